@@ -1,0 +1,44 @@
+// The frame every program runs in: --help and --version, the file names (command line or
+// prompt), opening the input (unit 5) and the report (unit 6), and the one place where a stop
+// or an error becomes console output and an exit code.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "common/reader.h"
+#include "common/report.h"
+
+namespace nlbar {
+
+struct ProgramInfo {
+  std::string name;   // upper-case program name, also its normal stop message ("BARINC")
+  std::string usage;  // text printed by --help
+};
+
+// Console streams of a run; a test can run a program in-process with string streams.
+struct Console {
+  std::istream& in;    // keyboard, for file names the command line does not give
+  std::ostream& out;   // prompts and stop messages
+  std::ostream& err;   // error lines
+};
+
+// What a program's body works with: the input reader on unit 5 and the report on unit 6.
+struct Units {
+  Reader& IR;
+  Report& IW;
+};
+
+// Runs one program: `args` are the command-line arguments after the program name. `body`
+// reads, computes and writes the report; returning from it is the normal end (stop message =
+// program name). A Stop or InputError thrown from it ends the run. Returns the exit code.
+int run_program(const ProgramInfo& info, const std::vector<std::string>& args, Console& console,
+                const std::function<void(Units&)>& body);
+
+// main() of a program: the real console and argv.
+int program_main(const ProgramInfo& info, int argc, char** argv,
+                 const std::function<void(Units&)>& body);
+
+}  // namespace nlbar

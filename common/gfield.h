@@ -1,0 +1,33 @@
+// Formatting of the two numeric report fields.
+//
+// Gw.d: the value rounded to d significant digits, half away from zero on its exact binary
+// value, written as 0.d1d2...dd times ten to the power e (e = 0 for zero). For 0 <= e <= d the
+// fixed form: optional minus, e digits, the point, d - e digits, four blanks. Otherwise the
+// exponent form: optional minus, the point, d digits, E, sign, two exponent digits (three
+// digits and no letter E beyond 99). Right-justified in w columns, w asterisks when longer.
+// Negative zero is written as zero; infinities and NaN as "Infinity", "-Infinity", "NaN".
+//
+// Iw: the integer right-justified in w columns, minus sign for negatives, w asterisks when it
+// needs more than w columns.
+#pragma once
+
+#include <string>
+
+namespace nlbar {
+
+// Appends the field to `out`.
+void append_gfield(std::string& out, double value, int w, int d);
+void append_ifield(std::string& out, long long value, int w);
+
+inline std::string gfield(double value, int w, int d) {
+  std::string s;
+  append_gfield(s, value, w, d);
+  return s;
+}
+inline std::string ifield(long long value, int w) {
+  std::string s;
+  append_ifield(s, value, w);
+  return s;
+}
+
+}  // namespace nlbar

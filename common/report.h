@@ -1,0 +1,79 @@
+// The report writer. Every line of a report is written by one statement whose layout is given
+// in the layout notation of the report format:
+//   "text"   text written as it stands, trailing blanks included
+//   nX       n blanks
+//   /        ends the current line (a leading / gives an empty line)
+//   Iw       integer right-justified in w columns (w asterisks when it does not fit)
+//   Gw.d     real in w columns with d significant digits (see gfield.h)
+//   kIw kGw.d  up to k values, one field each
+//   ( ... )  a parenthesised group, optionally with a repeat count: k( ... )
+// A statement uses its layout from the left, one value per value field, and stops at the first
+// value field with no value left (or at the end of the layout); the line in progress is then
+// ended, even if empty. When values remain at the end of the layout the line is ended and the
+// layout is used again from its beginning, or from its last top-level parenthesised group
+// when it has one. Every line ends with CR LF.
+//
+// Example:  IW.write(R"(/ 1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)", {ITE - 1, BETA});
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace nlbar {
+
+// One entry of a statement's value list: a single integer or real, or a run of them (for
+// example first(DT, NV)). Runs are expanded in order.
+class ReportArg {
+ public:
+  ReportArg(int v) : kind_(kInt), i_(v) {}
+  ReportArg(double v) : kind_(kReal), d_(v) {}
+  ReportArg(std::span<const double> v) : kind_(kReals), reals_(v) {}
+  ReportArg(std::span<const int> v) : kind_(kInts), ints_(v) {}
+
+  enum Kind { kInt, kReal, kReals, kInts };
+  Kind kind() const { return kind_; }
+  int int_value() const { return i_; }
+  double real_value() const { return d_; }
+  std::span<const double> reals() const { return reals_; }
+  std::span<const int> ints() const { return ints_; }
+
+ private:
+  Kind kind_;
+  int i_ = 0;
+  double d_ = 0.0;
+  std::span<const double> reals_;
+  std::span<const int> ints_;
+};
+
+struct ParsedLayout;  // a layout compiled once into its items (report.cpp)
+
+class Report {
+ public:
+  // Writes to `out`, which the caller opened in binary mode (lines end in CR LF as written).
+  explicit Report(std::ostream& out);
+  ~Report();
+  Report(const Report&) = delete;
+  Report& operator=(const Report&) = delete;
+
+  // One output statement. Throws std::invalid_argument on a malformed layout, or on a value
+  // of the wrong type for its field (a programming error, never an input error).
+  void write(std::string_view layout, std::initializer_list<ReportArg> values = {});
+
+  std::ostream& stream() { return out_; }
+
+ private:
+  const ParsedLayout& parsed(std::string_view layout);
+
+  std::ostream& out_;
+  std::string line_;  // the line in progress
+  // Layouts are string literals: compiled once per distinct text.
+  std::unordered_map<std::string_view, std::unique_ptr<ParsedLayout>> cache_;
+};
+
+}  // namespace nlbar

@@ -1,0 +1,34 @@
+// Test support: run a program's executable as a user would (arguments, standard input, a
+// working directory) and read the files it leaves behind.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace nlbar::test {
+
+struct RunResult {
+  int code = -1;     // exit code, or -1 when the program did not exit normally
+  std::string out;   // standard output
+  std::string err;   // standard error
+};
+
+// Path of an executable built by this project ("barinc", ...).
+std::string exe(const std::string& name);
+// Path of a file in the source tree, relative to its root ("examples/barinc/snap.dat").
+std::string source_path(const std::string& relative);
+
+// Runs `program` (a path) with `args` in directory `dir`, feeding `input` to standard input.
+RunResult run(const std::string& program, const std::vector<std::string>& args,
+              const std::string& dir, const std::string& input = "");
+
+// A fresh empty directory for one test.
+std::string fresh_dir(const std::string& tag);
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& content);
+bool file_exists(const std::string& path);
+// The lines of a report, each of which must end in CR LF (a line without it fails the test).
+std::vector<std::string> report_lines(const std::string& path);
+
+}  // namespace nlbar::test
