@@ -1,0 +1,48 @@
+// The run-long shared records of the path-following program, besides the bar data and bar
+// state: iteration control, line search and acceleration. All members start at zero.
+#pragma once
+
+#include "common/types.h"
+
+namespace nlbar::arc {
+
+// Iteration control: IAUTO and ITEMX from the solution controls; ITE and BETA left by ITER
+// for the driver and the automatic increment sizing.
+struct ITCTL {
+  int IAUTO = 0;
+  int ITE = 0;
+  int ITEMX = 0;
+  double BETA = 0.0;
+};
+
+// Line search: controls from the input; RSTART is the out-of-balance force vector of the
+// current pass with its sign reversed, written by ITER in every pass.
+struct LSDATA {
+  int ILSMX = 0;
+  double PERMLS = 0.0;
+  double AMPMX = 0.0;
+  double ETMXA = 0.0;
+  double ETMNA = 0.0;
+  Vec RSTART{};
+};
+
+// Acceleration of modified Newton-Raphson: the previous pass's correction and residual, the
+// switch and the two cut-out parameters.
+struct ACCDAT {
+  Vec DOLD{};
+  Vec ROLD{};
+  int IACC = 0;
+  double R1C = 0.0;
+  double R2C = 0.0;
+};
+
+// Everything the routines of the path-following program share, passed by reference.
+struct Shared {
+  BARDAT bardat;
+  BARSTA barsta;
+  ITCTL itctl;
+  LSDATA lsdata;
+  ACCDAT accdat;
+};
+
+}  // namespace nlbar::arc
