@@ -1,0 +1,129 @@
+// The program frame: file names from the command line or the keyboard, opening the input and
+// the report, and turning a stop or an error into console output and an exit code.
+#include "common/frame.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+
+#include "common/stop.h"
+
+namespace nlbar {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string trim_blanks(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  const auto last = s.find_last_not_of(" \t\r");
+  return s.substr(first, last - first + 1);
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A file-name request for one unit: the next command-line argument if one is left, otherwise
+// the keyboard, asking again while the reply is blank. A name is used in full, however long:
+// cutting it short could open some other file. Returns nothing at the end of the keyboard.
+std::optional<std::string> file_name(int unit, const std::vector<std::string>& args,
+                                     std::size_t& next_arg, Console& console) {
+  if (next_arg < args.size()) {
+    const std::string name = trim_blanks(args[next_arg++]);
+    if (!name.empty()) return name;
+  }
+  for (;;) {
+    console.out << "File name missing or blank - please enter file name\n"
+                << "UNIT " << unit << "? " << std::flush;
+    std::string reply;
+    if (!std::getline(console.in, reply)) return std::nullopt;
+    reply = trim_blanks(reply);
+    if (!reply.empty()) return reply;
+  }
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (!fs::exists(b, ec)) return false;
+  const bool same = fs::equivalent(a, b, ec);
+  return !ec && same;
+}
+
+}  // namespace
+
+int run_program(const ProgramInfo& info, const std::vector<std::string>& args, Console& console,
+                const std::function<void(Units&)>& body) {
+  const std::string prog = lower(info.name);
+  if (args.size() == 1 && args[0] == "--help") {
+    console.out << info.usage;
+    return kExitNormal;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    console.out << prog << " (nlbar) " << NLBAR_VERSION << "\n";
+    return kExitNormal;
+  }
+  auto fail = [&](const std::string& message) {
+    console.err << prog << ": " << message << "\n";
+    return static_cast<int>(kExitInput);
+  };
+
+  // 1. Unit 5, the input file, then unit 6, the report.
+  std::size_t next_arg = 0;
+  const auto input_name = file_name(5, args, next_arg, console);
+  if (!input_name) return fail("end of standard input while asking for the input file name");
+  std::error_code ec;
+  if (fs::is_directory(*input_name, ec))
+    return fail("cannot open input file " + *input_name + ": it is a directory");
+  std::ifstream input(*input_name, std::ios::binary);
+  if (!input) return fail("cannot open input file " + *input_name + ": " + std::strerror(errno));
+
+  const auto report_name = file_name(6, args, next_arg, console);
+  if (!report_name) return fail("end of standard input while asking for the report file name");
+  // Opening the report replaces its content: never let that be the input.
+  if (same_file(*input_name, *report_name))
+    return fail("report file " + *report_name + " is the input file " + *input_name +
+                "; refusing to overwrite the input");
+  std::ofstream report_file(*report_name, std::ios::binary | std::ios::trunc);
+  if (!report_file)
+    return fail("cannot create report file " + *report_name + ": " + std::strerror(errno));
+
+  // 2. The program itself; every way it ends comes back here.
+  int code = kExitNormal;
+  {
+    Reader IR(input, *input_name, 5);
+    Report IW(report_file);
+    Units units{IR, IW};
+    try {
+      body(units);
+      console.out << info.name << "\n";
+    } catch (const Stop& stop) {
+      console.out << (stop.message.empty() ? "Stop - Program terminated." : stop.message)
+                  << "\n";
+      code = stop.code;
+    } catch (const InputError& e) {
+      code = fail(e.what());
+    }
+  }
+  console.out.flush();
+
+  // 3. A report that could not be written completely is an error, whatever the analysis did.
+  report_file.flush();
+  report_file.close();
+  if (report_file.fail()) return fail("error writing report file " + *report_name);
+  return code;
+}
+
+int program_main(const ProgramInfo& info, int argc, char** argv,
+                 const std::function<void(Units&)>& body) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  Console console{std::cin, std::cout, std::cerr};
+  return run_program(info, args, console, body);
+}
+
+}  // namespace nlbar

@@ -1,0 +1,142 @@
+// The shallow bar: input and echo, internal force and tangent stiffness, axial-force update.
+#include "shallow/shallow.h"
+
+#include "common/stop.h"
+
+namespace nlbar::shallow {
+
+void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& /*X*/, Node2& Z, double& ANIT,
+           IVec& IBC, Reader& IR, Report& IW, std::array<double, 4>& SPRK,
+           std::array<int, 4>& IVSPR, int& NSPR, int& NV, double& K15, double& /*POISS*/,
+           int& /*ITYPE*/) {
+  double EA = 0.0, AL = 0.0;
+  int al_line = 0;
+  std::string al_text;
+  {
+    auto r = IR.read();
+    r(NV, "NV");
+    r(EA, "EA");
+    r(AL, "AL");
+    al_line = IR.last_line();
+    al_text = IR.last_text();
+    r(ANIT, "ANIT");
+  }
+  // The shallow bar has no separate modulus and area: E carries EA and ARA is 1.
+  E = EA;
+  ARA = 1.0;
+  ALEN = AL;
+  IW.write(R"(/ 1X "NV = NO. OF VARBLS. = " I5 / 1X "EA = " G13.5 / 1X "AL = EL. LENGTH = " G13.5 1X "ANIT = INIT. FORCE = " G13.5)",
+           {NV, EA, AL, ANIT});
+  if (NV != 4 && NV != 5) throw Stop{"INPUT 1000", kExitInput};
+  // Every bar routine divides by the length.
+  if (AL == 0.0)
+    throw InputError(input_problem(IR.file(), al_line, "AL", al_text, "is zero: the bar has no length"));
+
+  {
+    auto r = IR.read();
+    r(Z[0], "Z", 1);
+    r(Z[1], "Z", 2);
+  }
+  IW.write(R"(/ 1X "Z CO-ORD OF NODE 1 = " G13.5 1X "Z CO-ORD OF NODE 2 = " G13.5)", {Z[0], Z[1]});
+
+  {
+    auto r = IR.read();
+    for (int i = 0; i < NV; ++i) r(QFI[i], "QFI", i + 1);
+  }
+  IW.write(R"(/ 1X "FIXED LOAD OR DISP. VECTOR,QFI = " / 1X 5G13.5)", {first(QFI, NV)});
+  IW.write(R"(/ 1X "IF IBC(I) - SEE BELOW - = 0, VARIABLE = A LOAD" / 1X "IF IBC(I) - SEE BELOW - =-1, VARIABLE = A DISP.")");
+
+  {
+    auto r = IR.read();
+    for (int i = 0; i < NV; ++i) r(IBC[i], "IBC", i + 1);
+  }
+  IW.write(R"(/ 1X "BOUND. COND. COUNTER, IBC" / 1X "= 0, FREE:  = 1, REST. TO ZERO: =-1 REST. TO NON-ZERO" / 1X 5I5)",
+           {first(IBC, NV)});
+
+  {
+    auto r = IR.read();
+    r(NSPR, "NSPR");
+  }
+  // The spring list holds four springs, and each acts on one of the NV variables.
+  if (NSPR < 0 || NSPR > 4)
+    throw InputError(input_problem(IR.file(), IR.last_line(), "NSPR", IR.last_text(), "is outside 0 to 4"));
+  if (NSPR != 0) {
+    {
+      auto r = IR.read();
+      for (int k = 0; k < NSPR; ++k) {
+        r(IVSPR[k], "IVSPR", k + 1);
+        if (IVSPR[k] < 1 || IVSPR[k] > NV)
+          throw InputError(input_problem(IR.file(), IR.last_line(), "IVSPR(" + std::to_string(k + 1) + ")",
+                                         std::to_string(IVSPR[k]),
+                                         "is not a variable number from 1 to NV = " + std::to_string(NV)));
+      }
+    }
+    {
+      auto r = IR.read();
+      for (int k = 0; k < NSPR; ++k) r(SPRK[k], "SPRK", k + 1);
+    }
+    for (int k = 0; k < NSPR; ++k)
+      IW.write(R"(/ 1X "LINEAR SPRING OF STIFFNESS " G13.5 / 1X "ADDED AT VAR. NO. " I5)", {SPRK[k], IVSPR[k]});
+  }
+  if (NV == 5) {
+    {
+      auto r = IR.read();
+      r(K15, "K15");
+    }
+    IW.write(R"(/ 1X "LINEAR SPRING BETWEEN VARBLS. 1 AND 5 OF STIFF " G13.5)", {K15});
+  }
+}
+
+void ELEMNT(Vec& FI, Mat4& ESTIF, double AN, const Node2& /*X*/, const Node2& Z, const Vec& DT,
+            double E, double ARA, double ALEN, int IWRIT, Report& IW, int ICODE, int /*ITYPE*/,
+            double /*ALN*/, double /*ARN*/) {
+  // Current slope of the bar: initial slope plus the rotation from the transverse displacements.
+  const double beta = ((Z[1] - Z[0]) + (DT[3] - DT[2])) / ALEN;
+  const double S = (E * ARA) / ALEN;
+  if (ICODE != 2) {
+    FI[0] = -1.0 * AN;
+    FI[1] = 1.0 * AN;
+    FI[2] = -beta * AN;
+    FI[3] = beta * AN;
+    if (IWRIT != 0) IW.write(R"(/ 1X "INT. FORCE VECT. FOR TRUSS EL IS " / 1X 4G13.5)", {first(FI, 4)});
+  }
+  if (ICODE != 1) {
+    ESTIF(0, 0) = 1.0;
+    ESTIF(0, 1) = -1.0;
+    ESTIF(0, 2) = beta;
+    ESTIF(0, 3) = -beta;
+    ESTIF(1, 1) = 1.0;
+    ESTIF(1, 2) = -beta;
+    ESTIF(1, 3) = beta;
+    ESTIF(2, 2) = beta * beta;
+    ESTIF(2, 3) = -ESTIF(2, 2);
+    ESTIF(3, 3) = beta * beta;
+    for (int i = 0; i < 4; ++i)
+      for (int j = i; j < 4; ++j) ESTIF(i, j) = ESTIF(i, j) * S;
+    // Geometric stiffness of the axial force on the transverse pair.
+    const double G = AN / ALEN;
+    ESTIF(2, 2) = ESTIF(2, 2) + G;
+    ESTIF(2, 3) = ESTIF(2, 3) - G;
+    ESTIF(3, 3) = ESTIF(3, 3) + G;
+    if (IWRIT != 0) {
+      IW.write(R"(/ 1X "TAN. STIFF. MATRIX FOR TRUSS EL. IS" /)");
+      for (int i = 0; i < 4; ++i)
+        IW.write(R"(1X 4G13.5)", {ESTIF(i, 0), ESTIF(i, 1), ESTIF(i, 2), ESTIF(i, 3)});
+    }
+  }
+}
+
+void ELUPDT(double& AN, double ANIT, double E, double ARA, double ALEN, const Node2& /*X*/,
+            const Node2& Z, const Vec& DT, int IWRIT, Report& IW, int /*ITYPE*/, double& /*ARN*/,
+            double& /*ALN*/, double /*POISS*/) {
+  const double S = (E * ARA) / ALEN;
+  const double U = DT[1] - DT[0];
+  const double W = DT[3] - DT[2];
+  const double Z0 = Z[1] - Z[0];
+  // Shallow-bar strain times the length: U + Z0 W / AL + W^2 / (2 AL), always from the totals.
+  AN = ((W * W) / ALEN * 0.5 + (Z0 * W) / ALEN) + U;
+  AN = AN * S + ANIT;
+  if (IWRIT != 0) IW.write(R"(/ 1X "AXIAL FORCE AN = " G13.5)", {AN});
+}
+
+}  // namespace nlbar::shallow
