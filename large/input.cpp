@@ -1,0 +1,108 @@
+// The large-strain bar: reading and echo of the structure and bar data that open the input of
+// the large-strain programs, and the initial bar length from the node co-ordinates.
+#include <cmath>
+#include <string>
+
+#include "common/stop.h"
+#include "large/large.h"
+
+namespace nlbar::large {
+
+void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& X, Node2& Z, double& ANIT,
+           IVec& IBC, Reader& IR, Report& IW, std::array<double, 4>& SPRK,
+           std::array<int, 4>& IVSPR, int& NSPR, int& NV, double& K15, double& POISS,
+           int& ITYPE) {
+  // The element type is checked only after its echo, so its place in the file is kept here.
+  int itype_line = 0;
+  std::string itype_text;
+  {
+    auto r = IR.read();
+    r(NV, "NV");
+    r(ITYPE, "ITYPE");
+    itype_line = IR.last_line();
+    itype_text = IR.last_text();
+    r(E, "E");
+    r(ARA, "ARA");
+    r(POISS, "POISS");
+    r(ANIT, "ANIT");
+  }
+  IW.write(R"(/ 1X "NV = NO. OF VARBLS. = " I5 / 1X "E = " G13.5 / 1X "ARA = EL. INIT. AREA = " G13.5 / 1X "POISS = " G13.5 / 1X "ANIT = INIT. FORCE = " G13.5)",
+           {NV, E, ARA, POISS, ANIT});
+  IW.write(R"(/ 1X "ELEMENT TYPE = " I5 / 3X "= 1, GREENS STRAIN" / 3X "= 2, ENGNG. STRAIN" / 3X "= 3, LOG STRAIN" / 3X "= 4 LOG STRAIN WITH VOLUME CHANGES")",
+           {ITYPE});
+  if (NV != 4 && NV != 5) throw Stop{"INPUT 1000", kExitInput};
+  // Any other type would silently fall into one of the strain branches of the bar routines
+  // (Green's strain below 1, a log strain above 4) or into the unit tangent of type 0.
+  if (ITYPE < 1 || ITYPE > 4)
+    throw InputError(input_problem(IR.file(), itype_line, "ITYPE", itype_text, "is outside 1 to 4"));
+
+  {
+    auto r = IR.read();
+    r(X[0], "X", 1);
+    r(X[1], "X", 2);
+  }
+  {
+    auto r = IR.read();
+    r(Z[0], "Z", 1);
+    r(Z[1], "Z", 2);
+  }
+  IW.write(R"(/ 1X "X CO-ORD OF NODE 1 = " G13.5 1X "X CO-ORD OF NODE 2 = " G13.5)", {X[0], X[1]});
+  IW.write(R"(/ 1X "Z CO-ORD OF NODE 1 = " G13.5 1X "Z CO-ORD OF NODE 2 = " G13.5)", {Z[0], Z[1]});
+
+  const double x0 = X[1] - X[0];
+  const double z0 = Z[1] - Z[0];
+  ALEN = std::sqrt(x0 * x0 + z0 * z0);
+  // Strains, forces and tangents all divide by the initial length.
+  if (ALEN == 0.0)
+    throw InputError(input_problem(IR.file(), IR.last_line(), "ALEN", "0", "is zero: nodes 1 and 2 coincide"));
+
+  {
+    auto r = IR.read();
+    for (int i = 0; i < NV; ++i) r(QFI[i], "QFI", i + 1);
+  }
+  IW.write(R"(/ 1X "FIXED LOAD OR DISP. VECTOR,QFI = " / 1X 5G13.5)", {first(QFI, NV)});
+  IW.write(R"(/ 1X "IF IBC(I) - SEE BELOW - = 0, VARIABLE = A LOAD" / 1X "IF IBC(I) - SEE BELOW - =-1, VARIABLE = A DISP.")");
+
+  {
+    auto r = IR.read();
+    for (int i = 0; i < NV; ++i) r(IBC[i], "IBC", i + 1);
+  }
+  IW.write(R"(/ 1X "BOUND. COND. COUNTER, IBC" / 1X "= 0, FREE:  = 1, REST. TO ZERO: =-1 REST. TO NON-ZERO" / 1X 5I5)",
+           {first(IBC, NV)});
+
+  {
+    auto r = IR.read();
+    r(NSPR, "NSPR");
+  }
+  // The spring list has room for four springs.
+  if (NSPR < 0 || NSPR > 4)
+    throw InputError(input_problem(IR.file(), IR.last_line(), "NSPR", IR.last_text(), "is outside 0 to 4"));
+  if (NSPR != 0) {
+    {
+      auto r = IR.read();
+      for (int k = 0; k < NSPR; ++k) {
+        r(IVSPR[k], "IVSPR", k + 1);
+        // The assembly adds each spring to a diagonal entry of the structure matrix.
+        if (IVSPR[k] < 1 || IVSPR[k] > NV)
+          throw InputError(input_problem(IR.file(), IR.last_line(), "IVSPR(" + std::to_string(k + 1) + ")",
+                                         std::to_string(IVSPR[k]),
+                                         "is outside 1 to NV = " + std::to_string(NV)));
+      }
+    }
+    {
+      auto r = IR.read();
+      for (int k = 0; k < NSPR; ++k) r(SPRK[k], "SPRK", k + 1);
+    }
+    for (int k = 0; k < NSPR; ++k)
+      IW.write(R"(/ 1X "LINEAR SPRING OF STIFFNESS " G13.5 / 1X "ADDED AT VAR. NO. " I5)", {SPRK[k], IVSPR[k]});
+  }
+  if (NV == 5) {
+    {
+      auto r = IR.read();
+      r(K15, "K15");
+    }
+    IW.write(R"(/ 1X "LINEAR SPRING BETWEEN VARBLS. 1 AND 5 OF STIFF " G13.5)", {K15});
+  }
+}
+
+}  // namespace nlbar::large
