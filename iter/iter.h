@@ -1,0 +1,89 @@
+// The Newton-Raphson iteration loop ITER: brings the structure into equilibrium at one fixed
+// load level, from a predicted displacement vector, by full or modified Newton-Raphson.
+// Written once against the bar-routine interface and bound at compile time to a bar model
+// (ShallowBar or LargeBar: static ELUPDT and ELEMNT with the common argument lists) and to
+// the program's pass limit MAXIT.
+#pragma once
+
+#include <cmath>
+
+#include "common/report.h"
+#include "common/stop.h"
+#include "common/structure.h"
+#include "common/types.h"
+
+namespace nlbar {
+
+// Returns only when converged; otherwise writes "FAILED TO CONVERGE ****" and stops the run
+// with "ITER 100". On return AN, ALN, ARN, FI, REAC and RHS belong to the returned DT: the
+// converged pass evaluates the state and returns before any further correction.
+template <class Bar, int MAXIT>
+void ITER(Vec& DT, double& AN, double BETOK, const Vec& QF, const IVec& IBC, int IWRIT,
+          Report& IW, Mat5& K, Vec& PIV, int ITERTY, int NV, Vec& RHS, Vec& FI, Vec& REAC,
+          BARDAT& bd, BARSTA& bs) {
+  // Modified Newton-Raphson forms internal forces only and keeps the caller's factors.
+  const int ICODE = ITERTY == 1 ? 3 : 1;
+  // ELEMNT writes only the upper triangle, so the lower one stays zero for the prints.
+  Mat4 ESTIF;
+  for (int ITE = 1; ITE <= MAXIT; ++ITE) {
+    if (IWRIT == 1) IW.write(R"(/ 1X "ITERATIVE LOOP WITH ITE = " I5)", {ITE});
+
+    Bar::ELUPDT(AN, bd.ANIT, bd.E, bd.ARA, bd.ALEN, bd.X, bd.Z, DT, IWRIT, IW, bs.ITYPE, bs.ARN,
+                bs.ALN, bs.POISS);
+    Bar::ELEMNT(FI, ESTIF, AN, bd.X, bd.Z, DT, bd.E, bd.ARA, bd.ALEN, IWRIT, IW, ICODE,
+                bs.ITYPE, bs.ALN, bs.ARN);
+    ASSEMB(ESTIF, K, NV, bd.K15, bd.IVSPR, bd.SPRK, bd.NSPR, FI, DT, ICODE, IWRIT, IW);
+
+    // Out-of-balance forces at the free variables; restrained variables contribute nothing.
+    for (int i = 0; i < NV; ++i) {
+      RHS[i] = 0.0;
+      REAC[i] = FI[i];
+      if (IBC[i] == 0) RHS[i] = QF[i] - FI[i];
+    }
+    // A spring's reaction is its own force on the ground; it replaces the internal force,
+    // and of two springs on one variable the later one stands.
+    for (int k = 0; k < bd.NSPR; ++k) {
+      const int j = bd.IVSPR[k] - 1;
+      REAC[j] = -(DT[j] * bd.SPRK[k]);
+    }
+
+    double fnorm = 0.0, rnorm = 0.0, onorm = 0.0;
+    bool prescribed = false;
+    for (int i = 0; i < NV; ++i) {
+      if (IBC[i] == 0) fnorm = fnorm + QF[i] * QF[i];
+      if (IBC[i] == -1) prescribed = true;
+      rnorm = rnorm + REAC[i] * REAC[i];
+      onorm = onorm + RHS[i] * RHS[i];
+    }
+    fnorm = std::sqrt(fnorm);
+    rnorm = std::sqrt(rnorm);
+    onorm = std::sqrt(onorm);
+    // Under prescribed displacements the loads may all be zero: measure against the reactions.
+    double denom = fnorm > 0.001 ? fnorm : 0.001;
+    if (prescribed) denom = rnorm > 0.001 ? rnorm : 0.001;
+    const double BETA = onorm / denom;
+
+    IW.write(R"(/ 1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)", {ITE - 1, BETA});
+    if (IWRIT == 1) IW.write(R"(/ 1X "OUT-OF-BAL. FORCE VECTOR = " / 1X 4G13.5)", {first(RHS, NV)});
+
+    // A factor that is not a number fails this test: not converged.
+    if (BETA <= BETOK) return;
+
+    if (ITERTY == 1) {
+      BCON(K, IBC, NV, RHS, IWRIT, IW);
+      FACTOR(K, PIV, NV, IWRIT, IW);
+    }
+    SUBST(K, PIV, RHS, NV, IWRIT, IW);
+    for (int i = 0; i < NV; ++i) {
+      if (IBC[i] == 0)
+        DT[i] = DT[i] + RHS[i];
+      else
+        DT[i] = QF[i];
+    }
+    if (IWRIT == 1) IW.write(R"(/ 1X "TOTAL DISPS ARE" / 1X 6G13.5)", {first(DT, NV)});
+  }
+  IW.write(R"(/ 1X "FAILED TO CONVERGE ****")");
+  throw Stop{"ITER 100", kExitAnalysis};
+}
+
+}  // namespace nlbar
