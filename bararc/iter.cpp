@@ -1,9 +1,137 @@
-// The iteration loop of the path-following program (being built).
+// The iteration loop of one increment of the path-following program.
 #include "bararc/iter.h"
+
+#include <cmath>
+
+#include "bararc/accel.h"
+#include "bararc/arclen.h"
+#include "bararc/lsearch.h"
+#include "common/stop.h"
+#include "common/structure.h"
+#include "large/large.h"
 
 namespace nlbar::arc {
 
-void ITER(Vec&, double&, double, const Vec&, const IVec&, int, Report&, Mat5&, Vec&, int, int,
-          Vec&, Vec&, Vec&, const Vec&, Vec&, double&, double, int, Shared&) {}
+void ITER(Vec& DT, double& AN, double BETOK, const Vec& QFI, const IVec& IBC, int IWRIT,
+          Report& IW, Mat5& K, Vec& PIV, int ITERTY, int NV, Vec& RHS, Vec& FI, Vec& REAC,
+          const Vec& DT0, Vec& DPT, double& FACTOT, double DL, int IARC, Shared& sh) {
+  const BARDAT& bd = sh.bardat;
+  BARSTA& bs = sh.barsta;
+  ITCTL& it = sh.itctl;
+  LSDATA& ls = sh.lsdata;
+  ACCDAT& ac = sh.accdat;
+
+  // Modified Newton-Raphson keeps the driver's factorised tangent, so an evaluation then
+  // needs the internal forces only.
+  const int ICODE = ITERTY == 1 ? 3 : 1;
+  double ETA = 1.0;
+  int LSCODE = 0;
+  const double floor = 0.001;
+  const double DLSQ = DL * DL;
+  // The bar work matrix. A fresh zero matrix serves as well as one kept between calls:
+  // ELEMNT writes only the upper triangle, always before ASSEMB or a line search reads it,
+  // and the lower triangle is zero either way (it shows only in diagnostic prints).
+  Mat4 ESTIF{};
+  // A line search that accepted a point leaves the internal forces (and, under full
+  // Newton-Raphson, the tangent) of that point, so the next pass need not evaluate again.
+  bool evaluated_by_search = false;
+
+  const int ITEMX = it.ITEMX;
+  for (int ITE = 1; ITE <= ITEMX; ++ITE) {
+    it.ITE = ITE;
+    if (IWRIT == 1) IW.write(R"(/ 1X "ITERATIVE LOOP WITH ITE = " I5)", {ITE});
+
+    if (!evaluated_by_search) {
+      large::ELUPDT(AN, bd.ANIT, bd.E, bd.ARA, bd.ALEN, bd.X, bd.Z, DT, IWRIT, IW, bs.ITYPE,
+                    bs.ARN, bs.ALN, bs.POISS);
+      large::ELEMNT(FI, ESTIF, AN, bd.X, bd.Z, DT, bd.E, bd.ARA, bd.ALEN, IWRIT, IW, ICODE,
+                    bs.ITYPE, bs.ALN, bs.ARN);
+      ASSEMB(ESTIF, K, NV, bd.K15, bd.IVSPR, bd.SPRK, bd.NSPR, FI, DT, ICODE, IWRIT, IW);
+    }
+    evaluated_by_search = false;
+
+    // Out-of-balance forces at the free variables; a restrained variable's internal force is
+    // its reaction. Under arc-length control with full Newton-Raphson the tangent solution
+    // for the whole load vector is rebuilt below, from QFI afresh.
+    for (int i = 0; i < NV; ++i) {
+      RHS[i] = 0.0;
+      REAC[i] = FI[i];
+      if (IARC == 1 && ITERTY == 1) DPT[i] = QFI[i];
+      if (IBC[i] == 0) RHS[i] = QFI[i] * FACTOT - FI[i];
+      ls.RSTART[i] = -RHS[i];
+    }
+    // A spring to ground carries its force to the support, so that is its reaction.
+    for (int k = 0; k < bd.NSPR; ++k) {
+      const int J = bd.IVSPR[k] - 1;
+      REAC[J] = -(DT[J] * bd.SPRK[k]);
+    }
+
+    // The out-of-balance norm relative to the applied loads, or to the reactions when
+    // displacements are prescribed (then the loads may be zero); the floor keeps an unloaded
+    // state from dividing by zero. |FACTOT| keeps the factor independent of the load's sign.
+    double sq = 0.0;
+    bool prescribed = false;
+    for (int i = 0; i < NV; ++i) {
+      if (IBC[i] == 0) sq = sq + QFI[i] * QFI[i];
+      if (IBC[i] == -1) prescribed = true;
+    }
+    const double load_norm = std::fabs(FACTOT) * std::sqrt(sq);
+    double rsq = 0.0;
+    double osq = 0.0;
+    for (int i = 0; i < NV; ++i) {
+      rsq = rsq + REAC[i] * REAC[i];
+      osq = osq + RHS[i] * RHS[i];
+    }
+    const double reac_norm = std::sqrt(rsq);
+    const double oob_norm = std::sqrt(osq);
+    double denom = load_norm > floor ? load_norm : floor;
+    if (prescribed) denom = reac_norm > floor ? reac_norm : floor;
+    const double BETA = oob_norm / denom;
+    it.BETA = BETA;
+
+    IW.write(R"(/ 1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)", {ITE - 1, BETA});
+    if (IWRIT == 1) {
+      IW.write(R"(/ 1X "OUT-OF-BAL. FORCE VECTOR = " / 1X 6G13.5)", {first(RHS, NV)});
+    }
+    // Written this way round so that a factor that is not a number is never converged.
+    if (BETA <= BETOK) return;
+
+    if (ITERTY == 1) {
+      BCON(K, IBC, NV, IARC == 1 ? DPT : RHS, IWRIT, IW);
+      FACTOR(K, PIV, NV, IWRIT, IW);
+    }
+    if (IARC == 1 && ITERTY == 1) SUBST(K, PIV, DPT, NV, IWRIT, IW);
+    SUBST(K, PIV, RHS, NV, IWRIT, IW);
+
+    if (IARC == 1) {
+      int IQUAD = 0;
+      ARCLEN(DPT, RHS, DT, DT0, IBC, NV, DLSQ, FACTOT, IQUAD);
+      if (IQUAD == 2) throw Stop{"ITER 30", kExitAnalysis};
+    } else {
+      if (ac.IACC == 1) {
+        ACCEL(RHS, ls.RSTART, ac.ROLD, IBC, NV, ac.DOLD, ETA, ac.R1C, ac.R2C, ITE, IWRIT, IW);
+      }
+      for (int i = 0; i < NV; ++i) {
+        if (IBC[i] == 0) {
+          DT[i] = DT[i] + RHS[i];
+        } else {
+          DT[i] = QFI[i] * FACTOT;
+        }
+      }
+      if (ls.ILSMX != 0) {
+        LSLOOP(DT, RHS, IBC, IWRIT, IW, ITERTY, NV, FI, QFI, K, ESTIF, FACTOT, AN, ETA, LSCODE,
+               sh);
+        if (LSCODE == 2) break;
+        evaluated_by_search = LSCODE == 0;
+      }
+    }
+
+    if (IWRIT == 1) IW.write(R"(/ 1X "TOTAL DISPS ARE" / 1X 6G13.5)", {first(DT, NV)});
+  }
+
+  IW.write(R"(/ 1X "FAILED TO CONVERGE OR L.S. TROUBLE ****")");
+  it.ITE = ITEMX;
+  if (it.IAUTO == 0) throw Stop{"ITER 100", kExitAnalysis};
+}
 
 }  // namespace nlbar::arc

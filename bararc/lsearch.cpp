@@ -1,0 +1,174 @@
+// The line search: the trial loop and the choice of the next step length.
+#include "bararc/lsearch.h"
+
+#include <cmath>
+#include <cstddef>
+#include <span>
+
+#include "common/stop.h"
+#include "common/structure.h"
+#include "large/large.h"
+
+namespace nlbar::arc {
+
+namespace {
+
+std::span<const double> upto(const LsArray& v, int last) {
+  return {v.data(), static_cast<std::size_t>(last + 1)};
+}
+
+// A failed search ends the run under fixed increments; automatic increments undo the
+// increment and retry it smaller.
+void fail(const Shared& sh, int& LSCODE) {
+  if (sh.itctl.IAUTO == 0) throw Stop{"LSLOOP 1002", kExitAnalysis};
+  LSCODE = 2;
+}
+
+}  // namespace
+
+void SEARCH(int ILS, const LsArray& RATIOS, LsArray& ETAS, double AMPMX, double ETMXA,
+            double ETMNA, int IWRIT, Report& IW, int& LIMHIT) {
+  double reach = 0.0;
+  for (int k = 0; k <= ILS; ++k) {
+    if (ETAS[k] > reach) reach = ETAS[k];
+  }
+
+  // The nearest trial past the minimum of the energy along the line (negative ratio); trials
+  // thrown absurdly far are not trusted as a bracket end.
+  int kneg = -1;
+  for (int k = 0; k <= ILS; ++k) {
+    if (RATIOS[k] < 0.0 && ETAS[k] <= 100000.0 && (kneg < 0 || ETAS[k] <= ETAS[kneg])) kneg = k;
+  }
+
+  if (kneg >= 0) {
+    // The farthest trial short of it with a ratio that has not yet changed sign; trial 0
+    // (step 0, ratio 1) always qualifies, so the bracket exists.
+    int kpos = -1;
+    for (int k = 0; k <= ILS; ++k) {
+      if (RATIOS[k] >= 0.0 && ETAS[k] <= ETAS[kneg] && (kpos < 0 || ETAS[k] >= ETAS[kpos])) {
+        kpos = k;
+      }
+    }
+    double eta = (RATIOS[kneg] * ETAS[kpos] - RATIOS[kpos] * ETAS[kneg]) /
+                 (RATIOS[kneg] - RATIOS[kpos]);
+    // A strongly curved ratio puts the linear zero close to the positive end, where the next
+    // trial would learn little: keep at least a fifth of the bracket. The factor is the
+    // single-precision constant of the original design, slightly above 0.2.
+    const double fifth = static_cast<double>(0.2f);
+    const double bound = ETAS[kpos] + fifth * (ETAS[kneg] - ETAS[kpos]);
+    if (eta < bound) eta = bound;
+    if (ETMNA > eta) {
+      eta = ETMNA;
+      if (LIMHIT == 1) {
+        LIMHIT = 2;
+        IW.write(R"(/ 1X "MIN STEP-LENGTH REACHED TWICE")");
+      } else if (LIMHIT == 0) {
+        LIMHIT = 1;
+      }
+    }
+    ETAS[ILS + 1] = eta;
+  } else {
+    double cap = AMPMX * reach;
+    if (ETMXA < cap) cap = ETMXA;
+    // Secant zero through the last two trials. A step that goes backwards, overshoots the
+    // cap, or is undefined (two equal last ratios give no secant zero) is replaced by the cap:
+    // the ratio is still positive there, so the search goes as far out as it is allowed.
+    const double denom = RATIOS[ILS] - RATIOS[ILS - 1];
+    const double eta = (ETAS[ILS - 1] * RATIOS[ILS] - RATIOS[ILS - 1] * ETAS[ILS]) / denom;
+    ETAS[ILS + 1] = eta;
+    if (denom == 0.0 || !std::isfinite(eta) || eta <= 0.0 || eta > cap) ETAS[ILS + 1] = cap;
+    if (ETAS[ILS + 1] == ETMXA) {
+      if (LIMHIT == 1) {
+        IW.write(R"(/ 1X " MAX STEP-LENGTH AGAIN")");
+        LIMHIT = 2;
+        return;
+      }
+      LIMHIT = 1;
+    }
+  }
+
+  if (IWRIT == 1) {
+    IW.write(R"(/ 1X "L-S PARAMETERS" / 1X "ETAS  " (6G11.3))", {upto(ETAS, ILS + 1)});
+    IW.write(R"(/ 1X "RATIOS" (6G11.3))", {upto(RATIOS, ILS)});
+  }
+}
+
+void LSLOOP(Vec& DT, const Vec& RHS, const IVec& IBC, int IWRIT, Report& IW, int ITERTY,
+            int NV, Vec& FI, const Vec& QFI, Mat5& K, Mat4& ESTIF, double FACTOT, double& AN,
+            double& ETA, int& LSCODE, Shared& sh) {
+  const LSDATA& ls = sh.lsdata;
+  const BARDAT& bd = sh.bardat;
+  BARSTA& bs = sh.barsta;
+  // Trial ILS writes step ILS + 1, which must stay within the ten slots.
+  if (ls.ILSMX > 8) throw Stop{"LSLOOP 1", kExitInput};
+
+  // RSTART is minus the residual at the start, so s0 < 0 when the correction points downhill
+  // on the energy along the line; the ratios below are measured against it.
+  double s0 = 0.0;
+  for (int i = 0; i < NV; ++i) {
+    if (IBC[i] == 0) s0 = s0 + RHS[i] * ls.RSTART[i];
+  }
+  LSCODE = 0;
+  if (s0 >= 0.0) {
+    LSCODE = 1;
+    IW.write(R"(/ 1X "RETURNS BECAUSE START INNER-PRODUCT UPHILL = " G13.5)", {s0});
+    return;
+  }
+
+  LsArray ETAS{};
+  LsArray RATIOS{};
+  RATIOS[0] = 1.0;
+  ETAS[0] = 0.0;
+  ETAS[1] = 1.0;
+  int LIMHIT = 0;
+  Vec W{};
+  for (int i = 0; i < NV; ++i) {
+    if (IBC[i] == 0) W[i] = DT[i] - RHS[i];
+  }
+
+  for (int ILS = 1; ILS <= ls.ILSMX; ++ILS) {
+    if (IWRIT == 1) IW.write(R"(/ 1X "LINE-SEARCH LOOP WITH ILS = " I5)", {ILS});
+    large::ELUPDT(AN, bd.ANIT, bd.E, bd.ARA, bd.ALEN, bd.X, bd.Z, DT, IWRIT, IW, bs.ITYPE,
+                  bs.ARN, bs.ALN, bs.POISS);
+    large::ELEMNT(FI, ESTIF, AN, bd.X, bd.Z, DT, bd.E, bd.ARA, bd.ALEN, IWRIT, IW, 1, bs.ITYPE,
+                  bs.ALN, bs.ARN);
+    ASSEMB(ESTIF, K, NV, bd.K15, bd.IVSPR, bd.SPRK, bd.NSPR, FI, DT, 1, IWRIT, IW);
+    double s = 0.0;
+    for (int i = 0; i < NV; ++i) {
+      if (IBC[i] == 0) s = s + (FI[i] - QFI[i] * FACTOT) * RHS[i];
+    }
+    RATIOS[ILS] = s / s0;
+
+    if (std::fabs(RATIOS[ILS]) < ls.PERMLS) {
+      if (ILS > 1) {
+        IW.write(R"(/ 1X "L-S, EXTRA RES. CALCS = " I5 " S-L = " G13.4)",
+                 {ILS - 1, ETAS[ILS]});
+      }
+      ETA = ETAS[ILS];
+      // Full Newton-Raphson goes on from the accepted point: its next pass needs the tangent
+      // there, and the internal forces of this trial already stand.
+      if (ITERTY == 1) {
+        large::ELEMNT(FI, ESTIF, AN, bd.X, bd.Z, DT, bd.E, bd.ARA, bd.ALEN, IWRIT, IW, 2,
+                      bs.ITYPE, bs.ALN, bs.ARN);
+        ASSEMB(ESTIF, K, NV, bd.K15, bd.IVSPR, bd.SPRK, bd.NSPR, FI, DT, 2, IWRIT, IW);
+      }
+      LSCODE = 0;
+      return;
+    }
+
+    SEARCH(ILS, RATIOS, ETAS, ls.AMPMX, ls.ETMXA, ls.ETMNA, IWRIT, IW, LIMHIT);
+    if (LIMHIT == 2) {
+      fail(sh, LSCODE);
+      return;
+    }
+    for (int i = 0; i < NV; ++i) {
+      if (IBC[i] == 0) DT[i] = W[i] + ETAS[ILS + 1] * RHS[i];
+    }
+  }
+
+  // DT now holds the last step length chosen, never evaluated.
+  IW.write(R"(/ 1X "MAX NO OF L-SEARCHES EXCEEDED")");
+  fail(sh, LSCODE);
+}
+
+}  // namespace nlbar::arc
