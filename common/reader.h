@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <istream>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -38,8 +39,8 @@ class Reader {
 
    private:
     friend class Reader;
-    explicit Read(Reader& r) : r_(r) {}
-    Reader& r_;
+    explicit Read(Reader& r) : r_(&r) {}
+    Reader* r_;
   };
 
   // Starts the next read: skips what is left of the line of the previous read.
@@ -53,28 +54,45 @@ class Reader {
 
  private:
   friend class Read;
+  // Longest value text accepted; a longer one is an error, so no value is ever stored in a
+  // buffer that grows with the input.
+  static constexpr std::size_t kMaxToken = 100;
+  static constexpr std::size_t kBufSize = 65536;
   enum class Tok { kValue, kNull, kSlash, kEnd };
-  struct Item;
-  // Implementation state (reader.cpp).
-  int next_char();
-  int peek_char();
-  Tok next_item(std::string_view name, int index);
+
+  void refill();
+  int peek();
+  void skip_line();
+  Tok next_item(std::string_view name, int index, bool is_int);
+  bool next_value(std::string_view name, int index, bool is_int);
+  void take(int& v, std::string_view name, int index);
+  void take(double& v, std::string_view name, int index);
+  void keep(int v);
+  void keep(double v);
+  [[noreturn]] void fail(int line, const std::string& what, std::string_view name, int index,
+                         bool is_int) const;
+  std::string quoted_token() const;
+  int eof_line() const;
 
   std::istream& in_;
   std::string file_;
   int unit_;
-  int line_ = 1;          // line of the next character
-  bool at_line_start_ = true;
-  bool read_ended_ = false;  // a slash ended the current read
-  int repeat_left_ = 0;      // values still to come from an r*value
-  bool repeat_null_ = false;
-  std::string token_;        // text of the current value
-  std::string repeat_text_;
-  int last_line_ = 0;
-  std::string last_text_;
-  char buf_[65536];
+  std::unique_ptr<char[]> buf_;  // fixed window on the stream
   std::size_t pos_ = 0, len_ = 0;
   bool eof_ = false;
+  char last_byte_ = 0;           // last byte of the stream so far, for the line of an end of file
+  int line_ = 1;                 // line of the next character
+  bool started_ = false;         // a read has been started, so the next one skips a line
+  bool read_ended_ = false;      // a slash ended the current read
+  bool sep_pending_ = false;     // a value was taken and its separating comma is not yet seen
+  int repeat_left_ = 0;          // values still to come from an r*value or r*
+  bool repeat_null_ = false;
+  char tok_[kMaxToken];          // text of the current item as written, r* included
+  std::size_t tok_len_ = 0;
+  std::size_t val_off_ = 0;      // start of the value after an r*
+  int tok_line_ = 0;
+  int last_line_ = 0;
+  std::string last_text_;
 };
 
 }  // namespace nlbar

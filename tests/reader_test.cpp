@@ -1,0 +1,260 @@
+// Tests of the free-form reader: the accepted and rejected forms of values, how reads run over
+// lines (comments, nulls, repeats, slashes, CR LF), the line numbers it reports, and its fixed
+// memory on long lines and at the edges of its 64 KiB window.
+#include "common/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/stop.h"
+
+namespace {
+
+using nlbar::InputError;
+using nlbar::Reader;
+using namespace std::string_literals;
+
+// Every variable starts at this value, so a null or a slash shows as kUnchanged.
+constexpr double kUnchanged = -99.0;
+
+// Runs the reads described by `plan` on `text`: 'i' takes an integer, 'r' a real, '|' starts
+// the next read (the first read starts by itself). Each value is named `name`(`index`).
+std::vector<double> run(Reader& IR, const std::string& plan, const char* name = "X",
+                        int index = 0) {
+  std::vector<double> got;
+  auto r = IR.read();
+  for (char c : plan) {
+    if (c == '|') {
+      r = IR.read();
+    } else if (c == 'i') {
+      int v = static_cast<int>(kUnchanged);
+      r(v, name, index);
+      got.push_back(v);
+    } else {
+      double v = kUnchanged;
+      r(v, name, index);
+      got.push_back(v);
+    }
+  }
+  return got;
+}
+
+std::vector<double> run(const std::string& text, const std::string& plan) {
+  std::istringstream in(text);
+  Reader IR(in, "in.dat");
+  return run(IR, plan);
+}
+
+struct Accepted {
+  const char* what;
+  std::string text;
+  const char* plan;
+  std::vector<double> want;
+};
+
+constexpr double U = kUnchanged;
+
+TEST(Reader, AcceptedForms) {
+  const Accepted cases[] = {
+      {"real forms", "1 1. .5 -2.5E3 1.5d-3 1.5D-3 +4 1e5 1.5e+3 7E-2 -0.0 00012.50",
+       "rrrrrrrrrrrr", {1, 1, .5, -2500, 1.5e-3, 1.5e-3, 4, 1e5, 1500, 7e-2, 0, 12.5}},
+      {"underflow to zero and subnormal", "1e-400 -1d-400 4e-320", "rrr", {0, 0, 4e-320}},
+      {"integer forms", "0 -7 +12 007 2147483647 -2147483648", "iiiiii",
+       {0, -7, 12, 7, 2147483647.0, -2147483648.0}},
+      {"a read over lines and blank lines", "1\n\n\n2\t\t3\n", "rrr", {1, 2, 3}},
+      {"text after the values is a comment", "1 2 3 words, 4 / 5*6 ,,\n7\n", "rr|r", {1, 2, 7}},
+      {"a new read starts on the next line", "1 2 3\n4 5\n6\n", "r|rr|r", {1, 4, 5, 6}},
+      {"r*value", "3*7 2", "rrrr", {7, 7, 7, 2}},
+      {"r*value for integers", "2*-4,3", "iii", {-4, -4, 3}},
+      {"repeats left at the end of a read are dropped", "3*7\n5\n", "rr|r", {7, 7, 5}},
+      {"r* alone gives nulls", "2* 5", "rrr", {U, U, 5}},
+      {"r* then a comma", "2*,5", "rrr", {U, U, 5}},
+      {"two commas give one null", "1,,3", "rrr", {1, U, 3}},
+      {"blanks between the commas", "1, ,3", "rrr", {1, U, 3}},
+      {"blanks around a comma are one separator", "1 , 2 ,3", "rrr", {1, 2, 3}},
+      {"a comma opening a read is a null", ",2", "rr", {U, 2}},
+      {"a line end between two commas", "1,\n,3", "rrr", {1, U, 3}},
+      {"slash ends the read", "1 / 2 3\n4\n", "rrr|r", {1, U, U, 4}},
+      {"slash first", "/ 9\n5\n", "rr|r", {U, U, 5}},
+      {"slash right after a value", "1/2\n", "rr", {1, U}},
+      {"CR LF line ends", "1 a\r\n2\r\n\r\n3 x\r\n4", "r|rr|r", {1, 2, 3, 4}},
+      {"no line end at the end of the file", "1 2", "rr", {1, 2}},
+      {"a read with no values still uses its line", "1\n2\n", "|r", {2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(run(c.text, c.plan), c.want);
+  }
+}
+
+struct Rejected {
+  std::string text;
+  const char* plan;
+  const char* name;
+  int index;
+  const char* message;
+};
+
+TEST(Reader, RejectedFormsAndMessages) {
+  const std::string too_long(101, '1');
+  const Rejected cases[] = {
+      {"1.5", "i", "IBC", 3, R"(in.dat, unit 5, line 1: found "1.5" where the integer IBC(3) was expected)"},
+      {"x", "i", "NV", 0, R"(in.dat, unit 5, line 1: found "x" where the integer NV was expected)"},
+      {"1.", "i", "NV", 0, R"(in.dat, unit 5, line 1: found "1." where the integer NV was expected)"},
+      {"1e3", "i", "NV", 0, R"(in.dat, unit 5, line 1: found "1e3" where the integer NV was expected)"},
+      {"+-1", "i", "NV", 0, R"(in.dat, unit 5, line 1: found "+-1" where the integer NV was expected)"},
+      {"+", "i", "NV", 0, R"(in.dat, unit 5, line 1: found "+" where the integer NV was expected)"},
+      {"0x10", "i", "NV", 0, R"(in.dat, unit 5, line 1: found "0x10" where the integer NV was expected)"},
+      {"2147483648", "i", "NV", 0, R"(in.dat, unit 5, line 1: "2147483648" is out of range for the integer NV)"},
+      {"-2147483649", "i", "NV", 0, R"(in.dat, unit 5, line 1: "-2147483649" is out of range for the integer NV)"},
+      {"1..2", "r", "EA", 0, R"(in.dat, unit 5, line 1: found "1..2" where the real EA was expected)"},
+      {"1e", "r", "EA", 0, R"(in.dat, unit 5, line 1: found "1e" where the real EA was expected)"},
+      {"1d+", "r", "EA", 0, R"(in.dat, unit 5, line 1: found "1d+" where the real EA was expected)"},
+      {"inf", "r", "EA", 0, R"(in.dat, unit 5, line 1: found "inf" where the real EA was expected)"},
+      {"nan", "r", "EA", 0, R"(in.dat, unit 5, line 1: found "nan" where the real EA was expected)"},
+      {"0x1p3", "r", "EA", 0, R"(in.dat, unit 5, line 1: found "0x1p3" where the real EA was expected)"},
+      {".", "r", "EA", 0, R"(in.dat, unit 5, line 1: found "." where the real EA was expected)"},
+      {"e5", "r", "EA", 0, R"(in.dat, unit 5, line 1: found "e5" where the real EA was expected)"},
+      {"1.5+3", "r", "EA", 0, R"(in.dat, unit 5, line 1: found "1.5+3" where the real EA was expected)"},
+      {"+-1", "r", "EA", 0, R"(in.dat, unit 5, line 1: found "+-1" where the real EA was expected)"},
+      {"1e400", "r", "EA", 0, R"(in.dat, unit 5, line 1: "1e400" is out of range for the real EA)"},
+      {"-1.8D308", "r", "EA", 0, R"(in.dat, unit 5, line 1: "-1.8D308" is out of range for the real EA)"},
+      {"1\n\n2.5 3\n", "ii", "IBC", 3, R"(in.dat, unit 5, line 3: found "2.5" where the integer IBC(3) was expected)"},
+      {"2*1.5", "ri", "IBC", 3, R"(in.dat, unit 5, line 1: found "2*1.5" where the integer IBC(3) was expected)"},
+      {"0*1", "i", "NV", 0, R"(in.dat, unit 5, line 1: found "0*1" (the repeat count must be a positive whole number) where the integer NV was expected)"},
+      {"*1", "i", "NV", 0, R"(in.dat, unit 5, line 1: found "*1" (the repeat count must be a positive whole number) where the integer NV was expected)"},
+      {"-2*1", "i", "NV", 0, R"(in.dat, unit 5, line 1: found "-2*1" (the repeat count must be a positive whole number) where the integer NV was expected)"},
+      {"1 2\n", "rrr", "SPRK", 1, R"(in.dat, unit 5, line 1: end of file where the real SPRK(1) was expected)"},
+      {"1 2", "rrr", "SPRK", 1, R"(in.dat, unit 5, line 1: end of file where the real SPRK(1) was expected)"},
+      {"1\n\n\n", "r|r", "SPRK", 1, R"(in.dat, unit 5, line 3: end of file where the real SPRK(1) was expected)"},
+      {"", "r", "EA", 0, R"(in.dat, unit 5, line 1: end of file where the real EA was expected)"},
+      {"1\n\0 2"s, "rr", "EA", 0, R"(in.dat, unit 5, line 2: found the control character 0x00 where the real EA was expected)"},
+      {"1\x01", "i", "NV", 0, R"(in.dat, unit 5, line 1: found the control character 0x01 where the integer NV was expected)"},
+      {"1\r2", "rr", "EA", 0, R"(in.dat, unit 5, line 1: found the control character 0x0D where the real EA was expected)"},
+      {"\x7f", "r", "EA", 0, R"(in.dat, unit 5, line 1: found the control character 0x7F where the real EA was expected)"},
+      {"\n" + too_long, "r", "EA", 0, R"(in.dat, unit 5, line 2: found a value longer than 100 characters where the real EA was expected)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::istringstream in(c.text);
+    Reader IR(in, "in.dat");
+    try {
+      run(IR, c.plan, c.name, c.index);
+      ADD_FAILURE() << "no error";
+    } catch (const InputError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
+// The longest value accepted is 100 characters; 99 leading zeros do not change it.
+TEST(Reader, ValueOfTheFullLengthIsAccepted) {
+  EXPECT_EQ(run(std::string(99, '0') + "7", "i"), std::vector<double>{7});
+}
+
+// The line and text of the last value are kept for the range checks that follow a read; a
+// variable that a null or a slash left alone reports the value it still has.
+TEST(Reader, LastLineAndText) {
+  std::istringstream in("  4\n\n 2.50 rest\n3*-1.5E0\n, /\n");
+  Reader IR(in, "in.dat");
+  auto r = IR.read();
+  int n = 0;
+  double a = 0;
+  r(n, "N");
+  r(a, "A");
+  EXPECT_EQ(IR.last_line(), 3);
+  EXPECT_EQ(IR.last_text(), "2.50");
+  r = IR.read();
+  r(a, "A");
+  r(a, "A");
+  EXPECT_EQ(IR.last_line(), 4);
+  EXPECT_EQ(IR.last_text(), "-1.5E0");
+  r = IR.read();
+  n = 4;
+  r(n, "N");
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(IR.last_line(), 5);
+  EXPECT_EQ(IR.last_text(), "4");
+  r(a, "A");
+  r(a, "A");
+  EXPECT_EQ(a, -1.5);
+  EXPECT_EQ(IR.last_text(), "-1.5");
+}
+
+// The stream is read in 64 KiB pieces: a value, or a CR LF, cut by the end of a piece must
+// read as if it were whole, and the CR LF must count as one line.
+TEST(Reader, ValuesAcrossTheBufferEdge) {
+  for (std::size_t k = 65536 - 12; k <= 65536 + 1; ++k) {
+    SCOPED_TRACE(k);
+    std::istringstream in(std::string(k, ' ') + "-12.5e1\r\n7\n");
+    Reader IR(in, "in.dat");
+    EXPECT_EQ(run(IR, "r|r"), (std::vector<double>{-125, 7}));
+    EXPECT_EQ(IR.last_line(), 2);
+  }
+}
+
+// A comment of several megabytes (with NUL bytes and number-like text) and a long run of
+// blanks inside a read are passed over without being stored.
+TEST(Reader, MegabyteComment) {
+  std::string comment;
+  for (int i = 0; i < 300000; ++i) comment += " 1,2/ x"s + '\0' + '\r' + "*";
+  std::string text = "1" + std::string(3000000, ' ') + "2 " + comment + "\n3\n";
+  std::istringstream in(text);
+  Reader IR(in, "in.dat");
+  EXPECT_EQ(run(IR, "rr|r"), (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(IR.last_line(), 2);
+}
+
+// Round trip of random binary64 values in several written forms (shortest, 17 digits with a D
+// exponent, a leading plus) and of random 32-bit integers: each must come back bit for bit.
+TEST(Reader, RandomValuesRoundTrip) {
+  std::mt19937_64 gen(12345);
+  std::vector<double> reals;
+  std::vector<int> ints;
+  std::string text;
+  char s[64];
+  for (int i = 0; i < 30000; ++i) {
+    std::uint64_t bits = gen();
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    if (!std::isfinite(x)) continue;
+    reals.push_back(x);
+    switch (i % 3) {
+      case 0:
+        std::snprintf(s, sizeof s, "%.17g", x);
+        break;
+      case 1:
+        std::snprintf(s, sizeof s, "%.16E", x);
+        *std::strchr(s, 'E') = 'D';
+        break;
+      default:
+        std::snprintf(s, sizeof s, "%+.20e", x);
+        break;
+    }
+    text += s;
+    text += (i % 7 == 0) ? "\n" : ", ";
+    ints.push_back(static_cast<int>(static_cast<std::uint32_t>(gen())));
+    text += std::to_string(ints.back()) + " ";
+  }
+  std::istringstream in(text);
+  Reader IR(in, "in.dat");
+  auto r = IR.read();
+  for (std::size_t i = 0; i < reals.size(); ++i) {
+    double x = 0;
+    int n = 0;
+    r(x, "X", static_cast<int>(i + 1));
+    r(n, "N", static_cast<int>(i + 1));
+    ASSERT_EQ(std::memcmp(&x, &reals[i], sizeof x), 0) << IR.last_text();
+    ASSERT_EQ(n, ints[i]);
+  }
+}
+
+}  // namespace
