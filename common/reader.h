@@ -80,16 +80,16 @@ class Reader {
   std::unique_ptr<char[]> buf_;  // fixed window on the stream
   std::size_t pos_ = 0, len_ = 0;
   bool eof_ = false;
-  char last_byte_ = 0;           // last byte of the stream so far, for the line of an end of file
-  int line_ = 1;                 // line of the next character
-  bool started_ = false;         // a read has been started, so the next one skips a line
-  bool read_ended_ = false;      // a slash ended the current read
-  bool sep_pending_ = false;     // a value was taken and its separating comma is not yet seen
-  int repeat_left_ = 0;          // values still to come from an r*value or r*
+  char last_byte_ = 0;        // last byte of the stream so far, for the line of an end of file
+  int line_ = 1;              // line of the next character
+  bool started_ = false;      // a read has been started, so the next one skips a line
+  bool read_ended_ = false;   // a slash ended the current read
+  bool sep_pending_ = false;  // a value was taken and its separating comma is not yet seen
+  int repeat_left_ = 0;       // values still to come from an r*value or r*
   bool repeat_null_ = false;
-  char tok_[kMaxToken];          // text of the current item as written, r* included
+  char tok_[kMaxToken];  // text of the current item as written, r* included
   std::size_t tok_len_ = 0;
-  std::size_t val_off_ = 0;      // start of the value after an r*
+  std::size_t val_off_ = 0;  // start of the value after an r*
   int tok_line_ = 0;
   int last_line_ = 0;
   std::string last_text_;
