@@ -1,0 +1,197 @@
+// The shallow bar: internal force and tangent stiffness, the axial-force update and the input
+// echo and checks, against hand calculations and the layout texts.
+#include "shallow/shallow.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "common/stop.h"
+
+namespace nlbar {
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    out.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return out;
+}
+
+TEST(ShallowElemnt, InclinedBarForceAndTangent) {
+  std::ostringstream out;
+  Report IW(out);
+  // EA = 100, AL = 10: S = 10. Slope (1 + (1.5 - 0.5)) / 10 = 0.2; AN = 5: G = 0.5.
+  const Node2 X{}, Z{0.0, 1.0};
+  const Vec DT{0.0, 0.0, 0.5, 1.5, 0.0};
+  Vec FI{7, 7, 7, 7, 7};
+  Mat4 ESTIF;
+  shallow::ELEMNT(FI, ESTIF, 5.0, X, Z, DT, 100.0, 1.0, 10.0, 0, IW, 3, 0, 0.0, 0.0);
+  EXPECT_EQ(FI, (Vec{-5.0, 5.0, -1.0, 1.0, 7.0}));  // entry 5 untouched
+  EXPECT_EQ(ESTIF(0, 0), 10.0);
+  EXPECT_EQ(ESTIF(0, 1), -10.0);
+  EXPECT_EQ(ESTIF(0, 2), 2.0);
+  EXPECT_EQ(ESTIF(0, 3), -2.0);
+  EXPECT_EQ(ESTIF(1, 2), -2.0);
+  EXPECT_EQ(ESTIF(1, 3), 2.0);
+  EXPECT_NEAR(ESTIF(2, 2), 0.4 + 0.5, 1e-15);
+  EXPECT_NEAR(ESTIF(2, 3), -0.4 - 0.5, 1e-15);
+  EXPECT_NEAR(ESTIF(3, 3), 0.4 + 0.5, 1e-15);
+  for (int j = 0; j < 4; ++j)
+    for (int i = j + 1; i < 4; ++i) EXPECT_EQ(ESTIF(i, j), 0.0);
+  EXPECT_TRUE(out.str().empty());
+}
+
+TEST(ShallowElemnt, HorizontalBarAndIcodeAndDiagnostics) {
+  std::ostringstream out;
+  Report IW(out);
+  const Node2 X{}, Z{2.0, 2.0};
+  const Vec DT{};
+  Vec FI{};
+  Mat4 ESTIF;
+  shallow::ELEMNT(FI, ESTIF, 4.0, X, Z, DT, 100.0, 1.0, 10.0, 1, IW, 1, 0, 0.0, 0.0);
+  EXPECT_EQ(FI, (Vec{-4.0, 4.0, 0.0, 0.0, 0.0}));
+  EXPECT_EQ(ESTIF.a, Mat4{}.a);  // ICODE 1: no stiffness
+  EXPECT_EQ(lines_of(out.str()),
+            (std::vector<std::string>{"", " INT. FORCE VECT. FOR TRUSS EL IS ",
+                                      "   -4.0000       4.0000       .00000       .00000    "}));
+  out.str("");
+  FI = Vec{9, 9, 9, 9, 9};
+  shallow::ELEMNT(FI, ESTIF, 4.0, X, Z, DT, 100.0, 1.0, 10.0, 1, IW, 2, 0, 0.0, 0.0);
+  EXPECT_EQ(FI, (Vec{9, 9, 9, 9, 9}));  // ICODE 2: no force vector
+  // Transverse stiffness of a straight bar comes from AN / AL alone.
+  EXPECT_EQ(ESTIF(2, 2), 0.4);
+  EXPECT_EQ(ESTIF(2, 3), -0.4);
+  const auto lines = lines_of(out.str());
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[1], " TAN. STIFF. MATRIX FOR TRUSS EL. IS");
+  EXPECT_EQ(lines[2], "");
+  EXPECT_EQ(lines[5], "    .00000       .00000       .40000      -.40000    ");
+}
+
+TEST(ShallowElupdt, AxialForceFromTheTotals) {
+  std::ostringstream out;
+  Report IW(out);
+  const Node2 X{}, Z{0.0, 1.0};
+  double AN = 0.0, ARN = 0.0, ALN = 0.0;
+  // U = 0.1, W = 1, Z0 = 1, AL = 10: AL x strain = 1/20 + 1/10 + 0.1 = 0.25; EA/AL = 10.
+  shallow::ELUPDT(AN, 2.0, 100.0, 1.0, 10.0, X, Z, Vec{0.0, 0.1, 0.0, 1.0, 0.0}, 1, IW, 0, ARN,
+                  ALN, 0.0);
+  EXPECT_NEAR(AN, 2.0 + 2.5, 1e-14);
+  EXPECT_EQ(lines_of(out.str()), (std::vector<std::string>{"", " AXIAL FORCE AN =    4.5000    "}));
+  shallow::ELUPDT(AN, 2.5, 100.0, 1.0, 10.0, X, Z, Vec{}, 0, IW, 0, ARN, ALN, 0.0);
+  EXPECT_EQ(AN, 2.5);
+}
+
+struct InputRun {
+  std::string report;
+  int NV = 0, NSPR = 0;
+  double E = 0, ARA = 0, ALEN = 0, ANIT = 0, K15 = 0;
+  Vec QFI{};
+  IVec IBC{};
+  std::array<int, 4> IVSPR{};
+  std::array<double, 4> SPRK{};
+};
+
+InputRun run_input(const std::string& text) {
+  std::istringstream in(text);
+  std::ostringstream out;
+  Reader IR(in, "in.dat");
+  Report IW(out);
+  InputRun r;
+  Node2 X{}, Z{};
+  double POISS = 0;
+  int ITYPE = 0;
+  try {
+    shallow::INPUT(r.E, r.ARA, r.ALEN, r.QFI, X, Z, r.ANIT, r.IBC, IR, IW, r.SPRK, r.IVSPR,
+                   r.NSPR, r.NV, r.K15, POISS, ITYPE);
+  } catch (...) {
+    r.report = out.str();
+    throw;
+  }
+  r.report = out.str();
+  return r;
+}
+
+TEST(ShallowInput, FiveVariablesWithTwoSpringsSpreadOverLines) {
+  const InputRun r = run_input(
+      "5 200. 4 -1.5  comment\n"
+      "0 .5\n"
+      "1 2\n3 4\n5\n"
+      "0 1 -1 0 0\n"
+      "2\n"
+      "2 5\n"
+      "10. 20.\n"
+      "7.5\n");
+  EXPECT_EQ(r.E, 200.0);
+  EXPECT_EQ(r.ARA, 1.0);
+  EXPECT_EQ(r.ALEN, 4.0);
+  EXPECT_EQ(r.K15, 7.5);
+  const std::vector<std::string> expected = {
+      "",
+      " NV = NO. OF VARBLS. =     5",
+      " EA =    200.00    ",
+      " AL = EL. LENGTH =    4.0000     ANIT = INIT. FORCE =   -1.5000    ",
+      "",
+      " Z CO-ORD OF NODE 1 =    .00000     Z CO-ORD OF NODE 2 =    .50000    ",
+      "",
+      " FIXED LOAD OR DISP. VECTOR,QFI = ",
+      "    1.0000       2.0000       3.0000       4.0000       5.0000    ",
+      "",
+      " IF IBC(I) - SEE BELOW - = 0, VARIABLE = A LOAD",
+      " IF IBC(I) - SEE BELOW - =-1, VARIABLE = A DISP.",
+      "",
+      " BOUND. COND. COUNTER, IBC",
+      " = 0, FREE:  = 1, REST. TO ZERO: =-1 REST. TO NON-ZERO",
+      "     0    1   -1    0    0",
+      "",
+      " LINEAR SPRING OF STIFFNESS    10.000    ",
+      " ADDED AT VAR. NO.     2",
+      "",
+      " LINEAR SPRING OF STIFFNESS    20.000    ",
+      " ADDED AT VAR. NO.     5",
+      "",
+      " LINEAR SPRING BETWEEN VARBLS. 1 AND 5 OF STIFF    7.5000    ",
+  };
+  EXPECT_EQ(lines_of(r.report), expected);
+}
+
+TEST(ShallowInput, RejectedValues) {
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const std::string head = "4 100 10 0\n0 1\n0 0 0 1\n1 1 1 0\n";
+  const Case cases[] = {
+      {head + "5\n", "in.dat, line 5: NSPR = 5 is outside 0 to 4"},
+      {head + "-1\n", "in.dat, line 5: NSPR = -1 is outside 0 to 4"},
+      {head + "2\n4 5\n1 1\n", "in.dat, line 6: IVSPR(2) = 5 is not a variable number from 1 to NV = 4"},
+      {head + "1\n0\n1\n", "in.dat, line 6: IVSPR(1) = 0 is not a variable number from 1 to NV = 4"},
+      {"4 100 0.0 0\n", "in.dat, line 1: AL = 0.0 is zero: the bar has no length"},
+  };
+  for (const Case& c : cases) {
+    try {
+      run_input(c.text);
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const InputError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
+TEST(ShallowInput, WrongNumberOfVariablesStopsAfterTheFirstBlock) {
+  try {
+    run_input("3 100 10 0\n0 1\n");
+    ADD_FAILURE();
+  } catch (const Stop& s) {
+    EXPECT_EQ(s.message, "INPUT 1000");
+    EXPECT_EQ(s.code, kExitInput);
+  }
+}
+
+}  // namespace
+}  // namespace nlbar
