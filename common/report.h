@@ -71,7 +71,7 @@ class Report {
   const ParsedLayout& parsed(std::string_view layout);
 
   std::ostream& out_;
-  std::string line_;  // the line in progress
+  std::string line_;  // the statement's lines in progress, written whole at its end
   // Layouts are string literals: compiled once per distinct text.
   std::unordered_map<std::string_view, std::unique_ptr<ParsedLayout>> cache_;
 };

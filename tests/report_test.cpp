@@ -1,0 +1,146 @@
+// The layout writer: how a statement walks its layout, reuses it when values remain, ends its
+// lines, and rejects malformed layouts and values of the wrong type. Expected lines are put
+// together by hand from the field rules (G13.5 of 1.0 is "   1.0000    " and so on).
+#include "common/report.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/types.h"
+
+namespace nlbar {
+namespace {
+
+// Runs one statement and returns its lines, each checked to end in CR LF.
+std::vector<std::string> lines_of(std::string_view layout, std::initializer_list<ReportArg> values) {
+  std::ostringstream os;
+  Report r(os);
+  r.write(layout, values);
+  const std::string s = os.str();
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < s.size()) {
+    const std::size_t end = s.find("\r\n", at);
+    EXPECT_NE(end, std::string::npos) << "line without CR LF: [" << s.substr(at) << "]";
+    if (end == std::string::npos) break;
+    lines.push_back(s.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+const std::string g1 = "   1.0000    ";  // 1.0 in G13.5
+const std::string g2 = "   2.0000    ";
+const std::string g3 = "   3.0000    ";
+const std::string g4 = "   4.0000    ";
+const std::string g5 = "   5.0000    ";
+
+TEST(Report, StopsAtFirstValueFieldWithoutValue) {
+  // The text before the unfilled field is written; the text after it is not.
+  EXPECT_EQ(lines_of(R"(1X "A = " G13.5 " B = " G13.5 " C")", {1.0}),
+            (Lines{" A = " + g1 + " B = "}));
+  // With every field filled the trailing text runs to the end of the layout.
+  EXPECT_EQ(lines_of(R"(1X "A = " G13.5 " B = " G13.5 " C")", {1.0, 2.0}),
+            (Lines{" A = " + g1 + " B = " + g2 + " C"}));
+  // Text after the last value field is written up to the next value field.
+  EXPECT_EQ(lines_of(R"(/ 1X "X CO-ORD OF NODE 1 = " G13.5 1X "X CO-ORD OF NODE 2 = " G13.5)",
+                     {1.0, 2.0}),
+            (Lines{"", " X CO-ORD OF NODE 1 = " + g1 + " X CO-ORD OF NODE 2 = " + g2}));
+  // No values: everything up to the first value field, then the line is ended.
+  EXPECT_EQ(lines_of(R"(/ 1X "TOTAL DISPS ARE" / 1X 6G13.5)", {}), (Lines{"", " TOTAL DISPS ARE", " "}));
+}
+
+TEST(Report, SlashesAndEmptyLines) {
+  EXPECT_EQ(lines_of("/", {}), (Lines{"", ""}));
+  EXPECT_EQ(lines_of(R"(/ 1X "A")", {}), (Lines{"", " A"}));
+  EXPECT_EQ(lines_of(R"(/ / 1X "INC = " I5)", {3}), (Lines{"", "", " INC =     3"}));
+  EXPECT_EQ(lines_of(R"(// 1X "B")", {}), (Lines{"", "", " B"}));
+  EXPECT_EQ(lines_of(R"(1X "HEAD" /)", {}), (Lines{" HEAD", ""}));
+  EXPECT_EQ(lines_of("", {}), (Lines{""}));
+  // Trailing blanks are kept.
+  EXPECT_EQ(lines_of(R"(1X "ETAS  " 3X)", {}), (Lines{" ETAS     "}));
+}
+
+TEST(Report, WholeLayoutReusedWhenValuesRemain) {
+  // Five values through four fields: the heading comes round again with the fifth.
+  EXPECT_EQ(lines_of(R"(/ 1X "OUT-OF-BAL. FORCE VECTOR = " / 1X 4G13.5)", {1.0, 2.0, 3.0, 4.0, 5.0}),
+            (Lines{"", " OUT-OF-BAL. FORCE VECTOR = ", " " + g1 + g2 + g3 + g4, "",
+                   " OUT-OF-BAL. FORCE VECTOR = ", " " + g5}));
+  // A layout without slashes gives one line per pass.
+  EXPECT_EQ(lines_of("1X 2I3", {1, 2, 3, 4, 5}), (Lines{"   1  2", "   3  4", "   5"}));
+}
+
+TEST(Report, ReuseFromLastTopLevelGroup) {
+  const std::string e = "   1.00    ";  // 1.0 in G11.3
+  const std::vector<double> v(8, 1.0);
+  EXPECT_EQ(lines_of(R"(/ 1X "ETAS  " (6G11.3))", {std::span<const double>(v)}),
+            (Lines{"", " ETAS  " + e + e + e + e + e + e, e + e}));
+  // The last of two top-level groups is the one used again; a nested group does not count.
+  EXPECT_EQ(lines_of(R"((1X "A" I2) "B" (1X (I2)))", {1, 2, 3, 4}),
+            (Lines{" A 1B  2", "  3", "  4"}));
+  // A repeated group is expanded in full and reused as a whole; the 1X of its second copy
+  // comes before the field that finds no value, so it is written.
+  EXPECT_EQ(lines_of(R"("H" 2(1X I1))", {1, 2, 3}), (Lines{"H 1 2", " 3 "}));
+}
+
+TEST(Report, RunsFromSpansAndMixedValues) {
+  Vec dt{};
+  for (int i = 0; i < 5; ++i) dt[i] = i + 1.0;
+  IVec ibc{};
+  ibc[0] = 1;
+  ibc[1] = -1;
+  EXPECT_EQ(lines_of(R"(/ 1X "TOTAL DISPS ARE" / 1X 6G13.5)", {first(dt, 4)}),
+            (Lines{"", " TOTAL DISPS ARE", " " + g1 + g2 + g3 + g4}));
+  EXPECT_EQ(lines_of("1X 5I5", {first(ibc, 3)}), (Lines{"     1   -1    0"}));
+  // Scalars and runs mix in order; an empty run contributes nothing.
+  EXPECT_EQ(lines_of(R"(1X I2 3G13.5 I2)", {7, first(dt, 0), first(dt, 3), 9}),
+            (Lines{"  7" + g1 + g2 + g3 + " 9"}));
+}
+
+TEST(Report, StatementsFollowEachOtherWithCrLf) {
+  std::ostringstream os;
+  Report r(os);
+  for (int k = 0; k < 2; ++k) r.write(R"(/ 1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)", {k, 0.5});
+  r.write(R"(1X "END")");
+  EXPECT_EQ(os.str(),
+            "\r\n ITERN. NO. =     0 CONV. FAC. =    .50000    \r\n"
+            "\r\n ITERN. NO. =     1 CONV. FAC. =    .50000    \r\n"
+            " END\r\n");
+}
+
+TEST(Report, RejectsMalformedLayouts) {
+  const char* bad[] = {
+      R"(1X "open)", "(I5", "I5)", "G13", "G13.", "G.5", "I", "X", "5", "0X", "I0",
+      "G0.5", "G13.0", "Q5", "1X ; I5", "2(",
+  };
+  for (const char* layout : bad) {
+    std::ostringstream os;
+    Report r(os);
+    EXPECT_THROW(r.write(layout, {}), std::invalid_argument) << layout;
+  }
+  // Commas separate items as blanks do.
+  EXPECT_EQ(lines_of(R"(1X,"A",I2)", {4}), (Lines{" A 4"}));
+}
+
+TEST(Report, RejectsValuesOfWrongTypeOrWithNowhereToGo) {
+  std::ostringstream os;
+  Report r(os);
+  EXPECT_THROW(r.write("I5", {1.0}), std::invalid_argument);
+  EXPECT_THROW(r.write("G13.5", {1}), std::invalid_argument);
+  const double d[] = {1.0};
+  EXPECT_THROW(r.write("I5", {std::span<const double>(d)}), std::invalid_argument);
+  EXPECT_THROW(r.write(R"(1X "NO FIELDS")", {1}), std::invalid_argument);
+  EXPECT_THROW(r.write(R"(I5 (1X "A"))", {1, 2}), std::invalid_argument);
+  // A rejected statement leaves nothing half-written behind it.
+  r.write(R"(1X "OK")");
+  EXPECT_EQ(os.str(), " OK\r\n");
+}
+
+}  // namespace
+}  // namespace nlbar
