@@ -1,0 +1,51 @@
+// The increment predictor of the path-following program.
+#include "bararc/predct.h"
+
+namespace nlbar::arc {
+
+void PREDCT(int IAUTO, int& IARC, int NNEG, double& FACI, double& FACTOT, double& DL,
+            double& DLDES, Vec& DT, const Vec& DT0, const Vec& DPT, int& ISWCH, double CSTIF,
+            double CSTIFS, int NV, Report& IW, double& DLMX, double& DLMN) {
+  // The first arc-length increment sizes its limits with 0.01 in single precision.
+  const double kMinRatio1st = static_cast<double>(0.01f);
+
+  if (IAUTO != 0) {
+    // Once the structure has softened to CSTIFS of its initial stiffness, load control would
+    // soon meet a limit point: go on under arc-length control, starting with a length that
+    // equals the tangent displacements for the whole load vector.
+    if (ISWCH == 1 && IARC == 0 && CSTIF < CSTIFS) {
+      IARC = 1;
+      DLDES = DL;
+      DLMX = 5.0 * DL;
+      DLMN = 0.01 * DL;
+      IW.write(R"(/ 1X "SWITCHED TO ARC-L BECAUSE CSTIF = " G13.4 / 3X " LESS THAN CSTIFS = " G13.4)",
+               {CSTIF, CSTIFS});
+      ISWCH = 0;
+    }
+    if (IARC == 0) {
+      DL = FACI * DL;
+    } else if (IARC == 1) {
+      if (DLDES == 0.0) {
+        DLDES = FACI * DL;
+        DLMX = DLDES * 5.0;
+        DLMN = DLDES * kMinRatio1st;
+      }
+      // Past a limit point the tangent has one negative pivot and the load must fall for the
+      // path to go on: the sign of the load increment follows the pivot count.
+      double SGN = 1.0;
+      if (NNEG == 1) SGN = -1.0;
+      if (NNEG == 1) IW.write(R"(/ 1X "SWITCHING SIGN OF LOAD INCREMENT")");
+      FACI = (DLDES / DL) * SGN;
+      DL = DLDES;
+    }
+  }
+
+  FACTOT = FACTOT + FACI;
+  IW.write(R"(/ 1X "TOTAL LD FACTOR = " G13.4 " INC FACTOR = " G13.4 " INC LENGTH = " G13.4)",
+           {FACTOT, FACI, DL});
+  // Restrained variables are included: their DPT entries are their QFI values.
+  for (int i = 0; i < NV; ++i) DT[i] = DT0[i] + FACI * DPT[i];
+  IW.write(R"(/ 1X "TOTAL DISPS. AFTER TANG. SOLN ARE " / 1X 7G13.4)", {first(DT, NV)});
+}
+
+}  // namespace nlbar::arc

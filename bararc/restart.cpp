@@ -1,0 +1,227 @@
+// The restart files of the path-following program.
+#include "bararc/restart.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "common/stop.h"
+
+namespace nlbar::arc {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr unsigned char kFileStart = 0x4B;
+constexpr unsigned char kBlockMore = 0x81;
+constexpr unsigned char kFileEnd = 0x82;
+constexpr std::size_t kBlockBytes = 128;
+
+const char* const kResin = "RESIN";
+const char* const kResout = "RESOUT";
+
+void put_double(std::string& out, double v) {
+  auto bits = std::bit_cast<std::uint64_t>(v);
+  for (int b = 0; b < 8; ++b) {
+    out.push_back(static_cast<char>(bits & 0xFFu));
+    bits >>= 8;
+  }
+}
+
+double get_double(std::string_view in, std::size_t at) {
+  std::uint64_t bits = 0;
+  for (int b = 7; b >= 0; --b)
+    bits = (bits << 8) | static_cast<unsigned char>(in[at + static_cast<std::size_t>(b)]);
+  return std::bit_cast<double>(bits);
+}
+
+std::string at_offset(std::size_t at) { return " at byte " + std::to_string(at); }
+
+std::string hex(unsigned char c) {
+  const char* digits = "0123456789ABCDEF";
+  return std::string("0x") + digits[c >> 4] + digits[c & 0xF];
+}
+
+[[noreturn]] void file_error(const std::string& what) { throw InputError(what); }
+
+// Opens `name` without changing an existing file, creating it empty when absent.
+bool open_or_create(const char* name) {
+  std::error_code ec;
+  const bool existed = fs::exists(name, ec);
+  if (existed && fs::is_directory(name, ec))
+    file_error(std::string("cannot open restart file ") + name + ": it is a directory");
+  std::FILE* f = std::fopen(name, existed ? "rb" : "ab");
+  if (f == nullptr)
+    file_error(std::string("cannot ") + (existed ? "open" : "create") + " restart file " +
+               name + ": " + std::strerror(errno));
+  if (std::fclose(f) != 0)
+    file_error(std::string("cannot create restart file ") + name + ": " + std::strerror(errno));
+  return existed;
+}
+
+}  // namespace
+
+std::string pack_restart(const RestartRecord& rec) {
+  std::string out;
+  out.reserve(kRestartBytes);
+  put_double(out, rec.AN);
+  put_double(out, rec.ALN);
+  put_double(out, rec.ARN);
+  put_double(out, rec.CSTIF0);
+  put_double(out, rec.FACTOT);
+  for (double d : rec.DT) put_double(out, d);
+  return out;
+}
+
+RestartRecord unpack_restart(std::string_view bytes) {
+  RestartRecord rec;
+  rec.AN = get_double(bytes, 0);
+  rec.ALN = get_double(bytes, 8);
+  rec.ARN = get_double(bytes, 16);
+  rec.CSTIF0 = get_double(bytes, 24);
+  rec.FACTOT = get_double(bytes, 32);
+  for (std::size_t i = 0; i < rec.DT.size(); ++i) rec.DT[i] = get_double(bytes, 40 + 8 * i);
+  return rec;
+}
+
+std::string frame_records(const std::vector<std::string>& records) {
+  std::string out(1, static_cast<char>(kFileStart));
+  for (const std::string& rec : records) {
+    std::size_t at = 0;
+    std::size_t left = rec.size();
+    while (left > kBlockBytes) {
+      out.push_back(static_cast<char>(kBlockMore));
+      out.append(rec, at, kBlockBytes);
+      out.push_back(static_cast<char>(kBlockMore));
+      at += kBlockBytes;
+      left -= kBlockBytes;
+    }
+    out.push_back(static_cast<char>(left));
+    out.append(rec, at, left);
+    out.push_back(static_cast<char>(left));
+  }
+  out.push_back(static_cast<char>(kFileEnd));
+  return out;
+}
+
+std::vector<std::string> unframe_records(std::string_view file) {
+  auto byte = [&](std::size_t at) { return static_cast<unsigned char>(file[at]); };
+  if (file.empty()) throw std::runtime_error("the file is empty");
+  if (byte(0) != kFileStart)
+    throw std::runtime_error("the start byte is " + hex(byte(0)) + ", not " + hex(kFileStart));
+  std::vector<std::string> records;
+  std::string rec;
+  bool in_record = false;
+  std::size_t at = 1;
+  for (;;) {
+    if (at >= file.size())
+      throw std::runtime_error(std::string(in_record ? "the file ends inside a record"
+                                                     : "the file ends without its end byte") +
+                               at_offset(at));
+    const unsigned char open = byte(at);
+    if (open == kFileEnd && !in_record) break;
+    std::size_t n = 0;
+    if (open == kBlockMore)
+      n = kBlockBytes;
+    else if (open >= 1 && open <= kBlockBytes)
+      n = open;
+    else
+      throw std::runtime_error("the block opening byte is " + hex(open) + at_offset(at) +
+                               ", not a block length");
+    if (file.size() - at - 1 < n + 1)
+      throw std::runtime_error("the file ends inside a block of " + std::to_string(n) +
+                               " bytes" + at_offset(at));
+    rec.append(file.substr(at + 1, n));
+    const unsigned char close = byte(at + 1 + n);
+    if (close != open)
+      throw std::runtime_error("the block closing byte is " + hex(close) + at_offset(at + 1 + n) +
+                               ", not its opening byte " + hex(open));
+    at += n + 2;
+    in_record = open == kBlockMore;
+    if (!in_record) {
+      records.push_back(rec);
+      rec.clear();
+    }
+  }
+  if (at + 1 != file.size())
+    throw std::runtime_error(std::to_string(file.size() - at - 1) +
+                             " bytes follow the end byte" + at_offset(at));
+  return records;
+}
+
+void RestartFiles::open() {
+  resin_existed_ = open_or_create(kResin);
+  open_or_create(kResout);
+}
+
+RestartRecord RestartFiles::read_resin() const {
+  const std::string name = kResin;
+  if (!resin_existed_)
+    file_error("restart file " + name +
+               " is missing (it has been created empty); a restart (IRES = 1) needs the RESOUT "
+               "of an earlier run copied to " + name);
+  std::ifstream in(name, std::ios::binary);
+  if (!in) file_error("cannot open restart file " + name + ": " + std::strerror(errno));
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) file_error("cannot read restart file " + name + ": " + std::strerror(errno));
+  if (bytes.empty()) file_error("restart file " + name + " is empty");
+  std::vector<std::string> records;
+  try {
+    records = unframe_records(bytes);
+  } catch (const std::runtime_error& e) {
+    file_error("restart file " + name + " is not a restart file: " + e.what());
+  }
+  if (records.empty()) file_error("restart file " + name + " holds no record");
+  if (records[0].size() < kRestartBytes)
+    file_error("restart file " + name + ": its record holds " +
+               std::to_string(records[0].size()) + " bytes, fewer than the " +
+               std::to_string(kRestartBytes) + " of a restart record");
+  // As a sequential read takes what it needs from the start of a record, a longer first
+  // record gives its first 80 bytes.
+  return unpack_restart(records[0]);
+}
+
+void RestartFiles::write_resout(const RestartRecord& rec) const {
+  const std::string name = kResout;
+  const std::string tmp = "." + name + "." + std::to_string(::getpid()) + ".tmp";
+  const std::string bytes = frame_records({pack_restart(rec)});
+  auto fail = [&](const std::string& step) {
+    const std::string why = std::strerror(errno);
+    ::unlink(tmp.c_str());
+    file_error("cannot write restart file " + name + " (" + step + " " + tmp + "): " + why);
+  };
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) fail("creating");
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = errno;
+      ::close(fd);
+      errno = err;
+      fail("writing");
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    fail("flushing");
+  }
+  if (::close(fd) != 0) fail("closing");
+  if (std::rename(tmp.c_str(), name.c_str()) != 0) fail("renaming");
+}
+
+}  // namespace nlbar::arc

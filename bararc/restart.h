@@ -1,0 +1,63 @@
+// The restart files of the path-following program. RESIN (read at start of a restart) and
+// RESOUT (written at the end of a run with automatic increments) live in the working directory
+// and hold one record of ten little-endian IEEE doubles (AN, ALN, ARN, CSTIF0, FACTOT,
+// DT(1..5)) in a framed sequential binary file: a start byte 0x4B, then each record as blocks
+// of 128 bytes framed by 0x81 before and after, its last block of m bytes (1 to 128) framed by
+// the byte m, and an end byte 0x82 after the last record.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/types.h"
+
+namespace nlbar::arc {
+
+inline constexpr std::size_t kRestartBytes = 80;
+
+// The state a run hands on to its continuation.
+struct RestartRecord {
+  double AN = 0.0;
+  double ALN = 0.0;
+  double ARN = 0.0;
+  double CSTIF0 = 0.0;
+  double FACTOT = 0.0;
+  Vec DT{};  // all five slots, whatever NV is
+};
+
+// The 80 bytes of a record, least significant byte of each double first on any host.
+std::string pack_restart(const RestartRecord& rec);
+// The state from the first 80 bytes of `bytes` (which must hold at least that many).
+RestartRecord unpack_restart(std::string_view bytes);
+
+// A whole framed file holding `records` in order.
+std::string frame_records(const std::vector<std::string>& records);
+// The records of a framed file. Throws std::runtime_error saying what is wrong: no start
+// byte, a block cut short, a closing byte that differs from its opening byte, an opening byte
+// that is neither 0x81 nor 1 to 128, a file that ends without its end byte, bytes after it.
+std::vector<std::string> unframe_records(std::string_view file);
+
+// The two restart files of a run, by their fixed names in the working directory.
+class RestartFiles {
+ public:
+  // Opens RESIN and then RESOUT, creating each empty when absent and leaving an existing one
+  // as it is. Throws InputError naming the file that cannot be opened or created.
+  void open();
+
+  // The restart record of RESIN. Throws InputError naming RESIN and what is wrong with it
+  // when it is missing, empty, short or not framed as a restart file.
+  RestartRecord read_resin() const;
+
+  // Replaces RESOUT by a file holding `rec` as its only record. The file is written under a
+  // temporary name in the same directory, flushed to disk and renamed over RESOUT only when
+  // complete, so RESOUT is never left half-written. Throws InputError naming RESOUT when a
+  // write, the flush, the close or the rename fails.
+  void write_resout(const RestartRecord& rec) const;
+
+ private:
+  bool resin_existed_ = false;
+};
+
+}  // namespace nlbar::arc
