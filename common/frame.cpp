@@ -93,12 +93,28 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
   if (!report_file)
     return fail("cannot create report file " + *report_name + ": " + std::strerror(errno));
 
-  // 2. The program itself; every way it ends comes back here.
+  const int code =
+      run_streams(info, input, *input_name, report_file, *report_name, console, body);
+  // A report that could not be written completely is an error, whatever the analysis did.
+  report_file.close();
+  if (report_file.fail() && code != kExitInput)
+    return fail("error writing report file " + *report_name);
+  return code;
+}
+
+int run_streams(const ProgramInfo& info, std::istream& input, const std::string& input_name,
+                std::ostream& report, const std::string& report_name, Console& console,
+                const std::function<void(Units&)>& body, RunLimits limits) {
+  const std::string prog = lower(info.name);
+  auto fail = [&](const std::string& message) {
+    console.err << prog << ": " << message << "\n";
+    return static_cast<int>(kExitInput);
+  };
   int code = kExitNormal;
   {
-    Reader IR(input, *input_name, 5);
-    Report IW(report_file);
-    Units units{IR, IW};
+    Reader IR(input, input_name, 5);
+    Report IW(report);
+    Units units{IR, IW, limits};
     try {
       body(units);
       console.out << info.name << "\n";
@@ -108,14 +124,13 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
       code = stop.code;
     } catch (const InputError& e) {
       code = fail(e.what());
+    } catch (const ReportWriteError&) {
+      code = fail("error writing report file " + report_name);
     }
   }
   console.out.flush();
-
-  // 3. A report that could not be written completely is an error, whatever the analysis did.
-  report_file.flush();
-  report_file.close();
-  if (report_file.fail()) return fail("error writing report file " + *report_name);
+  report.flush();
+  if (!report && code != kExitInput) code = fail("error writing report file " + report_name);
   return code;
 }
 

@@ -25,10 +25,18 @@ struct Console {
   std::ostream& err;   // error lines
 };
 
-// What a program's body works with: the input reader on unit 5 and the report on unit 6.
+// Bounds a harness may set on a run (a fuzzer keeps each input fast with them); a program
+// run from the command line has none.
+struct RunLimits {
+  int max_increments = 2147483647;
+};
+
+// What a program's body works with: the input reader on unit 5, the report on unit 6 and the
+// limits of the run.
 struct Units {
   Reader& IR;
   Report& IW;
+  RunLimits limits;
 };
 
 // Runs one program: `args` are the command-line arguments after the program name. `body`
@@ -36,6 +44,12 @@ struct Units {
 // program name). A Stop or InputError thrown from it ends the run. Returns the exit code.
 int run_program(const ProgramInfo& info, const std::vector<std::string>& args, Console& console,
                 const std::function<void(Units&)>& body);
+
+// Runs one program on streams already open: the part of run_program after the files are
+// opened. `input_name` and `report_name` name them in messages.
+int run_streams(const ProgramInfo& info, std::istream& input, const std::string& input_name,
+                std::ostream& report, const std::string& report_name, Console& console,
+                const std::function<void(Units&)>& body, RunLimits limits = {});
 
 // main() of a program: the real console and argv.
 int program_main(const ProgramInfo& info, int argc, char** argv,

@@ -255,6 +255,7 @@ void Report::write(std::string_view layout, std::initializer_list<ReportArg> val
   }
   line_ += "\r\n";
   out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+  if (!out_) throw ReportWriteError();
 }
 
 }  // namespace nlbar

@@ -20,6 +20,7 @@
 #include <memory>
 #include <ostream>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -53,6 +54,12 @@ class ReportArg {
 
 struct ParsedLayout;  // a layout compiled once into its items (report.cpp)
 
+// The report stream failed (a full device, an I/O error): the report would be incomplete.
+class ReportWriteError : public std::runtime_error {
+ public:
+  ReportWriteError() : std::runtime_error("error writing the report") {}
+};
+
 class Report {
  public:
   // Writes to `out`, which the caller opened in binary mode (lines end in CR LF as written).
@@ -62,7 +69,8 @@ class Report {
   Report& operator=(const Report&) = delete;
 
   // One output statement. Throws std::invalid_argument on a malformed layout, or on a value
-  // of the wrong type for its field (a programming error, never an input error).
+  // of the wrong type for its field (a programming error, never an input error). Throws
+  // ReportWriteError when the stream has failed.
   void write(std::string_view layout, std::initializer_list<ReportArg> values = {});
 
   std::ostream& stream() { return out_; }

@@ -72,10 +72,10 @@ TEST(Baritr, ConvergedStatesLieOnTheEquilibriumPathOfEachStrainMeasure) {
       for (const Increment& inc : incs) {
         ASSERT_EQ(inc.dt.size(), 4u);
         const double w = inc.dt[3];
-        // Five printed digits of w: allow the load change of a relative 1e-5 change in w.
+        // Five printed digits of w: allow the load change of half a unit in the fifth digit.
         const double slope = (closed_form_load(type, w * 1.001) - closed_form_load(type, w * 0.999)) / (0.002 * w);
         // BETOK = 1e-6 bounds the out-of-balance force by 1e-6 of the load.
-        const double tol = std::abs(slope * w) * 1e-5 + 2e-6 * inc.load_factor;
+        const double tol = std::abs(slope * w) * 5e-5 + 2e-6 * inc.load_factor;
         EXPECT_NEAR(closed_form_load(type, w), inc.load_factor, tol)
             << "type " << type << " ITERTY " << iterty << " load " << inc.load_factor;
       }

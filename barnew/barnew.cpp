@@ -1,0 +1,96 @@
+// barnew: one load level of a shallow bar (the fixed load vector itself, load factor 1) by full
+// Newton-Raphson iterations from a starting predictor given in the input file. The predictor
+// chooses the equilibrium the iterations find: on a path with several equilibria at one load,
+// a predictor near another branch converges to that branch.
+//
+// Input: the shallow-bar records (as for barinc), then DT(1..NV) (the predictor) and
+// BETOK IWRIT.   Run:  barnew examples/barnew/zero.dat zero.txt
+#include "barnew/barnew.h"
+
+#include "common/frame.h"
+#include "common/types.h"
+#include "iter/iter.h"
+#include "shallow/shallow.h"
+
+namespace {
+
+const char* const kUsage =
+    R"(usage: barnew [INPUT [REPORT]]
+       barnew --help | --version
+
+One load level of a shallow bar by full Newton-Raphson iterations (at most 10
+passes) from a starting predictor. File names missing from the command line
+are asked for on the console (unit 5 input, unit 6 report).
+
+Input records (free-form; each record starts on a new line, text after its
+values is a comment):
+  1  NV EA AL ANIT        variables (4 or 5), axial rigidity, length, initial force
+  2  Z(1) Z(2)            z co-ordinates of the nodes
+  3  QFI(1..NV)           loads (free variables) or prescribed displacements
+  4  IBC(1..NV)           0 free, 1 restrained to zero, -1 prescribed displacement
+  5  NSPR                 number of springs to ground, 0 to 4
+  6  IVSPR(1..NSPR)       variable of each spring (only when NSPR > 0)
+  7  SPRK(1..NSPR)        stiffness of each spring (only when NSPR > 0)
+  8  K15                  spring between variables 1 and 5 (only when NV = 5)
+  9  DT(1..NV)            starting predictor
+ 10  BETOK IWRIT          convergence tolerance, 0 no / 1 full diagnostics
+
+Exit codes: 0 normal end (BARNEW), 1 analysis stopped (ITER 100: no
+convergence; FACTOR 1: singular structure), 2 bad input or files.
+
+Example:  barnew examples/barnew/zero.dat zero.txt
+)";
+
+}  // namespace
+
+namespace nlbar {
+
+const ProgramInfo kBARNEW{"BARNEW", kUsage};
+
+void BARNEW(Units& u) {
+  Reader& IR = u.IR;
+  Report& IW = u.IW;
+
+  // 1. Structure and bar data, with their echo.
+  BARDAT b;
+  BARSTA s;
+  int NV = 0;
+  Vec QFI{};
+  IVec IBC{};
+  shallow::INPUT(b.E, b.ARA, b.ALEN, QFI, b.X, b.Z, b.ANIT, IBC, IR, IW, b.SPRK, b.IVSPR,
+                 b.NSPR, NV, b.K15, s.POISS, s.ITYPE);
+  s.ALN = b.ALEN;
+  s.ARN = b.ARA;
+
+  // 2. The starting predictor and the iteration controls.
+  Vec DT{};
+  {
+    auto r = IR.read();
+    for (int i = 0; i < NV; ++i) r(DT[i], "DT", i + 1);
+  }
+  IW.write(R"(/ 1X "STARTING PREDICTOR DISPS ARE" / 1X 6G12.5)", {first(DT, NV)});
+  double BETOK = 0.0;
+  int IWRIT = 0;
+  {
+    auto r = IR.read();
+    r(BETOK, "BETOK");
+    r(IWRIT, "IWRIT");
+  }
+  IW.write(R"(/ 1X "CONV. TOL FACTOR, BETOK = " G12.5 / 1X "DIAGNOSTIC WRITE CONTROL (IWRIT) = " I5 / 3X "0 = NO ; 1 = YES")",
+           {BETOK, IWRIT});
+
+  // 3. Full Newton-Raphson from the predictor as read, restrained variables included.
+  const int ITERTY = 1;
+  double AN = 0.0;
+  Mat5 K;
+  Vec PIV{}, RHS{}, FI{}, REAC{};
+  ITER<ShallowBar, 10>(DT, AN, BETOK, QFI, IBC, IWRIT, IW, K, PIV, ITERTY, NV, RHS, FI, REAC,
+                       b, s);
+
+  // 4. Results.
+  IW.write(R"(/ 1X "FINAL TOTAL DISPLACEMENTS ARE" / 1X 5G12.5)", {first(DT, NV)});
+  IW.write(R"(/ 1X "FINAL REACTIONS ARE" / 1X 5G12.5)", {first(REAC, NV)});
+  IW.write(R"(/ 1X "AXIAL FORCE IN BAR IS " G12.5)", {AN});
+}
+
+}  // namespace nlbar
