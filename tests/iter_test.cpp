@@ -8,20 +8,12 @@
 #include <sstream>
 
 #include "shallow/shallow.h"
+#include "tests/support/run.h"
 
 namespace nlbar {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    out.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return out;
-}
+using test::split_lines;
 
 struct Fixture {
   BARDAT b;
@@ -53,7 +45,7 @@ TEST(Iter, FirstPassWithPrescribedDisplacementAndSpringOnIt) {
   Vec PIV{}, RHS{}, FI{}, REAC{};
   ITER<ShallowBar, 10>(DT, AN, 1e-12, f.QF, f.IBC, 0, IW, K, PIV, 1, 4, RHS, FI, REAC, f.b,
                        f.s);
-  const auto lines = lines_of(out.str());
+  const auto lines = split_lines(out.str());
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0], "");
   EXPECT_EQ(lines[1], " ITERN. NO. =     0 CONV. FAC. =    .48199E-01");
@@ -75,7 +67,7 @@ TEST(Iter, PredictorInEquilibriumMakesOnePassWithoutASolve) {
   for (double& v : K.a) v = 42.0;
   Vec PIV{7, 7, 7, 7, 7}, RHS{}, FI{}, REAC{};
   ITER<ShallowBar, 10>(DT, AN, 0.0, f.QF, f.IBC, 0, IW, K, PIV, 1, 4, RHS, FI, REAC, f.b, f.s);
-  EXPECT_EQ(lines_of(out.str()),
+  EXPECT_EQ(split_lines(out.str()),
             (std::vector<std::string>{"", " ITERN. NO. =     0 CONV. FAC. =    .00000    "}));
   EXPECT_EQ(DT, (Vec{0.0, 0.1, 0.0, 0.0, 0.0}));
   EXPECT_EQ(PIV, (Vec{7, 7, 7, 7, 7}));  // no factorisation
@@ -122,7 +114,7 @@ TEST(Iter, RunsOutOfPassesAndStops) {
     EXPECT_EQ(s.message, "ITER 100");
     EXPECT_EQ(s.code, kExitAnalysis);
   }
-  const auto lines = lines_of(out.str());
+  const auto lines = split_lines(out.str());
   ASSERT_EQ(lines.size(), 22u);
   for (int p = 0; p < 10; ++p) EXPECT_EQ(lines[2 * p + 1].substr(0, 19), " ITERN. NO. =     " + std::to_string(p));
   EXPECT_EQ(lines[21], " FAILED TO CONVERGE ****");
@@ -155,7 +147,7 @@ TEST(Iter, FiveVariablesWriteTheOutOfBalanceHeaderTwice) {
   Mat5 K;
   Vec PIV{}, RHS{}, FI{}, REAC{};
   ITER<ShallowBar, 10>(DT, AN, 1.0, QF, IBC, 1, IW, K, PIV, 1, 5, RHS, FI, REAC, f.b, f.s);
-  const auto lines = lines_of(out.str());
+  const auto lines = split_lines(out.str());
   const auto it = std::find(lines.begin(), lines.end(), " OUT-OF-BAL. FORCE VECTOR = ");
   ASSERT_NE(it, lines.end());
   const std::vector<std::string> block(it - 1, it + 5);

@@ -7,20 +7,12 @@
 #include <sstream>
 
 #include "common/stop.h"
+#include "tests/support/run.h"
 
 namespace nlbar {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    out.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return out;
-}
+using test::split_lines;
 
 TEST(ShallowElemnt, InclinedBarForceAndTangent) {
   std::ostringstream out;
@@ -56,7 +48,7 @@ TEST(ShallowElemnt, HorizontalBarAndIcodeAndDiagnostics) {
   shallow::ELEMNT(FI, ESTIF, 4.0, X, Z, DT, 100.0, 1.0, 10.0, 1, IW, 1, 0, 0.0, 0.0);
   EXPECT_EQ(FI, (Vec{-4.0, 4.0, 0.0, 0.0, 0.0}));
   EXPECT_EQ(ESTIF.a, Mat4{}.a);  // ICODE 1: no stiffness
-  EXPECT_EQ(lines_of(out.str()),
+  EXPECT_EQ(split_lines(out.str()),
             (std::vector<std::string>{"", " INT. FORCE VECT. FOR TRUSS EL IS ",
                                       "   -4.0000       4.0000       .00000       .00000    "}));
   out.str("");
@@ -66,7 +58,7 @@ TEST(ShallowElemnt, HorizontalBarAndIcodeAndDiagnostics) {
   // Transverse stiffness of a straight bar comes from AN / AL alone.
   EXPECT_EQ(ESTIF(2, 2), 0.4);
   EXPECT_EQ(ESTIF(2, 3), -0.4);
-  const auto lines = lines_of(out.str());
+  const auto lines = split_lines(out.str());
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[1], " TAN. STIFF. MATRIX FOR TRUSS EL. IS");
   EXPECT_EQ(lines[2], "");
@@ -82,7 +74,7 @@ TEST(ShallowElupdt, AxialForceFromTheTotals) {
   shallow::ELUPDT(AN, 2.0, 100.0, 1.0, 10.0, X, Z, Vec{0.0, 0.1, 0.0, 1.0, 0.0}, 1, IW, 0, ARN,
                   ALN, 0.0);
   EXPECT_NEAR(AN, 2.0 + 2.5, 1e-14);
-  EXPECT_EQ(lines_of(out.str()), (std::vector<std::string>{"", " AXIAL FORCE AN =    4.5000    "}));
+  EXPECT_EQ(split_lines(out.str()), (std::vector<std::string>{"", " AXIAL FORCE AN =    4.5000    "}));
   shallow::ELUPDT(AN, 2.5, 100.0, 1.0, 10.0, X, Z, Vec{}, 0, IW, 0, ARN, ALN, 0.0);
   EXPECT_EQ(AN, 2.5);
 }
@@ -157,7 +149,7 @@ TEST(ShallowInput, FiveVariablesWithTwoSpringsSpreadOverLines) {
       "",
       " LINEAR SPRING BETWEEN VARBLS. 1 AND 5 OF STIFF    7.5000    ",
   };
-  EXPECT_EQ(lines_of(r.report), expected);
+  EXPECT_EQ(split_lines(r.report), expected);
 }
 
 TEST(ShallowInput, RejectedValues) {

@@ -13,16 +13,7 @@
 namespace nlbar {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    out.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return out;
-}
+using test::split_lines;
 
 // Bar matrix with distinct entries in the upper triangle: ESTIF(I,J) = 10 I + J.
 Mat4 numbered_estif() {
@@ -115,7 +106,7 @@ TEST(Bcon, PrescribedValuesMoveToTheRightHandSide) {
       " MODIFIED LOAD VECTOR AFTER B CONDS. IS ",
       "     .5000        .5000        1.500        .0000    ",
   };
-  EXPECT_EQ(lines_of(out.str()), expected);
+  EXPECT_EQ(split_lines(out.str()), expected);
 
   // The solution of the constrained system is that of the full one: x = (1/8, 1/2, 1/4, 0).
   Vec PIV{};

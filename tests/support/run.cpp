@@ -75,19 +75,18 @@ void write_file(const std::string& path, const std::string& content) {
 
 bool file_exists(const std::string& path) { return fs::exists(path); }
 
-std::vector<std::string> report_lines(const std::string& path) {
-  const std::string text = read_file(path);
+std::vector<std::string> split_lines(const std::string& text, const std::string& what) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t nl = text.find('\n', start);
     if (nl == std::string::npos) {
-      ADD_FAILURE() << path << ": last line has no line end";
+      ADD_FAILURE() << what << ": last line has no line end";
       lines.push_back(text.substr(start));
       break;
     }
     if (nl == start || text[nl - 1] != '\r') {
-      ADD_FAILURE() << path << ": line " << lines.size() + 1 << " does not end in CR LF";
+      ADD_FAILURE() << what << ": line " << lines.size() + 1 << " does not end in CR LF";
       lines.push_back(text.substr(start, nl - start));
     } else {
       lines.push_back(text.substr(start, nl - 1 - start));
@@ -95,6 +94,10 @@ std::vector<std::string> report_lines(const std::string& path) {
     start = nl + 1;
   }
   return lines;
+}
+
+std::vector<std::string> report_lines(const std::string& path) {
+  return split_lines(read_file(path), path);
 }
 
 }  // namespace nlbar::test

@@ -28,7 +28,9 @@ std::string fresh_dir(const std::string& tag);
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& content);
 bool file_exists(const std::string& path);
-// The lines of a report, each of which must end in CR LF (a line without it fails the test).
+// The lines of report text, each of which must end in CR LF (a line without it fails the test).
+std::vector<std::string> split_lines(const std::string& text, const std::string& what = "report");
+// The lines of a report file, as split_lines.
 std::vector<std::string> report_lines(const std::string& path);
 
 }  // namespace nlbar::test
