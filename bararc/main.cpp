@@ -131,8 +131,9 @@ int main(int argc, char** argv) {
     Mat5 K;
     Mat4 ESTIF;
 
-    // 5. Increments.
-    for (int INC = 1; INC <= NINC; ++INC) {
+    // 5. Increments (a harness may cap their number).
+    const int last = NINC < u.limits.max_increments ? NINC : u.limits.max_increments;
+    for (int INC = 1; INC <= last; ++INC) {
       IW.write(R"(/ / 1X "INCREMENT NO. = " I5)", {INC});
       for (int i = 0; i < NV; ++i) {
         DT0[i] = DT[i];
