@@ -15,7 +15,9 @@ struct Where {
   std::string text;
 };
 
-Where here(const Reader& IR) { return {IR.last_line(), IR.last_text()}; }
+Where here(const Reader& IR) {
+  return {IR.last_line(), IR.last_text()};
+}
 
 [[noreturn]] void refuse(const Reader& IR, const Where& w, const char* name,
                          const std::string& problem) {
@@ -32,8 +34,8 @@ void zero_or_one(const Reader& IR, int v, const Where& w, const char* name) {
 
 void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int& ITDES,
             double& FACMX, double& FACMN, double& DLDES, double& DLMX, double& DLMN, int& ISWCH,
-            double& CSTIFS, const IVec& IBC, int NV, Reader& IR, Report& IW, int& IWRIT,
-            int& IRES, Shared& sh) {
+            double& CSTIFS, const IVec& IBC, int NV, Reader& IR, Report& IW, int& IWRIT, int& IRES,
+            Shared& sh) {
   ITCTL& it = sh.itctl;
   LSDATA& ls = sh.lsdata;
   ACCDAT& ac = sh.accdat;
@@ -54,8 +56,9 @@ void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int&
     r(IRES, "IRES");
     wRES = here(IR);
   }
-  IW.write(R"(/ 1X "INCREMENTAL LOAD FACTOR = " G13.5 / 1X "NO. OF INCS. (NINC) = " I5 / 1X "WRITE CONTROL (IWRIT) = " I5 / 3X "0 = LIMITED ; 1 = FULL" / 1X "IAUTO = " I5 / 3X "0 = FIXED INCS., 1 = AUTOMATIC" / 1X "IARC = " I5 / 3X "0 = LOAD INCS., 1 = ARC-LENGTH" / 1X "IACC = " I5 / 3X "0 = NO ACCEL, 1 = ACCEL WITH MOD. N-R" / 1X "IRES = " I5 / 3X "0 = NOT A RE-START, 1 = IS A RE-START")",
-           {FACI, NINC, IWRIT, it.IAUTO, IARC, ac.IACC, IRES});
+  IW.write(
+      R"(/ 1X "INCREMENTAL LOAD FACTOR = " G13.5 / 1X "NO. OF INCS. (NINC) = " I5 / 1X "WRITE CONTROL (IWRIT) = " I5 / 3X "0 = LIMITED ; 1 = FULL" / 1X "IAUTO = " I5 / 3X "0 = FIXED INCS., 1 = AUTOMATIC" / 1X "IARC = " I5 / 3X "0 = LOAD INCS., 1 = ARC-LENGTH" / 1X "IACC = " I5 / 3X "0 = NO ACCEL, 1 = ACCEL WITH MOD. N-R" / 1X "IRES = " I5 / 3X "0 = NOT A RE-START, 1 = IS A RE-START")",
+      {FACI, NINC, IWRIT, it.IAUTO, IARC, ac.IACC, IRES});
   zero_or_one(IR, it.IAUTO, wAUTO, "IAUTO");
   zero_or_one(IR, IARC, wARC, "IARC");
   zero_or_one(IR, ac.IACC, wACC, "IACC");
@@ -71,8 +74,9 @@ void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int&
     r(it.ITEMX, "ITEMX");
     r(ls.ILSMX, "ILSMX");
   }
-  IW.write(R"(/ 1X "CONV. TOL FACTOR, BETOK = " G13.5 / 1X "ITERATIVE SOLN. TYPE, ITERTY = " I5 / 5X "= 1, FULL N-R;   = 2, MOD. N-R" / 1X "MAX NO OF ITERATIONS = " I5 / 1X "MAX NO. OF L-SEARCHES = " I5)",
-           {BETOK, ITERTY, it.ITEMX, ls.ILSMX});
+  IW.write(
+      R"(/ 1X "CONV. TOL FACTOR, BETOK = " G13.5 / 1X "ITERATIVE SOLN. TYPE, ITERTY = " I5 / 5X "= 1, FULL N-R;   = 2, MOD. N-R" / 1X "MAX NO OF ITERATIONS = " I5 / 1X "MAX NO. OF L-SEARCHES = " I5)",
+      {BETOK, ITERTY, it.ITEMX, ls.ILSMX});
   if (ITERTY != 1 && ITERTY != 2) refuse(IR, wTY, "ITERTY", "is not 1 or 2");
 
   // 3. Acceleration works on the corrections of modified Newton-Raphson at a fixed load
@@ -88,8 +92,9 @@ void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int&
       r(ls.ETMXA, "ETMXA");
       r(ls.ETMNA, "ETMNA");
     }
-    IW.write(R"(/ 1X "LINE SEARCH PARAMS ARE" / 3X "TOLERANCE ON RATIO, PERMLS = " G13.4 / 3X "MAX. AMP. AT ANY STEP, AMPMX = " G13.4 / 3X "MAX. TOTAL STEP-LENGTH, ETMXA = " G13.4 / 3X "MIN. TOTAL STEP-LENGTH, ETMNA = " G13.4)",
-             {ls.PERMLS, ls.AMPMX, ls.ETMXA, ls.ETMNA});
+    IW.write(
+        R"(/ 1X "LINE SEARCH PARAMS ARE" / 3X "TOLERANCE ON RATIO, PERMLS = " G13.4 / 3X "MAX. AMP. AT ANY STEP, AMPMX = " G13.4 / 3X "MAX. TOTAL STEP-LENGTH, ETMXA = " G13.4 / 3X "MIN. TOTAL STEP-LENGTH, ETMNA = " G13.4)",
+        {ls.PERMLS, ls.AMPMX, ls.ETMXA, ls.ETMNA});
   }
 
   // 5. Automatic increments.
@@ -104,8 +109,9 @@ void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int&
       r(ISWCH, "ISWCH");
       wSW = here(IR);
     }
-    IW.write(R"(/ 1X "DATA FOR AUTOMATIC INCREMENTS" / 1X "DESIRED NO. OF ITERATIONS = " I5 / 1X "MAX. LOAD INC. =     " G13.4 / 1X "MIN. LOAD INC. =     " G13.4 / 1X "PARAM FOR ARC-L, ISWCH  =   " I5 / 3X "= 0 NO SWITCH, = 1 SWITCH")",
-             {ITDES, FACMX, FACMN, ISWCH});
+    IW.write(
+        R"(/ 1X "DATA FOR AUTOMATIC INCREMENTS" / 1X "DESIRED NO. OF ITERATIONS = " I5 / 1X "MAX. LOAD INC. =     " G13.4 / 1X "MIN. LOAD INC. =     " G13.4 / 1X "PARAM FOR ARC-L, ISWCH  =   " I5 / 3X "= 0 NO SWITCH, = 1 SWITCH")",
+        {ITDES, FACMX, FACMN, ISWCH});
     zero_or_one(IR, ISWCH, wSW, "ISWCH");
     // The next increment is scaled by the square root of ITDES over the corrections needed.
     if (ITDES < 0)
@@ -127,8 +133,9 @@ void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int&
       r(DLMX, "DLMX");
       r(DLMN, "DLMN");
     }
-    IW.write(R"(/ 1X "FOR ARC-LENGTH CONTROL " / 3X "DESIRED LENGTH INC., DLDES = " G13.4 / 3X "MAX. LENGTH INC.,     DLMX = " G13.4 / 3X "MIN. LENGTH INC.,     DLMN = " G13.4 / 5X "NOTE **, IF DLDES=DLMX=DLMN=0., USES LOAD INC FACT FOR 1ST INC")",
-             {DLDES, DLMX, DLMN});
+    IW.write(
+        R"(/ 1X "FOR ARC-LENGTH CONTROL " / 3X "DESIRED LENGTH INC., DLDES = " G13.4 / 3X "MAX. LENGTH INC.,     DLMX = " G13.4 / 3X "MIN. LENGTH INC.,     DLMN = " G13.4 / 5X "NOTE **, IF DLDES=DLMX=DLMN=0., USES LOAD INC FACT FOR 1ST INC")",
+        {DLDES, DLMX, DLMN});
     // Prescribed displacements move with the load factor, which the constraint changes in
     // every pass; the iteration loop carries that change only when it re-forms the tangent.
     bool prescribed = false;

@@ -19,7 +19,7 @@ namespace nlbar::arc {
 // modified Newton-Raphson); throws InputError on a switch value with no defined meaning.
 void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int& ITDES,
             double& FACMX, double& FACMN, double& DLDES, double& DLMX, double& DLMN, int& ISWCH,
-            double& CSTIFS, const IVec& IBC, int NV, Reader& IR, Report& IW, int& IWRIT,
-            int& IRES, Shared& sh);
+            double& CSTIFS, const IVec& IBC, int NV, Reader& IR, Report& IW, int& IWRIT, int& IRES,
+            Shared& sh);
 
 }  // namespace nlbar::arc

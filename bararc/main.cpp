@@ -96,17 +96,17 @@ int main(int argc, char** argv) {
     int NV = 0;
     Vec QFI{};
     IVec IBC{};
-    large::INPUT(b.E, b.ARA, b.ALEN, QFI, b.X, b.Z, b.ANIT, IBC, IR, IW, b.SPRK, b.IVSPR,
-                 b.NSPR, NV, b.K15, s.POISS, s.ITYPE);
+    large::INPUT(b.E, b.ARA, b.ALEN, QFI, b.X, b.Z, b.ANIT, IBC, IR, IW, b.SPRK, b.IVSPR, b.NSPR,
+                 NV, b.K15, s.POISS, s.ITYPE);
     s.ALN = b.ALEN;
     s.ARN = b.ARA;
 
     // 3. Solution controls.
-    double FACI = 0.0, BETOK = 0.0, FACMX = 0.0, FACMN = 0.0, DLDES = 0.0, DLMX = 0.0,
-           DLMN = 0.0, CSTIFS = 0.0;
+    double FACI = 0.0, BETOK = 0.0, FACMX = 0.0, FACMN = 0.0, DLDES = 0.0, DLMX = 0.0, DLMN = 0.0,
+           CSTIFS = 0.0;
     int NINC = 0, IARC = 0, ITERTY = 0, ITDES = 0, ISWCH = 0, IWRIT = 0, IRES = 0;
-    INPUT2(FACI, NINC, IARC, BETOK, ITERTY, ITDES, FACMX, FACMN, DLDES, DLMX, DLMN, ISWCH,
-           CSTIFS, IBC, NV, IR, IW, IWRIT, IRES, sh);
+    INPUT2(FACI, NINC, IARC, BETOK, ITERTY, ITDES, FACMX, FACMN, DLDES, DLMX, DLMN, ISWCH, CSTIFS,
+           IBC, NV, IR, IW, IWRIT, IRES, sh);
 
     // 4. Fresh state, or the state an earlier run left in RESIN (the input accepts IRES = 0
     // or 1 only).
@@ -143,8 +143,8 @@ int main(int argc, char** argv) {
       AN0 = AN;
 
       // Tangent solution for the whole load vector at the state the increment starts from.
-      large::ELEMNT(FI, ESTIF, AN, b.X, b.Z, DT, b.E, b.ARA, b.ALEN, IWRIT, IW, 2, s.ITYPE,
-                    s.ALN, s.ARN);
+      large::ELEMNT(FI, ESTIF, AN, b.X, b.Z, DT, b.E, b.ARA, b.ALEN, IWRIT, IW, 2, s.ITYPE, s.ALN,
+                    s.ARN);
       ASSEMB(ESTIF, K, NV, b.K15, b.IVSPR, b.SPRK, b.NSPR, FI, DT, 2, IWRIT, IW);
       BCON(K, IBC, NV, DPT, IWRIT, IW);
       for (int i = 0; i < NV; ++i) QMOD[i] = DPT[i];
@@ -186,13 +186,12 @@ int main(int argc, char** argv) {
         throw Stop{"BARITR 1002", kExitAnalysis};
       }
 
-      PREDCT(it.IAUTO, IARC, NNEG, FACI, FACTOT, DL, DLDES, DT, DT0, DPT, ISWCH, CSTIF, CSTIFS,
-             NV, IW, DLMX, DLMN);
-      ITER(DT, AN, BETOK, QFI, IBC, IWRIT, IW, K, PIV, ITERTY, NV, QMOD, FI, REAC, DT0, DPT,
-           FACTOT, DL, IARC, sh);
+      PREDCT(it.IAUTO, IARC, NNEG, FACI, FACTOT, DL, DLDES, DT, DT0, DPT, ISWCH, CSTIF, CSTIFS, NV,
+             IW, DLMX, DLMN);
+      ITER(DT, AN, BETOK, QFI, IBC, IWRIT, IW, K, PIV, ITERTY, NV, QMOD, FI, REAC, DT0, DPT, FACTOT,
+           DL, IARC, sh);
 
-      if (IARC == 1)
-        IW.write(R"(/ 1X "TOTAL LOAD FACTOR AFTER ARC-L ADJUST = " G13.4)", {FACTOT});
+      if (IARC == 1) IW.write(R"(/ 1X "TOTAL LOAD FACTOR AFTER ARC-L ADJUST = " G13.4)", {FACTOT});
       IW.write(R"(/ 1X "FINAL TOTAL DISPLACEMENTS ARE" / 1X 6G12.5)", {first(DT, NV)});
       IW.write(R"(/ 1X "FINAL REACTIONS ARE" / 1X 5G12.5)", {first(REAC, NV)});
       IW.write(R"(/ 1X "AXIAL FORCE IN BAR IS " G12.5)", {AN});
@@ -205,8 +204,9 @@ int main(int argc, char** argv) {
     // 6. End of run: the controls the next increment would have used, and the final state
     // for a continuation run.
     if (it.IAUTO == 1) {
-      IW.write(R"(/ 1X "AT END OF RUN " / 1X " FACI = " G13.4 " FACMX = " G13.4 " FACMN = " G13.4 / 1X " DLDES = " G13.4 " DLDMX = " G13.4 " DLDMN = " G13.4)",
-               {FACI, FACMX, FACMN, DLDES, DLMX, DLMN});
+      IW.write(
+          R"(/ 1X "AT END OF RUN " / 1X " FACI = " G13.4 " FACMX = " G13.4 " FACMN = " G13.4 / 1X " DLDES = " G13.4 " DLDMX = " G13.4 " DLDMN = " G13.4)",
+          {FACI, FACMX, FACMN, DLDES, DLMX, DLMN});
       restart.write_resout({AN, s.ALN, s.ARN, CSTIF0, FACTOT, DT});
     }
   });

@@ -3,9 +3,9 @@
 
 namespace nlbar::arc {
 
-void PREDCT(int IAUTO, int& IARC, int NNEG, double& FACI, double& FACTOT, double& DL,
-            double& DLDES, Vec& DT, const Vec& DT0, const Vec& DPT, int& ISWCH, double CSTIF,
-            double CSTIFS, int NV, Report& IW, double& DLMX, double& DLMN) {
+void PREDCT(int IAUTO, int& IARC, int NNEG, double& FACI, double& FACTOT, double& DL, double& DLDES,
+            Vec& DT, const Vec& DT0, const Vec& DPT, int& ISWCH, double CSTIF, double CSTIFS,
+            int NV, Report& IW, double& DLMX, double& DLMN) {
   // The first arc-length increment sizes its limits with 0.01 in single precision.
   const double kMinRatio1st = static_cast<double>(0.01f);
 
@@ -18,8 +18,9 @@ void PREDCT(int IAUTO, int& IARC, int NNEG, double& FACI, double& FACTOT, double
       DLDES = DL;
       DLMX = 5.0 * DL;
       DLMN = 0.01 * DL;
-      IW.write(R"(/ 1X "SWITCHED TO ARC-L BECAUSE CSTIF = " G13.4 / 3X " LESS THAN CSTIFS = " G13.4)",
-               {CSTIF, CSTIFS});
+      IW.write(
+          R"(/ 1X "SWITCHED TO ARC-L BECAUSE CSTIF = " G13.4 / 3X " LESS THAN CSTIFS = " G13.4)",
+          {CSTIF, CSTIFS});
       ISWCH = 0;
     }
     if (IARC == 0) {

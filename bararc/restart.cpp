@@ -45,14 +45,18 @@ double get_double(std::string_view in, std::size_t at) {
   return std::bit_cast<double>(bits);
 }
 
-std::string at_offset(std::size_t at) { return " at byte " + std::to_string(at); }
+std::string at_offset(std::size_t at) {
+  return " at byte " + std::to_string(at);
+}
 
 std::string hex(unsigned char c) {
   const char* digits = "0123456789ABCDEF";
   return std::string("0x") + digits[c >> 4] + digits[c & 0xF];
 }
 
-[[noreturn]] void file_error(const std::string& what) { throw InputError(what); }
+[[noreturn]] void file_error(const std::string& what) {
+  throw InputError(what);
+}
 
 // Opens `name` without changing an existing file, creating it empty when absent.
 bool open_or_create(const char* name) {
@@ -62,8 +66,8 @@ bool open_or_create(const char* name) {
     file_error(std::string("cannot open restart file ") + name + ": it is a directory");
   std::FILE* f = std::fopen(name, existed ? "rb" : "ab");
   if (f == nullptr)
-    file_error(std::string("cannot ") + (existed ? "open" : "create") + " restart file " +
-               name + ": " + std::strerror(errno));
+    file_error(std::string("cannot ") + (existed ? "open" : "create") + " restart file " + name +
+               ": " + std::strerror(errno));
   if (std::fclose(f) != 0)
     file_error(std::string("cannot create restart file ") + name + ": " + std::strerror(errno));
   return existed;
@@ -139,8 +143,8 @@ std::vector<std::string> unframe_records(std::string_view file) {
       throw std::runtime_error("the block opening byte is " + hex(open) + at_offset(at) +
                                ", not a block length");
     if (file.size() - at - 1 < n + 1)
-      throw std::runtime_error("the file ends inside a block of " + std::to_string(n) +
-                               " bytes" + at_offset(at));
+      throw std::runtime_error("the file ends inside a block of " + std::to_string(n) + " bytes" +
+                               at_offset(at));
     rec.append(file.substr(at + 1, n));
     const unsigned char close = byte(at + 1 + n);
     if (close != open)
@@ -154,8 +158,8 @@ std::vector<std::string> unframe_records(std::string_view file) {
     }
   }
   if (at + 1 != file.size())
-    throw std::runtime_error(std::to_string(file.size() - at - 1) +
-                             " bytes follow the end byte" + at_offset(at));
+    throw std::runtime_error(std::to_string(file.size() - at - 1) + " bytes follow the end byte" +
+                             at_offset(at));
   return records;
 }
 
@@ -169,7 +173,8 @@ RestartRecord RestartFiles::read_resin() const {
   if (!resin_existed_)
     file_error("restart file " + name +
                " is missing (it has been created empty); a restart (IRES = 1) needs the RESOUT "
-               "of an earlier run copied to " + name);
+               "of an earlier run copied to " +
+               name);
   std::ifstream in(name, std::ios::binary);
   if (!in) file_error("cannot open restart file " + name + ": " + std::strerror(errno));
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -183,9 +188,8 @@ RestartRecord RestartFiles::read_resin() const {
   }
   if (records.empty()) file_error("restart file " + name + " holds no record");
   if (records[0].size() < kRestartBytes)
-    file_error("restart file " + name + ": its record holds " +
-               std::to_string(records[0].size()) + " bytes, fewer than the " +
-               std::to_string(kRestartBytes) + " of a restart record");
+    file_error("restart file " + name + ": its record holds " + std::to_string(records[0].size()) +
+               " bytes, fewer than the " + std::to_string(kRestartBytes) + " of a restart record");
   // As a sequential read takes what it needs from the start of a record, a longer first
   // record gives its first 80 bytes.
   return unpack_restart(records[0]);

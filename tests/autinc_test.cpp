@@ -1,12 +1,12 @@
 // Automatic increment sizing of bararc on hand-computed values: the ratio after a converged
 // increment, the cut and the set-back after a failed one, and the limits applied maximum
 // first.
+#include "bararc/autinc.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "bararc/autinc.h"
 
 namespace nlbar::arc {
 namespace {

@@ -3,6 +3,7 @@
 // of a run with no increment, and the refusal of an undefined stiffness parameter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -34,10 +35,18 @@ double half_unit(double x, int d) {
 constexpr double kEA = 2.0e6;
 const double kL0sq = 100.0 * 100.0 + 5.0 * 5.0;
 const double kL0 = std::sqrt(kL0sq);
-double force(double w) { return kEA * w * (10.0 + w) / (2.0 * kL0sq); }
-double dforce(double w) { return kEA * (10.0 + 2.0 * w) / (2.0 * kL0sq); }
-double load(double w) { return -force(w) * (5.0 + w) / kL0; }
-double dload(double w) { return -(dforce(w) * (5.0 + w) + force(w)) / kL0; }
+double force(double w) {
+  return kEA * w * (10.0 + w) / (2.0 * kL0sq);
+}
+double dforce(double w) {
+  return kEA * (10.0 + 2.0 * w) / (2.0 * kL0sq);
+}
+double load(double w) {
+  return -force(w) * (5.0 + w) / kL0;
+}
+double dload(double w) {
+  return -(dforce(w) * (5.0 + w) + force(w)) / kL0;
+}
 const double kW1 = -5.0 + 5.0 / std::sqrt(3.0);
 const double kW2 = -5.0 - 5.0 / std::sqrt(3.0);
 
@@ -91,7 +100,8 @@ TEST(Bararc, SnapThroughFollowsTheClosedFormPathPastBothLimitPoints) {
     // w and N, G13.4 for the load factor; the tolerance BETOK = 1E-6 is far below them).
     const double dw = half_unit(in.w, 5);
     EXPECT_NEAR(in.an, force(in.w), half_unit(in.an, 5) + std::fabs(dforce(in.w)) * dw + 1e-9);
-    EXPECT_NEAR(in.factot, load(in.w), half_unit(in.factot, 4) + std::fabs(dload(in.w)) * dw + 1e-9);
+    EXPECT_NEAR(in.factot, load(in.w),
+                half_unit(in.factot, 4) + std::fabs(dload(in.w)) * dw + 1e-9);
     // One negative pivot exactly while the increment starts between the limit points, and
     // then the load increment is turned round.
     const int nneg = (w_start < kW1 && w_start > kW2) ? 1 : 0;
@@ -200,8 +210,8 @@ TEST(Bararc, RunWithoutIncrementsLeavesTheStartStateAndItsContinuationStartsItsR
 TEST(Bararc, UndefinedStiffnessParameterIsRefusedAndNothingIsWritten) {
   const std::string dir = fresh_dir("bararc_s2");
   std::string in = kNoIncrement;
-  in.replace(in.find("1 1 1 0 "), 8, "1 1 1 1 ");    // no free variable
-  in.replace(in.find("0.25 0 0"), 8, "0.25 3 0");    // three increments
+  in.replace(in.find("1 1 1 0 "), 8, "1 1 1 1 ");  // no free variable
+  in.replace(in.find("0.25 0 0"), 8, "0.25 3 0");  // three increments
   write_file(dir + "/in.dat", in);
   const RunResult r = run(exe("bararc"), {"in.dat", "out.txt"}, dir);
   EXPECT_EQ(r.code, 2);

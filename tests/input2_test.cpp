@@ -1,13 +1,14 @@
 // The solution-control input of bararc: which groups are read for each switch combination,
 // the echo of every group as laid out (written out by hand from the layout rules), the two
 // specified stops and the checks that refuse switch values with no defined meaning.
+#include "bararc/input2.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "bararc/input2.h"
 #include "common/stop.h"
 
 namespace nlbar::arc {
@@ -29,8 +30,8 @@ Controls read_controls(const std::string& text, IVec IBC = {1, 1, 1, 0, 0}) {
   Reader IR(in, "in.dat");
   {
     Report IW(out);
-    INPUT2(c.FACI, c.NINC, c.IARC, c.BETOK, c.ITERTY, c.ITDES, c.FACMX, c.FACMN, c.DLDES,
-           c.DLMX, c.DLMN, c.ISWCH, c.CSTIFS, IBC, 4, IR, IW, c.IWRIT, c.IRES, c.sh);
+    INPUT2(c.FACI, c.NINC, c.IARC, c.BETOK, c.ITERTY, c.ITDES, c.FACMX, c.FACMN, c.DLDES, c.DLMX,
+           c.DLMN, c.ISWCH, c.CSTIFS, IBC, 4, IR, IW, c.IWRIT, c.IRES, c.sh);
   }
   c.report = out.str();
   try {
@@ -49,26 +50,25 @@ std::string lines(const std::vector<std::string>& v) {
   return s;
 }
 
-const std::vector<std::string> kGroup12Echo = {
-    "",
-    " INCREMENTAL LOAD FACTOR =    .50000    ",
-    " NO. OF INCS. (NINC) =    10",
-    " WRITE CONTROL (IWRIT) =     0",
-    "   0 = LIMITED ; 1 = FULL",
-    " IAUTO =     1",
-    "   0 = FIXED INCS., 1 = AUTOMATIC",
-    " IARC =     1",
-    "   0 = LOAD INCS., 1 = ARC-LENGTH",
-    " IACC =     0",
-    "   0 = NO ACCEL, 1 = ACCEL WITH MOD. N-R",
-    " IRES =     0",
-    "   0 = NOT A RE-START, 1 = IS A RE-START",
-    "",
-    " CONV. TOL FACTOR, BETOK =    .10000E-02",
-    " ITERATIVE SOLN. TYPE, ITERTY =     1",
-    "     = 1, FULL N-R;   = 2, MOD. N-R",
-    " MAX NO OF ITERATIONS =    12",
-    " MAX NO. OF L-SEARCHES =     3"};
+const std::vector<std::string> kGroup12Echo = {"",
+                                               " INCREMENTAL LOAD FACTOR =    .50000    ",
+                                               " NO. OF INCS. (NINC) =    10",
+                                               " WRITE CONTROL (IWRIT) =     0",
+                                               "   0 = LIMITED ; 1 = FULL",
+                                               " IAUTO =     1",
+                                               "   0 = FIXED INCS., 1 = AUTOMATIC",
+                                               " IARC =     1",
+                                               "   0 = LOAD INCS., 1 = ARC-LENGTH",
+                                               " IACC =     0",
+                                               "   0 = NO ACCEL, 1 = ACCEL WITH MOD. N-R",
+                                               " IRES =     0",
+                                               "   0 = NOT A RE-START, 1 = IS A RE-START",
+                                               "",
+                                               " CONV. TOL FACTOR, BETOK =    .10000E-02",
+                                               " ITERATIVE SOLN. TYPE, ITERTY =     1",
+                                               "     = 1, FULL N-R;   = 2, MOD. N-R",
+                                               " MAX NO OF ITERATIONS =    12",
+                                               " MAX NO. OF L-SEARCHES =     3"};
 
 TEST(Input2, GroupsOneToSixEchoedAsLaidOut) {
   const Controls c = read_controls(
@@ -119,7 +119,8 @@ TEST(Input2, AccelerationGroupLineStartsInTheFirstColumn) {
       "1.0 2 1 0 0 1 1\n"
       "1.0E-3 2 8 0\n"
       "1.5 2.0                R1C R2C\n");
-  const std::string tail = lines({"", " CUT-OUT PARAMS FOR ACCN. ARE", "R1C =     1.500     R2C =     2.000    "});
+  const std::string tail =
+      lines({"", " CUT-OUT PARAMS FOR ACCN. ARE", "R1C =     1.500     R2C =     2.000    "});
   ASSERT_GE(c.report.size(), tail.size());
   EXPECT_EQ(c.report.substr(c.report.size() - tail.size()), tail);
   EXPECT_TRUE(c.at_end);
@@ -193,8 +194,8 @@ TEST(Input2, ValuesOfUnreadGroupsKeepTheirValues) {
 
 TEST(Input2, AccelerationWithFullNewtonOrArcLengthStops1009AfterGroupTwo) {
   // Group 3 follows in the file, but is not read: the stop comes first.
-  for (const char* text : {"1 3 0 0 0 1 0\n.01 1 5 2\n.5 4 8 .1\n",
-                           "1 3 0 0 1 1 0\n.01 2 5 2\n.5 4 8 .1\n"}) {
+  for (const char* text :
+       {"1 3 0 0 0 1 0\n.01 1 5 2\n.5 4 8 .1\n", "1 3 0 0 1 1 0\n.01 2 5 2\n.5 4 8 .1\n"}) {
     SCOPED_TRACE(text);
     std::istringstream in(text);
     std::ostringstream out;
@@ -202,8 +203,8 @@ TEST(Input2, AccelerationWithFullNewtonOrArcLengthStops1009AfterGroupTwo) {
     Report IW(out);
     Controls c;
     try {
-      INPUT2(c.FACI, c.NINC, c.IARC, c.BETOK, c.ITERTY, c.ITDES, c.FACMX, c.FACMN, c.DLDES,
-             c.DLMX, c.DLMN, c.ISWCH, c.CSTIFS, IVec{}, 4, IR, IW, c.IWRIT, c.IRES, c.sh);
+      INPUT2(c.FACI, c.NINC, c.IARC, c.BETOK, c.ITERTY, c.ITDES, c.FACMX, c.FACMN, c.DLDES, c.DLMX,
+             c.DLMN, c.ISWCH, c.CSTIFS, IVec{}, 4, IR, IW, c.IWRIT, c.IRES, c.sh);
       ADD_FAILURE() << "no stop";
     } catch (const Stop& s) {
       EXPECT_EQ(s.message, "INPUT2 1009");
@@ -225,15 +226,16 @@ TEST(Input2, PrescribedDisplacementsWithArcLengthAndModifiedNewtonStop1100) {
   Report IW(out);
   Controls c;
   try {
-    INPUT2(c.FACI, c.NINC, c.IARC, c.BETOK, c.ITERTY, c.ITDES, c.FACMX, c.FACMN, c.DLDES,
-           c.DLMX, c.DLMN, c.ISWCH, c.CSTIFS, prescribed, 4, IR, IW, c.IWRIT, c.IRES, c.sh);
+    INPUT2(c.FACI, c.NINC, c.IARC, c.BETOK, c.ITERTY, c.ITDES, c.FACMX, c.FACMN, c.DLDES, c.DLMX,
+           c.DLMN, c.ISWCH, c.CSTIFS, prescribed, 4, IR, IW, c.IWRIT, c.IRES, c.sh);
     ADD_FAILURE() << "no stop";
   } catch (const Stop& s) {
     EXPECT_EQ(s.message, "INPUT2 1100");
     EXPECT_EQ(s.code, kExitInput);
   }
-  const std::string tail = lines({"     NOTE **, IF DLDES=DLMX=DLMN=0., USES LOAD INC FACT FOR 1ST INC",
-                                  "", " ** STOPS,CANNOT HAVE PRESC DISPS + ARC-L + MOD N.R"});
+  const std::string tail =
+      lines({"     NOTE **, IF DLDES=DLMX=DLMN=0., USES LOAD INC FACT FOR 1ST INC", "",
+             " ** STOPS,CANNOT HAVE PRESC DISPS + ARC-L + MOD N.R"});
   EXPECT_EQ(out.str().substr(out.str().size() - tail.size()), tail);
 
   // Full Newton-Raphson re-forms the tangent and carries prescribed values: accepted.

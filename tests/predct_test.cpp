@@ -1,12 +1,12 @@
 // The increment predictor of bararc on hand-computed values: fixed increments, the switch to
 // arc-length control (strictly below the threshold), the first-increment rule with its
 // single-precision 0.01, the sign rule and the predicted displacements.
+#include "bararc/predct.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
-
-#include "bararc/predct.h"
 
 namespace nlbar::arc {
 namespace {
@@ -25,8 +25,8 @@ struct Pred {
     std::ostringstream out;
     {
       Report IW(out);
-      PREDCT(IAUTO, IARC, NNEG, FACI, FACTOT, DL, DLDES, DT, DT0, DPT, ISWCH, CSTIF, CSTIFS, 4,
-             IW, DLMX, DLMN);
+      PREDCT(IAUTO, IARC, NNEG, FACI, FACTOT, DL, DLDES, DT, DT0, DPT, ISWCH, CSTIF, CSTIFS, 4, IW,
+             DLMX, DLMN);
     }
     report = out.str();
   }

@@ -2,8 +2,9 @@
 // patterns of the values, the framed layout and every way RESIN can be wrong, the replacement
 // of RESOUT that never leaves it damaged, and a continuation run that repeats the uninterrupted
 // one digit for digit.
-#include <gtest/gtest.h>
+#include "bararc/restart.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "bararc/restart.h"
 #include "common/stop.h"
 #include "tests/support/run.h"
 
@@ -34,13 +34,17 @@ std::string le(std::uint64_t bits) {
 }
 
 // AN = 1.5, ALN = 5, ARN = 2, CSTIF0 = 0.25, FACTOT = -3, DT = (0, 1, 0, -2, 0.125).
-RestartRecord known_state() { return {1.5, 5.0, 2.0, 0.25, -3.0, {0.0, 1.0, 0.0, -2.0, 0.125}}; }
+RestartRecord known_state() {
+  return {1.5, 5.0, 2.0, 0.25, -3.0, {0.0, 1.0, 0.0, -2.0, 0.125}};
+}
 std::string known_record() {
   return le(0x3FF8000000000000) + le(0x4014000000000000) + le(0x4000000000000000) +
-         le(0x3FD0000000000000) + le(0xC008000000000000) + le(0) + le(0x3FF0000000000000) +
-         le(0) + le(0xC000000000000000) + le(0x3FC0000000000000);
+         le(0x3FD0000000000000) + le(0xC008000000000000) + le(0) + le(0x3FF0000000000000) + le(0) +
+         le(0xC000000000000000) + le(0x3FC0000000000000);
 }
-std::string known_file() { return "\x4B\x50" + known_record() + "\x50\x82"; }
+std::string known_file() {
+  return "\x4B\x50" + known_record() + "\x50\x82";
+}
 
 // Runs its body in a fresh working directory, where the restart files live.
 class InDir : public ::testing::Test {
@@ -123,7 +127,8 @@ TEST_F(InDir, ResinThatIsNotARestartFileNamesWhatIsWrong) {
       {"wrong start byte", start, p + "the start byte is 0x4A, not 0x4B"},
       {"wrong closing byte", closing,
        p + "the block closing byte is 0x51 at byte 82, not its opening byte 0x50"},
-      {"no end byte", known_file().substr(0, 83), p + "the file ends without its end byte at byte 83"},
+      {"no end byte", known_file().substr(0, 83),
+       p + "the file ends without its end byte at byte 83"},
       {"bytes after the end", known_file() + "x", p + "1 bytes follow the end byte at byte 83"},
       {"a zero opening byte", std::string("\x4B\x00\x00\x82", 4),
        p + "the block opening byte is 0x00 at byte 1, not a block length"},
@@ -210,9 +215,9 @@ TEST(RestartRun, ContinuationRepeatsTheUninterruptedRun) {
   ASSERT_EQ(run(exe("bararc"), {"chain_whole.dat", "whole.txt"}, whole).code, 0);
   ASSERT_EQ(run(exe("bararc"), {"chain_first.dat", "first.txt"}, parts).code, 0);
   const std::vector<std::string> first = test::report_lines(parts + "/first.txt");
-  const std::vector<std::string> end = {" AT END OF RUN ",
-                                        "  FACI =    -3.891     FACMX =     50.00     FACMN =     .1000E-01",
-                                        "  DLDES =     .6000     DLDMX =     .6000     DLDMN =     .1000E-01"};
+  const std::vector<std::string> end = {
+      " AT END OF RUN ", "  FACI =    -3.891     FACMX =     50.00     FACMN =     .1000E-01",
+      "  DLDES =     .6000     DLDMX =     .6000     DLDMN =     .1000E-01"};
   ASSERT_GE(first.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(first.end() - 3, first.end()), end);
   fs::copy_file(parts + "/RESOUT", parts + "/RESIN", fs::copy_options::overwrite_existing);
