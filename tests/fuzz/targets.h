@@ -1,0 +1,34 @@
+// Fuzz targets: each takes one input as bytes, runs a piece of nlbar on it and aborts when the
+// outcome breaks a rule every run must keep (a clean message, a known exit code, report lines
+// ended by CR LF, a restart file read back as it was framed). The sanitizers catch the rest.
+// The fuzz entry (entry.cpp) and the corpus replay test (tests/hostile_corpus_test.cpp) share
+// them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace nlbar::fuzz {
+
+// Increments a program run may take on one fuzz input, so that every input stays fast.
+inline constexpr int kMaxIncrements = 20;
+
+// The free-form reader on the bytes as an input file, reading groups of integers and reals.
+int reader(const std::uint8_t* data, std::size_t size);
+// The restart-file framing on the bytes as a whole restart file.
+int restart(const std::uint8_t* data, std::size_t size);
+// A whole program run in-process on the bytes as its input file.
+int barinc(const std::uint8_t* data, std::size_t size);
+int barnew(const std::uint8_t* data, std::size_t size);
+int baritr(const std::uint8_t* data, std::size_t size);
+
+using Target = int (*)(const std::uint8_t*, std::size_t);
+struct NamedTarget {
+  const char* name;  // also the name of its corpus directory
+  Target fn;
+};
+// Every target, in the order the fuzz stage runs them.
+extern const NamedTarget kTargets[];
+extern const std::size_t kTargetCount;
+
+}  // namespace nlbar::fuzz
