@@ -1,0 +1,218 @@
+// bararc: the equilibrium path of a large-strain bar traced through limit points. Each
+// increment starts with a tangent solution for the whole fixed load vector QFI; from it come
+// the current stiffness parameter CSTIF (the stiffness seen by QFI, relative to that of the
+// first increment of the analysis) and the count of negative pivots, which tells that a limit
+// point has been passed. The predictor then chooses the increment under load control or
+// arc-length control (switching once from the first to the second when the structure has
+// softened), the iterations bring it to equilibrium, and with automatic increments the next
+// increment is sized from the iterations this one needed, or a failed one is undone and cut.
+// A run with automatic increments leaves its final state in RESOUT; copied to RESIN it starts
+// a continuation run (IRES = 1).
+//
+// Input: the large-strain bar records, then the solution controls (see the usage text).
+// Run:  bararc examples/bararc/snap_arc.dat snap_arc.txt
+#include "bararc/bararc.h"
+
+#include <cmath>
+
+#include "bararc/autinc.h"
+#include "bararc/input2.h"
+#include "bararc/iter.h"
+#include "bararc/predct.h"
+#include "bararc/records.h"
+#include "bararc/restart.h"
+#include "common/frame.h"
+#include "common/stop.h"
+#include "common/structure.h"
+#include "common/types.h"
+#include "large/large.h"
+
+namespace {
+
+const char* const kUsage =
+    R"(usage: bararc [INPUT [REPORT]]
+       bararc --help | --version
+
+Path-following analysis of a large-strain bar: fixed or automatic increments,
+load control or arc-length control with a one-time automatic switch, a sign
+rule for the load increment past a limit point, full or modified (optionally
+accelerated) Newton-Raphson, line searches and restart files. File names
+missing from the command line are asked for on the console (unit 5 input,
+unit 6 report). The restart files RESIN and RESOUT are in the working
+directory; both are created empty when absent.
+
+Input records (free-form; each record starts on a new line, text after its
+values is a comment):
+  1  NV ITYPE E ARA POISS ANIT  variables (4 or 5), element type (1 Green's,
+                          2 engineering, 3 logarithmic, 4 logarithmic with
+                          volume change), modulus, area, Poisson's ratio,
+                          initial force
+  2  X(1) X(2)            x co-ordinates of the nodes
+  3  Z(1) Z(2)            z co-ordinates of the nodes
+  4  QFI(1..NV)           loads (free variables) or prescribed displacements
+  5  IBC(1..NV)           0 free, 1 restrained to zero, -1 prescribed displacement
+  6  NSPR                 number of springs to ground, 0 to 4
+  7  IVSPR(1..NSPR)       variable of each spring (only when NSPR > 0)
+  8  SPRK(1..NSPR)        stiffness of each spring (only when NSPR > 0)
+  9  K15                  spring between variables 1 and 5 (only when NV = 5)
+ 10  FACI NINC IWRIT IAUTO IARC IACC IRES
+                          load-factor increment, increments, 0 limited / 1 full
+                          output, 0 fixed / 1 automatic increments, 0 load /
+                          1 arc-length control, 0 / 1 acceleration, 0 fresh
+                          run / 1 restart from RESIN
+ 11  BETOK ITERTY ITEMX ILSMX  tolerance, 1 full / 2 modified Newton-Raphson,
+                          iterations per increment, line searches (0 none)
+ 12  PERMLS AMPMX ETMXA ETMNA  line-search controls (only when ILSMX is not 0)
+ 13  ITDES FACMX FACMN ISWCH   desired iterations, largest and smallest load
+                          increment, 1 = switch to arc-length (only IAUTO = 1)
+ 14  CSTIFS               stiffness parameter of the switch (only ISWCH = 1)
+ 15  DLDES DLMX DLMN      desired, largest, smallest arc length (only IARC = 1)
+ 16  R1C R2C              acceleration cut-outs (only IACC = 1)
+
+Exit codes: 0 normal end (BARARC), 1 analysis stopped (BARITR 1002: more
+than one negative pivot; ITER 100, ITER 30, QSOLV 1, LSLOOP 1002, FACTOR 1),
+2 bad input or files (INPUT 1000, INPUT2 1009, INPUT2 1100, LSLOOP 1, and
+the program's own checks of the input and of the restart files).
+
+Example:  bararc examples/bararc/snap_arc.dat snap_arc.txt
+)";
+
+}  // namespace
+
+namespace nlbar {
+
+const ProgramInfo kBARARC{"BARARC", kUsage};
+
+void BARARC(Units& u) {
+  using namespace nlbar::arc;
+  Reader& IR = u.IR;
+  Report& IW = u.IW;
+  Shared sh;
+  BARDAT& b = sh.bardat;
+  BARSTA& s = sh.barsta;
+  ITCTL& it = sh.itctl;
+
+  // 1. The restart files, after the input and the report that the frame has opened.
+  RestartFiles restart;
+  restart.open();
+
+  // 2. Structure and bar data; the bar starts at its initial length and area.
+  int NV = 0;
+  Vec QFI{};
+  IVec IBC{};
+  large::INPUT(b.E, b.ARA, b.ALEN, QFI, b.X, b.Z, b.ANIT, IBC, IR, IW, b.SPRK, b.IVSPR, b.NSPR,
+               NV, b.K15, s.POISS, s.ITYPE);
+  s.ALN = b.ALEN;
+  s.ARN = b.ARA;
+
+  // 3. Solution controls.
+  double FACI = 0.0, BETOK = 0.0, FACMX = 0.0, FACMN = 0.0, DLDES = 0.0, DLMX = 0.0, DLMN = 0.0,
+         CSTIFS = 0.0;
+  int NINC = 0, IARC = 0, ITERTY = 0, ITDES = 0, ISWCH = 0, IWRIT = 0, IRES = 0;
+  INPUT2(FACI, NINC, IARC, BETOK, ITERTY, ITDES, FACMX, FACMN, DLDES, DLMX, DLMN, ISWCH, CSTIFS,
+         IBC, NV, IR, IW, IWRIT, IRES, sh);
+
+  // 4. Fresh state, or the state an earlier run left in RESIN (the input accepts IRES = 0
+  // or 1 only).
+  double AN = 0.0, FACTOT = 0.0, CSTIF0 = 0.0;
+  Vec DT{};
+  if (IRES == 0) {
+    AN = b.ANIT;
+    FACTOT = 0.0;
+    for (int i = 0; i < NV; ++i) DT[i] = 0.0;
+  } else {
+    const RestartRecord rec = restart.read_resin();
+    AN = rec.AN;
+    s.ALN = rec.ALN;
+    s.ARN = rec.ARN;
+    CSTIF0 = rec.CSTIF0;
+    FACTOT = rec.FACTOT;
+    DT = rec.DT;
+  }
+
+  Vec DT0{}, DPT{}, QMOD{}, REAC{}, FI{}, PIV{};
+  double FACTOT0 = 0.0, AN0 = 0.0, DL = 0.0;
+  Mat5 K;
+  Mat4 ESTIF;
+
+  // 5. Increments (a harness may cap their number).
+  const int last = NINC < u.limits.max_increments ? NINC : u.limits.max_increments;
+  for (int INC = 1; INC <= last; ++INC) {
+    IW.write(R"(/ / 1X "INCREMENT NO. = " I5)", {INC});
+    for (int i = 0; i < NV; ++i) {
+      DT0[i] = DT[i];
+      DPT[i] = QFI[i];
+    }
+    FACTOT0 = FACTOT;
+    AN0 = AN;
+
+    // Tangent solution for the whole load vector at the state the increment starts from.
+    large::ELEMNT(FI, ESTIF, AN, b.X, b.Z, DT, b.E, b.ARA, b.ALEN, IWRIT, IW, 2, s.ITYPE, s.ALN,
+                  s.ARN);
+    ASSEMB(ESTIF, K, NV, b.K15, b.IVSPR, b.SPRK, b.NSPR, FI, DT, 2, IWRIT, IW);
+    BCON(K, IBC, NV, DPT, IWRIT, IW);
+    for (int i = 0; i < NV; ++i) QMOD[i] = DPT[i];
+    FACTOR(K, PIV, NV, IWRIT, IW);
+    SUBST(K, PIV, DPT, NV, IWRIT, IW);
+
+    // The stiffness QFI sees, QFI.DPT / DPT.DPT over the free variables, and the negative
+    // pivots there: restrained variables have unit pivots and say nothing of the structure.
+    double S1 = 0.0, S2 = 0.0;
+    int NNEG = 0;
+    for (int i = 0; i < NV; ++i) {
+      if (IBC[i] != 0) continue;
+      S1 = S1 + DPT[i] * QMOD[i];
+      S2 = S2 + DPT[i] * DPT[i];
+      if (PIV[i] < 0.0) NNEG = NNEG + 1;
+    }
+    if (S2 == 0.0)
+      throw InputError(IR.file() + ": increment " + std::to_string(INC) +
+                       ": the tangent displacements for QFI vanish at every free variable "
+                       "(no free variable, or no load on one), so the current stiffness "
+                       "parameter is undefined");
+    const double CSTIFR = S1 / S2;
+    // The reference stiffness is that of the first increment of the analysis; a restart
+    // record from a run that made no increment does not hold one yet.
+    if (INC == 1 && (IRES == 0 || CSTIF0 == 0.0)) CSTIF0 = CSTIFR;
+    if (CSTIF0 == 0.0)
+      throw InputError(IR.file() + ": increment " + std::to_string(INC) +
+                       ": the tangent displacements for QFI do no work against QFI, so the "
+                       "reference stiffness CSTIF0 is zero and the stiffness parameter is "
+                       "undefined");
+    const double CSTIF = CSTIFR / CSTIF0;
+    DL = std::sqrt(S2);
+    IW.write(R"(/ 1X "CURRENT STIFF. FACTOR = " G13.4 1X "NO. OF NEG. PIVS. = " I5)",
+             {CSTIF, NNEG});
+    // One negative pivot is a limit point passed, which the sign rule of the predictor
+    // handles; more mean a bifurcation the path-following cannot resolve.
+    if (NNEG > 1) {
+      IW.write(R"(/ "STOP BECAUSE NO OF NEG PIVS. GT. 1")");
+      throw Stop{"BARITR 1002", kExitAnalysis};
+    }
+
+    PREDCT(it.IAUTO, IARC, NNEG, FACI, FACTOT, DL, DLDES, DT, DT0, DPT, ISWCH, CSTIF, CSTIFS, NV,
+           IW, DLMX, DLMN);
+    ITER(DT, AN, BETOK, QFI, IBC, IWRIT, IW, K, PIV, ITERTY, NV, QMOD, FI, REAC, DT0, DPT, FACTOT,
+         DL, IARC, sh);
+
+    if (IARC == 1) IW.write(R"(/ 1X "TOTAL LOAD FACTOR AFTER ARC-L ADJUST = " G13.4)", {FACTOT});
+    IW.write(R"(/ 1X "FINAL TOTAL DISPLACEMENTS ARE" / 1X 6G12.5)", {first(DT, NV)});
+    IW.write(R"(/ 1X "FINAL REACTIONS ARE" / 1X 5G12.5)", {first(REAC, NV)});
+    IW.write(R"(/ 1X "AXIAL FORCE IN BAR IS " G12.5)", {AN});
+
+    if (it.IAUTO == 1)
+      AUTINC(IARC, it.ITE, it.ITEMX, FACI, FACMX, FACMN, DL, DLDES, DLMX, DLMN, BETOK, it.BETA,
+             DT, DT0, AN, AN0, NV, ITDES, FACTOT, FACTOT0);
+  }
+
+  // 6. End of run: the controls the next increment would have used, and the final state
+  // for a continuation run.
+  if (it.IAUTO == 1) {
+    IW.write(
+        R"(/ 1X "AT END OF RUN " / 1X " FACI = " G13.4 " FACMX = " G13.4 " FACMN = " G13.4 / 1X " DLDES = " G13.4 " DLDMX = " G13.4 " DLDMN = " G13.4)",
+        {FACI, FACMX, FACMN, DLDES, DLMX, DLMN});
+    restart.write_resout({AN, s.ALN, s.ARN, CSTIF0, FACTOT, DT});
+  }
+}
+
+}  // namespace nlbar
