@@ -1,0 +1,608 @@
+// barpath run as a user would: the programs write their reports from the inputs in
+// tests/data/barpath/ (short runs of the examples), barpath reads them, and the tests compare
+// its table and plot with values read off the report text by hand (quoted beside each case).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include "tests/support/run.h"
+
+namespace nlbar::test {
+namespace {
+
+// Runs `program` on tests/data/barpath/<input> in `dir`, leaving the report `report` there.
+void make_report(const std::string& program, const std::string& input, const std::string& dir,
+                 const std::string& report) {
+  std::string path = input.find('/') == std::string::npos
+                         ? source_path("tests/data/barpath/" + input)
+                         : source_path(input);
+  RunResult r = run(exe(program), {path, report}, dir);
+  ASSERT_EQ(r.code, program == "baritr" && input.find("limit") != std::string::npos ? 1 : 0)
+      << r.out << r.err;
+}
+
+RunResult barpath(const std::vector<std::string>& args, const std::string& dir) {
+  return run(exe("barpath"), args, dir);
+}
+
+std::vector<std::string> split(const std::string& text, const std::string& sep) {
+  std::vector<std::string> out;
+  size_t start = 0, at;
+  while ((at = text.find(sep, start)) != std::string::npos) {
+    out.push_back(text.substr(start, at - start));
+    start = at + sep.size();
+  }
+  if (start < text.size()) out.push_back(text.substr(start));
+  return out;
+}
+
+std::string join(const std::vector<std::string>& cells) {
+  std::string out;
+  for (size_t i = 0; i < cells.size(); ++i) out += (i ? "," : "") + cells[i];
+  return out;
+}
+
+// A row of the table, cells in column order; "" for a value the program does not report.
+std::string row(const std::string& report, const std::string& inc, const std::string& lf,
+                const std::vector<std::string>& dt, const std::vector<std::string>& reac,
+                const std::vector<std::string>& rest) {
+  std::vector<std::string> cells = {report, inc, lf};
+  cells.insert(cells.end(), dt.begin(), dt.end());
+  cells.insert(cells.end(), reac.begin(), reac.end());
+  cells.insert(cells.end(), rest.begin(), rest.end());
+  return join(cells);
+}
+
+const std::string kHeader =
+    "report,inc,load_factor,dt1,dt2,dt3,dt4,dt5,reac1,reac2,reac3,reac4,reac5,axial_force,"
+    "corrections,conv_factor,stiff_factor,neg_pivots,failed";
+const std::vector<std::string> kNoReac = {"", "", "", "", ""};
+
+// ---- A small XML reader: enough to prove the plot well-formed and to count its parts. ----
+
+struct Element {
+  std::string name;
+  std::map<std::string, std::string> attr;
+  std::string text;  // character data directly inside, entities resolved
+  std::vector<Element> children;
+};
+
+class Xml {
+ public:
+  explicit Xml(const std::string& s) : s_(s) {}
+
+  // Throws std::runtime_error at the first fault.
+  Element document() {
+    if (s_.compare(0, 5, "<?xml") == 0) skip_past("?>");
+    space();
+    Element root = element();
+    space();
+    if (i_ != s_.size()) fail("content after the root element");
+    return root;
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& what) {
+    throw std::runtime_error(what + " at offset " + std::to_string(i_));
+  }
+  void skip_past(const std::string& end) {
+    size_t at = s_.find(end, i_);
+    if (at == std::string::npos) fail("no " + end);
+    i_ = at + end.size();
+  }
+  void space() {
+    while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
+  }
+  std::string name() {
+    size_t start = i_;
+    while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) ||
+                              s_[i_] == '-' || s_[i_] == ':' || s_[i_] == '_' || s_[i_] == '.'))
+      ++i_;
+    if (i_ == start) fail("a name expected");
+    return s_.substr(start, i_ - start);
+  }
+  std::string chars(char stop) {
+    std::string out;
+    while (i_ < s_.size() && s_[i_] != stop) {
+      char c = s_[i_];
+      if (c == '<') fail("'<' in character data");
+      if (c == '&') {
+        size_t end = s_.find(';', i_);
+        if (end == std::string::npos) fail("unended entity");
+        std::string e = s_.substr(i_ + 1, end - i_ - 1);
+        static const std::map<std::string, std::string> known = {
+            {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}};
+        if (known.count(e)) {
+          out += known.at(e);
+        } else if (e.size() > 1 && e[0] == '#') {
+          out += '?';
+        } else {
+          fail("unknown entity &" + e + ";");
+        }
+        i_ = end + 1;
+      } else {
+        out += c;
+        ++i_;
+      }
+    }
+    return out;
+  }
+  Element element() {
+    if (s_[i_] != '<') fail("'<' expected");
+    ++i_;
+    Element e;
+    e.name = name();
+    for (;;) {
+      space();
+      if (s_.compare(i_, 2, "/>") == 0) {
+        i_ += 2;
+        return e;
+      }
+      if (s_[i_] == '>') break;
+      std::string a = name();
+      space();
+      if (s_[i_] != '=') fail("'=' expected");
+      ++i_;
+      space();
+      char q = s_[i_];
+      if (q != '"' && q != '\'') fail("quoted value expected");
+      ++i_;
+      if (e.attr.count(a)) fail("attribute " + a + " twice");
+      e.attr[a] = chars(q);
+      ++i_;
+    }
+    ++i_;
+    for (;;) {
+      e.text += chars('<');
+      if (i_ >= s_.size()) fail("unclosed <" + e.name + ">");
+      if (s_.compare(i_, 4, "<!--") == 0) {
+        skip_past("-->");
+      } else if (s_.compare(i_, 2, "</") == 0) {
+        i_ += 2;
+        if (name() != e.name) fail("mismatched end tag of <" + e.name + ">");
+        space();
+        if (s_[i_] != '>') fail("'>' expected");
+        ++i_;
+        return e;
+      } else {
+        e.children.push_back(element());
+      }
+    }
+  }
+
+  const std::string& s_;
+  size_t i_ = 0;
+};
+
+// All elements below `e` (itself included) of a name and, when given, a class.
+void find_all(const Element& e, const std::string& name, const std::string& cls,
+              std::vector<const Element*>& out) {
+  if (e.name == name && (cls.empty() || (e.attr.count("class") && e.attr.at("class") == cls)))
+    out.push_back(&e);
+  for (const Element& c : e.children) find_all(c, name, cls, out);
+}
+std::vector<const Element*> find_all(const Element& e, const std::string& name,
+                                     const std::string& cls = "") {
+  std::vector<const Element*> out;
+  find_all(e, name, cls, out);
+  return out;
+}
+
+Element parse_svg(const std::string& path) {
+  std::string text = read_file(path);
+  Xml x(text);
+  return x.document();
+}
+
+// ---- Extraction from each program's report ----
+
+struct ExtractCase {
+  const char* program;
+  const char* input;
+  size_t rows;                                          // increments in the table
+  std::vector<std::pair<size_t, std::string>> expect;   // (row index, whole row)
+};
+
+class Extraction : public ::testing::TestWithParam<ExtractCase> {};
+
+TEST_P(Extraction, RowsHoldTheReportValues) {
+  const ExtractCase& c = GetParam();
+  std::string dir = fresh_dir(std::string("barpath_extract_") + c.program);
+  make_report(c.program, c.input, dir, "r.txt");
+  RunResult r = barpath({"r.txt"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> lines = split(r.out, "\r\n");
+  ASSERT_EQ(lines.size(), c.rows + 1) << r.out;
+  EXPECT_EQ(lines[0], kHeader);
+  for (const auto& [index, expected] : c.expect) EXPECT_EQ(lines[index + 1], expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachProgram, Extraction,
+    ::testing::Values(
+        // barinc, full output: "INC =     2 LD. FACTOR =    2.0000", under "TOTAL DISPS. ARE"
+        // ".00000 .00000 .00000 -.81584", then "AXIAL FORCE AN =   -160.51". No reactions,
+        // passes or pivots in a barinc report: empty cells.
+        ExtractCase{"barinc", "barinc_short.dat", 3,
+                    {{0, row("r.txt", "1", "1", {"0", "0", "0", "-0.4", ""}, kNoReac,
+                             {"-79.36", "", "", "", "", "0"})},
+                     {1, row("r.txt", "2", "2", {"0", "0", "0", "-0.81584", ""}, kNoReac,
+                             {"-160.51", "", "", "", "", "0"})},
+                     {2, row("r.txt", "3", "3", {"0", "0", "0", "-1.2492", ""}, kNoReac,
+                             {"-243.6", "", "", "", "", "0"})}}},
+        // barnew, NV = 5: pass lines 0 to 5, the last "CONV. FAC. =    .41800E-06"; final
+        // displacements ".38807 .00000 .00000 22.807 .50000", reactions "-.66115E-03
+        // -1119.3 21.404 -11.404 1119.3", "AXIAL FORCE IN BAR IS  -1119.3"; load factor 1.
+        ExtractCase{"barnew", "barnew_nv5.dat", 1,
+                    {{0, row("r.txt", "1", "1", {"0.38807", "0", "0", "22.807", "0.5"},
+                             {"-0.00066115", "-1119.3", "21.404", "-11.404", "1119.3"},
+                             {"-1119.3", "5", "4.18e-07", "", "", "0"})}}},
+        // baritr, full output (pass diagnostics, "TOTAL DISPS ARE" after each correction,
+        // "AXIAL FORCE AN = " per pass): "INC =     3 LD. FACTOR =   6.0000", passes 0 to 2
+        // ending "CONV. FAC. =    .45986E-09", final "-2.7500", reactions "519.66 -519.66
+        // 4.6250 1.3750", "AXIAL FORCE IN BAR IS  -519.69"; no pivot warning: 0 negative.
+        ExtractCase{"baritr", "baritr_short.dat", 3,
+                    {{0, row("r.txt", "1", "2", {"0", "0", "0", "-0.83303", ""},
+                             {"163.81", "-163.81", "1.5835", "0.41652", ""},
+                             {"-163.81", "2", "1.7229e-10", "", "0", "0"})},
+                     {2, row("r.txt", "3", "6", {"0", "0", "0", "-2.75", ""},
+                             {"519.66", "-519.66", "4.625", "1.375", ""},
+                             {"-519.69", "2", "4.5986e-10", "", "0", "0"})}}},
+        // bararc, arc-length snap-through: the load factor after the arc-length adjustment
+        // ("TOTAL LOAD FACTOR AFTER ARC-L ADJUST =     41.84" in increment 6, whose predictor
+        // line says 43.59), "CURRENT STIFF. FACTOR =    -.1250     NO. OF NEG. PIVS. =     1".
+        ExtractCase{"bararc", "bararc_short.dat", 7,
+                    {{0, row("r.txt", "1", "21.3", {"0", "0", "0", "-0.5", ""},
+                             {"473.22", "-473.22", "21.295", "-21.295", ""},
+                             {"-473.82", "1", "0", "1", "0", "0"})},
+                     {4, row("r.txt", "5", "46.7", {"0", "0", "0", "-2.5", ""},
+                             {"1868", "-1868", "46.7", "-46.7", ""},
+                             {"-1870.3", "1", "0", "0.04", "0", "0"})},
+                     {5, row("r.txt", "6", "41.84", {"0", "0", "0", "-3", ""},
+                             {"2092.1", "-2092.1", "41.843", "-41.843", ""},
+                             {"-2094.8", "1", "0", "-0.125", "1", "0"})}}}),
+    [](const auto& info) { return std::string(info.param.program); });
+
+// bararc with automatic load increments and at most 3 passes: increment 1 (load factor 30,
+// beyond the limit near 47.9 of no use: 3 passes are too few) writes "FAILED TO CONVERGE OR
+// L.S. TROUBLE ****"; increments 2 and 4 converge only in pass 3 (= ITEMX), which the
+// increment sizing also undoes (the next predictor starts from the old total: increment 3
+// "TOTAL LD FACTOR =     1.500", increment 5 "2.799" = 1.5 + 1.299).
+TEST(Barpath, FailedBararcIncrementsAreMarkedAndNotJoined) {
+  std::string dir = fresh_dir("barpath_failed");
+  make_report("bararc", "bararc_failed.dat", dir, "f.txt");
+  RunResult r = barpath({"f.txt", "--csv", "f.csv", "--svg", "f.svg"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> lines = split(read_file(dir + "/f.csv"), "\r\n");
+  ASSERT_EQ(lines.size(), 6u);
+  // Increment 1 as the report leaves it: the failed state, before it is set back.
+  EXPECT_EQ(lines[1], row("f.txt", "1", "30", {"0", "0", "0", "-0.77173", ""},
+                          {"709.46", "-709.46", "29.998", "-29.998", ""},
+                          {"-710.35", "2", "5.362e-05", "1", "0", "1"}));
+  std::string failed;
+  for (size_t i = 1; i < lines.size(); ++i) failed += lines[i].substr(lines[i].size() - 1);
+  EXPECT_EQ(failed, "11010");
+
+  Element svg = parse_svg(dir + "/f.svg");
+  ASSERT_EQ(find_all(svg, "g", "series").size(), 1u);
+  EXPECT_EQ(find_all(svg, "circle", "point").size(), 2u);
+  EXPECT_EQ(find_all(svg, "path", "failed").size(), 3u);
+  auto line = find_all(svg, "polyline", "path");
+  ASSERT_EQ(line.size(), 1u);
+  EXPECT_EQ(split(line[0]->attr.at("points"), " ").size(), 2u);
+}
+
+// ---- Reports that end early ----
+
+// The bararc snap-through report cut at a line: the path keeps the complete increments.
+struct Cut {
+  const char* name;
+  const char* after;  // the report is cut after the first line that starts with this text,
+  int occurrence;     // counted from the start (1 = first such line)
+  const char* rest;   // then this is appended (an unfinished line: no line end)
+  size_t rows;
+  const char* note;
+};
+
+class CutReport : public ::testing::TestWithParam<Cut> {};
+
+TEST_P(CutReport, GivesThePathUpToTheLastCompleteIncrement) {
+  const Cut& c = GetParam();
+  std::string dir = fresh_dir(std::string("barpath_cut_") + c.name);
+  make_report("bararc", "bararc_short.dat", dir, "full.txt");
+  std::string full = read_file(dir + "/full.txt");
+  size_t at = 0;
+  for (int k = 0; k < c.occurrence; ++k) {
+    at = full.find(std::string("\r\n") + c.after, at + 1);
+    ASSERT_NE(at, std::string::npos);
+  }
+  size_t end = full.find("\r\n", at + 2) + 2;
+  write_file(dir + "/cut.txt", full.substr(0, end) + c.rest);
+  RunResult r = barpath({"cut.txt"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(split(r.out, "\r\n").size(), c.rows + 1);
+  EXPECT_EQ(r.err, std::string("barpath: cut.txt: ") + c.note + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bararc, CutReport,
+    ::testing::Values(
+        // Third "FINAL TOTAL DISPLACEMENTS ARE" and its value line, nothing after.
+        Cut{"in_increment", " FINAL TOTAL DISPLACEMENTS ARE", 3, "   .00000      .00000      "
+            ".00000     -1.5000    \r\n", 2,
+            "the report ends in increment 3 of 7: the path goes up to increment 2"},
+        // A stopped program's last buffer can end inside a line: a value line cut short, or
+        // "-12" that is not the bar force, is left out.
+        Cut{"mid_value_line", " FINAL TOTAL DISPLACEMENTS ARE", 3, "   .00000      .00000", 2,
+            "the report ends in increment 3 of 7: the path goes up to increment 2"},
+        Cut{"mid_line", " FINAL REACTIONS ARE", 3,
+            "   1270.2     -1270.2      44.458     -44.458    \r\n\r\n AXIAL FORCE IN BAR IS  -12",
+            2, "the report ends in increment 3 of 7: the path goes up to increment 2"},
+        Cut{"between", " AXIAL FORCE IN BAR IS ", 3, "", 3,
+            "the report ends after increment 3 of 7"},
+        Cut{"before_end_block", " AXIAL FORCE IN BAR IS ", 7, "", 7,
+            "the report ends after its last increment, before \"AT END OF RUN\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// baritr stopped by "ITER 100" in increment 8 of 10 (the limit point of examples/baritr).
+TEST(Barpath, StoppedRunSaysHowFarItGot) {
+  std::string dir = fresh_dir("barpath_stopped");
+  make_report("baritr", "examples/baritr/limit.dat", dir, "lim.txt");
+  RunResult r = barpath({"lim.txt"}, dir);
+  ASSERT_EQ(r.code, 0);
+  std::vector<std::string> lines = split(r.out, "\r\n");
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[7].substr(0, 13), "lim.txt,7,14,");
+  EXPECT_EQ(r.err,
+            "barpath: lim.txt: the report ends in increment 8 of 10 (after \"FAILED TO CONVERGE "
+            "****\"): the path goes up to increment 7\n");
+}
+
+// ---- A hand-written bararc fragment (increment, predictor and iteration lines) ----
+
+// Right-justifies a field text in w columns.
+std::string f(const std::string& text, size_t w) { return std::string(w - text.size(), ' ') + text; }
+
+TEST(Barpath, ReadsThreeDigitExponentsOverflowAndNotANumber) {
+  std::vector<std::string> report = {
+      "",
+      " NV = NO. OF VARBLS. =     5",
+      " E =    .20000E+06",
+      " NO. OF INCS. (NINC) =     2",
+      " IAUTO =     0",
+      "",
+      "",
+      " INCREMENT NO. =     1",
+      "",
+      " CURRENT STIFF. FACTOR =     1.000     NO. OF NEG. PIVS. =     0",
+      "",
+      " TOTAL LD FACTOR =" + f(".1000+121", 13) + " INC FACTOR =" + f(".1000+121", 13) +
+          " INC LENGTH =     .5000    ",
+      "",
+      " ITERN. NO. =     0 CONV. FAC. =    .14500    ",
+      "",
+      " ITERN. NO. =     1 CONV. FAC. =" + f(".12345-101", 13),
+      "",
+      " FINAL TOTAL DISPLACEMENTS ARE",
+      " " + f(".00000    ", 12) + f("-.10000+121", 12) + "************" +
+          f("-.50000    ", 12) + f("NaN", 12),
+      "",
+      " FINAL REACTIONS ARE",
+      " " + f("1.0000    ", 12) + f("-.25000E-03", 12) + f(".00000    ", 12) +
+          f("2.5000    ", 12) + f("-1.0000    ", 12),
+      "",
+      " AXIAL FORCE IN BAR IS " + f("-.12346E+05", 12),
+      "",
+      "",
+      " INCREMENT NO. =     2",
+      "",
+      " CURRENT STIFF. FACTOR =" + f("-.2500E-01", 13) + " NO. OF NEG. PIVS. =     1",
+      "",
+      " SWITCHING SIGN OF LOAD INCREMENT",
+      "",
+      " TOTAL LD FACTOR =     2.000     INC FACTOR =     1.000     INC LENGTH =     .5000    ",
+      "",
+      " ITERN. NO. =     0 CONV. FAC. =    .14500    ",
+      "",
+      " TOTAL LOAD FACTOR AFTER ARC-L ADJUST =     1.950    ",
+      "",
+      " FINAL TOTAL DISPLACEMENTS ARE",
+      "      .00000     -.50000      .00000     -1.0000      .25000    ",
+      "",
+      " FINAL REACTIONS ARE",
+      "      .00000      .00000      .00000      .00000      .00000    ",
+      "",
+      " AXIAL FORCE IN BAR IS   1.0000    ",
+  };
+  std::string dir = fresh_dir("barpath_fragment");
+  std::string text;
+  for (const std::string& l : report) text += l + "\r\n";
+  write_file(dir + "/a,b.txt", text);
+  RunResult r = barpath({"a,b.txt", "--csv", "t.csv", "--svg", "t.svg"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> lines = split(read_file(dir + "/t.csv"), "\r\n");
+  ASSERT_EQ(lines.size(), 3u);
+  // The name holds a comma, so its cell is quoted.
+  EXPECT_EQ(lines[1], row("\"a,b.txt\"", "1", "1e+120", {"0", "-1e+120", "", "-0.5", "NaN"},
+                          {"1", "-0.00025", "0", "2.5", "-1"},
+                          {"-12346", "1", "1.2345e-102", "1", "0", "0"}));
+  EXPECT_EQ(lines[2], row("\"a,b.txt\"", "2", "1.95", {"0", "-0.5", "0", "-1", "0.25"},
+                          {"0", "0", "0", "0", "0"}, {"1", "0", "0.145", "-0.025", "1", "0"}));
+  // DT(2) moves most (from -.10000+121, that is -1e120, to -0.5), so it is the default horizontal variable.
+  Element svg = parse_svg(dir + "/t.svg");
+  auto xlabel = find_all(svg, "text", "xlabel");
+  ASSERT_EQ(xlabel.size(), 1u);
+  EXPECT_EQ(xlabel[0]->text, "DT(2), x-displacement of node 2");
+}
+
+// ---- The plot ----
+
+TEST(Barpath, PlotHasOneSeriesPerReportWithItsPoints) {
+  std::string dir = fresh_dir("barpath_plot");
+  make_report("barinc", "barinc_short.dat", dir, "inc.txt");
+  make_report("baritr", "baritr_short.dat", dir, "itr.txt");
+  make_report("bararc", "bararc_short.dat", dir, "arc.txt");
+  RunResult r = barpath({"inc.txt", "itr.txt", "arc.txt", "--svg", "p.svg", "--title",
+                         "Bar <1> & \"2\""},
+                        dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "");  // the table goes to standard output only when no file is asked for
+  Element svg;
+  ASSERT_NO_THROW(svg = parse_svg(dir + "/p.svg"));
+  EXPECT_EQ(svg.name, "svg");
+  EXPECT_EQ(svg.attr["xmlns"], "http://www.w3.org/2000/svg");
+  EXPECT_EQ(svg.attr["version"], "1.1");
+  auto title = find_all(svg, "text", "title");
+  ASSERT_EQ(title.size(), 1u);
+  EXPECT_EQ(title[0]->text, "Bar <1> & \"2\"");
+  EXPECT_EQ(find_all(svg, "text", "xlabel")[0]->text, "DT(4), z-displacement of node 2");
+
+  auto series = find_all(svg, "g", "series");
+  ASSERT_EQ(series.size(), 3u);
+  const size_t points[] = {3, 3, 7};
+  std::vector<std::string> colours;
+  for (size_t s = 0; s < 3; ++s) {
+    EXPECT_EQ(find_all(*series[s], "circle", "point").size(), points[s]);
+    EXPECT_EQ(find_all(*series[s], "path", "failed").size(), 0u);
+    auto line = find_all(*series[s], "polyline", "path");
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(split(line[0]->attr.at("points"), " ").size(), points[s]);
+    colours.push_back(series[s]->attr.at("stroke"));
+  }
+  EXPECT_NE(colours[0], colours[1]);
+  EXPECT_NE(colours[1], colours[2]);
+  auto legend = find_all(svg, "g", "legend");
+  ASSERT_EQ(legend.size(), 1u);
+  auto entries = find_all(*legend[0], "text");
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[2]->text, "arc.txt");
+}
+
+// Tick values: equally spaced at 1, 2 or 5 times a power of ten, the first at or below the
+// smallest value and the last at or above the largest.
+void expect_round_ticks(const Element& svg, const std::string& cls, double lo, double hi) {
+  SCOPED_TRACE(cls);
+  std::vector<double> t;
+  for (const Element* e : find_all(svg, "text", cls)) t.push_back(std::stod(e->text));
+  ASSERT_GE(t.size(), 2u);
+  EXPECT_LE(t.size(), 12u);
+  double step = t[1] - t[0];
+  for (size_t k = 1; k < t.size(); ++k) EXPECT_NEAR(t[k] - t[k - 1], step, std::fabs(step) * 1e-6);
+  double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+  EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-6 || std::fabs(mantissa - 2) < 1e-6 ||
+              std::fabs(mantissa - 5) < 1e-6)
+      << step;
+  for (double v : t) EXPECT_NEAR(v / step, std::round(v / step), 1e-6) << v;
+  EXPECT_LE(t.front(), lo);
+  EXPECT_GE(t.back(), hi);
+}
+
+struct TickCase {
+  const char* name;
+  const char* program;
+  const char* input;
+  double xlo, xhi, ylo, yhi;  // range of DT(4) and of the load factor, from the report
+};
+
+class Ticks : public ::testing::TestWithParam<TickCase> {};
+
+TEST_P(Ticks, AreRoundNumbersSpanningTheData) {
+  const TickCase& c = GetParam();
+  std::string dir = fresh_dir(std::string("barpath_ticks_") + c.name);
+  make_report(c.program, c.input, dir, "r.txt");
+  RunResult r = barpath({"r.txt", "--svg", "r.svg", "--x", "4"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  Element svg = parse_svg(dir + "/r.svg");
+  expect_round_ticks(svg, "xtick", c.xlo, c.xhi);
+  expect_round_ticks(svg, "ytick", c.ylo, c.yhi);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, Ticks,
+    ::testing::Values(
+        // Final DT(4) -.50000 to -3.5000, load factors 21.30 to 47.82 (increment 4).
+        TickCase{"bararc", "bararc", "bararc_short.dat", -3.5, -0.5, 21.3, 47.82},
+        // -.40000 to -1.2492 at load factors 1 to 3.
+        TickCase{"barinc", "barinc", "barinc_short.dat", -1.2492, -0.4, 1, 3},
+        // One point: DT(4) = 22.807 at load factor 1.
+        TickCase{"barnew", "barnew", "barnew_nv5.dat", 22.807, 22.807, 1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Command line and bad input ----
+
+TEST(Barpath, TableGoesToStandardOutputOrTheCsvFile) {
+  std::string dir = fresh_dir("barpath_outputs");
+  make_report("barinc", "barinc_short.dat", dir, "r.txt");
+  RunResult out = barpath({"r.txt"}, dir);
+  RunResult csv = barpath({"r.txt", "--csv=t.csv"}, dir);
+  ASSERT_EQ(out.code, 0);
+  ASSERT_EQ(csv.code, 0);
+  EXPECT_EQ(csv.out, "");
+  EXPECT_EQ(read_file(dir + "/t.csv"), out.out);
+  EXPECT_FALSE(file_exists(dir + "/t.svg"));
+  RunResult help = barpath({"--help"}, dir);
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out.rfind("usage: barpath REPORT... [--csv FILE] [--svg FILE] [--x N] "
+                           "[--title TEXT]\n", 0), 0u);
+}
+
+struct BadCase {
+  const char* name;
+  std::vector<std::string> args;  // before --csv o.csv --svg o.svg
+  const char* message;            // the whole line on standard error
+};
+
+class BadInput : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadInput, OneLineExitTwoAndNothingWritten) {
+  const BadCase& c = GetParam();
+  std::string dir = fresh_dir(std::string("barpath_bad_") + c.name);
+  make_report("barinc", "barinc_short.dat", dir, "r.txt");
+  write_file(dir + "/notes.txt", "Load path of the bar, taken from the report by hand:\r\n"
+                                 " NV = NO. OF VARBLS. =     4\r\n");
+  // A report whose echo stops before the control data: no program can be told.
+  write_file(dir + "/echo.txt", "\r\n NV = NO. OF VARBLS. =     4\r\n EA =    .50000E+08\r\n");
+  std::string bad = read_file(dir + "/r.txt");
+  bad.replace(bad.find("-160.51"), 7, "-16O.51");
+  write_file(dir + "/bad.txt", bad);
+  std::vector<std::string> args = c.args;
+  for (const char* a : {"--csv", "o.csv", "--svg", "o.svg"}) args.push_back(a);
+  RunResult r = barpath(args, dir);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, std::string(c.message) + "\n");
+  EXPECT_FALSE(file_exists(dir + "/o.csv"));
+  EXPECT_FALSE(file_exists(dir + "/o.svg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadInput,
+    ::testing::Values(
+        BadCase{"missing", {"r.txt", "nosuch.txt"},
+                "barpath: nosuch.txt: cannot open the file (No such file or directory)"},
+        BadCase{"not_a_report", {"r.txt", "notes.txt"},
+                "barpath: notes.txt: not a report of barinc, barnew, baritr or bararc"},
+        BadCase{"echo_only", {"echo.txt"},
+                "barpath: echo.txt: not a report of barinc, barnew, baritr or bararc (or one "
+                "that ends before its control data)"},
+        BadCase{"bad_value", {"bad.txt"},
+                "barpath: bad.txt, line 116: cannot read \"-16O.51\" after \"AXIAL FORCE AN =\" "
+                "as a number"},
+        BadCase{"x_zero", {"r.txt", "--x", "0"},
+                "barpath: --x 0 is outside 1 to 4 (NV of r.txt)"},
+        BadCase{"x_above_nv", {"r.txt", "--x", "5"},
+                "barpath: --x 5 is outside 1 to 4 (NV of r.txt)"},
+        BadCase{"x_not_a_number", {"r.txt", "--x", "4th"},
+                "barpath: --x 4th is not a whole number"},
+        BadCase{"no_report", {},
+                "barpath: no report given (barpath --help shows the usage)"},
+        BadCase{"unknown_option", {"r.txt", "--y", "2"},
+                "barpath: unknown option --y (barpath --help shows the usage)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace nlbar::test
