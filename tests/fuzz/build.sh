@@ -13,19 +13,11 @@ flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fno-fast-mat
        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
        -Wall -Wextra -Wpedantic -Werror -I"$root" -DNLBAR_VERSION=\"fuzz\")
 
-targets=(reader restart barinc barnew baritr)
+targets=(reader restart barinc barnew baritr bararc)
 srcs=("$root"/common/*.cpp "$root"/shallow/*.cpp "$root"/large/*.cpp
       "$root"/barinc/barinc.cpp "$root"/barnew/barnew.cpp "$root"/baritr/baritr.cpp
       "$root"/tests/fuzz/targets.cpp)
-# The path-following program joins once its routine header exists; until then only its
-# restart-file reader is needed.
-if [ -f "$root/bararc/bararc.h" ]; then
-  for f in "$root"/bararc/*.cpp; do [ "$(basename "$f")" = main.cpp ] || srcs+=("$f"); done
-  targets+=(bararc)
-  flags+=(-DNLBAR_FUZZ_BARARC)
-else
-  srcs+=("$root/bararc/restart.cpp")
-fi
+for f in "$root"/bararc/*.cpp; do [ "$(basename "$f")" = main.cpp ] || srcs+=("$f"); done
 
 # One object per source (rebuilt when the source or any header is newer), compiled in parallel.
 newest_header=$(find "$root"/common "$root"/shallow "$root"/large "$root"/iter "$root"/bar* \

@@ -12,6 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "bararc/bararc.h"
 #include "bararc/restart.h"
 #include "barinc/barinc.h"
 #include "baritr/baritr.h"
@@ -27,10 +34,13 @@ namespace {
 const char* const kInputName = "fuzz.dat";
 
 // A broken rule is a finding: say which and abort, so that the fuzzer keeps the input.
-void require(bool ok, const char* rule, std::string_view detail = {}) {
+void require(bool ok, const char* rule, const std::string& detail = "") {
   if (ok) return;
-  std::fprintf(stderr, "fuzz rule broken: %s\n  %.*s\n", rule, static_cast<int>(detail.size()),
-               detail.data());
+  std::fputs("fuzz rule broken: ", stderr);
+  std::fputs(rule, stderr);
+  std::fputs("\n  ", stderr);
+  std::fputs(detail.c_str(), stderr);
+  std::fputs("\n", stderr);
   std::abort();
 }
 
@@ -65,32 +75,81 @@ void require_report_lines(std::string_view report) {
   require(report.empty() || report.back() == '\n', "report ends inside a line");
 }
 
-// One in-process run of a program on `input`, with the rules of its outcome.
+// The report device of a fuzz run: it takes up to kReportBudget bytes and then fails as a full
+// disk does. The budget bounds the work of any one input (every pass of an iteration writes
+// a line, whatever the pass limit an input asks for) and sends the write-failure path through
+// the fuzzer as well.
+constexpr std::size_t kReportBudget = 1u << 20;
+
+class BudgetDevice : public std::streambuf {
+ public:
+  std::string taken;
+  bool full = false;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    const char ch = static_cast<char>(c);
+    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    const std::size_t room = kReportBudget - taken.size();
+    const std::size_t k = static_cast<std::size_t>(n) < room ? static_cast<std::size_t>(n) : room;
+    taken.append(s, k);
+    full = full || k < static_cast<std::size_t>(n);
+    return static_cast<std::streamsize>(k);
+  }
+};
+
+std::string lower(const std::string& name) {
+  std::string s;
+  for (char c : name) s += static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// The error line of a run that ended on bad input or a file fault: one line, the program's
+// name, and what it is about: the input file (with a line the file has, when it gives one),
+// a restart file or the report.
+void require_error_line(const ProgramInfo& info, const std::string& e, std::string_view input) {
+  require(e.back() == '\n' && one_clean_line(std::string_view(e).substr(0, e.size() - 1)),
+          "error is not one line", e);
+  const std::string prog = lower(info.name) + ": ";
+  require(e.rfind(prog, 0) == 0, "error does not start with the program's name", e);
+  const std::string m = e.substr(prog.size());
+  const bool at_line = m.rfind(std::string(kInputName) + ", ", 0) == 0;
+  require(at_line || m.rfind(std::string(kInputName) + ": ", 0) == 0 ||
+              m.rfind("restart file RESIN ", 0) == 0 || m.rfind("cannot write restart file RESOUT ", 0) == 0,
+          "error names neither the input file nor a restart file", e);
+  if (at_line)
+    require(message_line(m) >= 1 && message_line(m) <= count_lines(input),
+            "error names a line the input does not have", e);
+}
+
+// One in-process run of a program on `input`, with the rules of its outcome. Returns the exit
+// code.
 int run_program_on(const ProgramInfo& info, void (*body)(Units&), std::string_view input,
                    std::initializer_list<const char*> early_stops) {
   std::istringstream in{std::string(input)};
-  std::ostringstream report, out, err;
+  BudgetDevice device;
+  std::ostream report(&device);
+  std::ostringstream out, err;
   std::istringstream keyboard;
   Console console{keyboard, out, err};
   const int code = run_streams(info, in, kInputName, report, "fuzz.txt", console, body,
                                RunLimits{kMaxIncrements});
-  require_report_lines(report.str());
   const std::string o = out.str(), e = err.str();
+  if (device.full) {
+    require(code == kExitInput && e == lower(info.name) + ": error writing report file fuzz.txt\n",
+            "a failed report write did not end the run with its message and exit code 2", e);
+    return code;
+  }
+  require_report_lines(device.taken);
   require(code == kExitNormal || code == kExitAnalysis || code == kExitInput, "unknown exit code");
   if (!e.empty()) {
-    // An error line: the exit code for bad input, the program's name, the file and a line of
-    // the file that exists.
     require(code == kExitInput, "error line with an exit code other than 2", e);
-    require(e.back() == '\n' && one_clean_line(std::string_view(e).substr(0, e.size() - 1)),
-            "error is not one line", e);
-    std::string prefix;
-    for (char c : info.name) prefix += static_cast<char>(c - 'A' + 'a');
-    prefix += std::string(": ") + kInputName + ", ";
-    require(e.rfind(prefix, 0) == 0, "error does not name the program and the input file", e);
-    require(message_line(e) >= 1 && message_line(e) <= count_lines(input),
-            "error names a line the input does not have", e);
+    require_error_line(info, e, input);
     require(o.empty(), "both a stop message and an error line", o);
-    return 0;
+    return code;
   }
   require(!o.empty() && o.back() == '\n' &&
               one_clean_line(std::string_view(o).substr(0, o.size() - 1)),
@@ -98,14 +157,14 @@ int run_program_on(const ProgramInfo& info, void (*body)(Units&), std::string_vi
   const std::string stop = o.substr(0, o.size() - 1);
   if (code == kExitNormal) {
     require(stop == info.name, "exit code 0 without the program's own stop", o);
-    return 0;
+    return code;
   }
   bool known = false;
   for (const char* s : early_stops) known = known || stop == s;
   require(known, "unknown stop message", o);
   require((code == kExitInput) == (stop.rfind("INPUT", 0) == 0 || stop == "LSLOOP 1"),
           "stop message with the wrong exit code", o);
-  return 0;
+  return code;
 }
 
 }  // namespace
@@ -166,23 +225,89 @@ int restart(const std::uint8_t* data, std::size_t size) {
 }
 
 int barinc(const std::uint8_t* data, std::size_t size) {
-  return run_program_on(kBARINC, BARINC, {reinterpret_cast<const char*>(data), size},
-                        {"INPUT 1000", "FACTOR 1"});
+  run_program_on(kBARINC, BARINC, {reinterpret_cast<const char*>(data), size},
+                 {"INPUT 1000", "FACTOR 1"});
+  return 0;
 }
 
 int barnew(const std::uint8_t* data, std::size_t size) {
-  return run_program_on(kBARNEW, BARNEW, {reinterpret_cast<const char*>(data), size},
-                        {"INPUT 1000", "FACTOR 1", "ITER 100"});
+  run_program_on(kBARNEW, BARNEW, {reinterpret_cast<const char*>(data), size},
+                 {"INPUT 1000", "FACTOR 1", "ITER 100"});
+  return 0;
 }
 
 int baritr(const std::uint8_t* data, std::size_t size) {
-  return run_program_on(kBARITR, BARITR, {reinterpret_cast<const char*>(data), size},
-                        {"INPUT 1000", "FACTOR 1", "ITER 100"});
+  run_program_on(kBARITR, BARITR, {reinterpret_cast<const char*>(data), size},
+                 {"INPUT 1000", "FACTOR 1", "ITER 100"});
+  return 0;
+}
+
+int bararc(const std::uint8_t* data, std::size_t size) {
+  namespace fs = std::filesystem;
+  // The restart files are in the working directory: each run gets the same private one, and
+  // the caller's is restored afterwards.
+  static const fs::path dir = [] {
+    char name[] = "/tmp/nlbar_fuzz_bararc_XXXXXX";
+    require(::mkdtemp(name) != nullptr, "cannot make the work directory of the bararc target");
+    return fs::path(name);
+  }();
+  struct Back {
+    fs::path to = fs::current_path();
+    ~Back() { fs::current_path(to); }
+  } back;
+  fs::current_path(dir);
+  for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+
+  auto put = [](const char* name, std::string_view bytes) {
+    std::ofstream f(name, std::ios::binary);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
+  auto get = [](const char* name) {
+    std::ifstream f(name, std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  };
+  // Bytes after the marker are RESIN; without the marker there is no RESIN.
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::string resin;
+  const auto marker = input.find(kResinMarker);
+  if (marker != std::string_view::npos) {
+    resin = std::string(input.substr(marker + kResinMarker.size()));
+    input = input.substr(0, marker);
+    put("RESIN", resin);
+  }
+  const std::string earlier = "RESOUT of an earlier run";
+  put("RESOUT", earlier);
+
+  const int code = run_program_on(
+      kBARARC, BARARC, input,
+      {"INPUT 1000", "INPUT2 1009", "INPUT2 1100", "ITER 100", "ITER 30", "QSOLV 1", "LSLOOP 1",
+       "LSLOOP 1002", "BARITR 1002", "FACTOR 1"});
+
+  // RESIN is only read (created empty when absent); RESOUT is replaced only by a whole
+  // restart file at the normal end of a run; nothing else is left behind.
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    require(name == "RESIN" || name == "RESOUT", "a file left behind", name);
+  }
+  require(get("RESIN") == resin, "RESIN changed");
+  const std::string resout = get("RESOUT");
+  if (resout != earlier) {
+    require(code == kExitNormal, "RESOUT replaced by a run that did not end normally");
+    std::vector<std::string> records;
+    try {
+      records = arc::unframe_records(resout);
+    } catch (const std::runtime_error& e) {
+      require(false, "RESOUT is not a restart file", e.what());
+    }
+    require(records.size() == 1 && records[0].size() == arc::kRestartBytes,
+            "RESOUT does not hold one restart record");
+  }
+  return 0;
 }
 
 const NamedTarget kTargets[] = {
     {"reader", reader}, {"restart", restart}, {"barinc", barinc},
-    {"barnew", barnew}, {"baritr", baritr},
+    {"barnew", barnew}, {"baritr", baritr}, {"bararc", bararc},
 };
 const std::size_t kTargetCount = sizeof kTargets / sizeof kTargets[0];
 

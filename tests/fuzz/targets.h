@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace nlbar::fuzz {
 
@@ -21,6 +22,11 @@ int restart(const std::uint8_t* data, std::size_t size);
 int barinc(const std::uint8_t* data, std::size_t size);
 int barnew(const std::uint8_t* data, std::size_t size);
 int baritr(const std::uint8_t* data, std::size_t size);
+// The path-following program: the bytes up to kResinMarker are its input file, those after it
+// (when it is there) its RESIN, in a private working directory that also holds an earlier
+// RESOUT.
+int bararc(const std::uint8_t* data, std::size_t size);
+inline constexpr std::string_view kResinMarker = "@RESIN@";
 
 using Target = int (*)(const std::uint8_t*, std::size_t);
 struct NamedTarget {
