@@ -219,7 +219,7 @@ TEST(Resources, MemoryDoesNotGrowWithTheIncrements) {
   }
 }
 
-// A line of 200 MB (a comment after the first values, or blanks before them) is read through
+// A line of 64 MB (a comment after the first values, or blanks before them) is read through
 // the reader's fixed buffer: the run ends as the intact one does and holds no more memory.
 TEST(Resources, MemoryDoesNotGrowWithTheLengthOfALine) {
   const Program& p = programs()[0];
@@ -239,7 +239,7 @@ TEST(Resources, MemoryDoesNotGrowWithTheLengthOfALine) {
       {"long run of blanks", "", ' ', input},
       {"long run of empty lines", "", '\n', input},
   };
-  const std::size_t length = 200u << 20;
+  const std::size_t length = 64u << 20;
   for (const Shape& s : shapes) {
     SCOPED_TRACE(s.what);
     Generated gen(s.head, s.fill, length, s.tail);

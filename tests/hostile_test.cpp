@@ -24,7 +24,8 @@ using nlbar::test::source_path;
 using nlbar::test::write_file;
 
 // An example input and, for each of its lines, the quantities its values are read into, in
-// the words of the reader's messages.
+// the words of the reader's messages. Lines after those are notes that no read reaches; the
+// tests leave them out.
 struct Example {
   std::string program;
   std::string path;
@@ -63,6 +64,18 @@ const std::vector<Example>& examples() {
         {"real SPRK(1)"},
         {"real DLAM", "integer NINC", "integer IWRIT"},
         {"real BETOK", "integer ITERTY"}}},
+      {"bararc", "examples/bararc/restart_1.dat",
+       {{"integer NV", "integer ITYPE", "real E", "real ARA", "real POISS", "real ANIT"},
+        {"real X(1)", "real X(2)"},
+        {"real Z(1)", "real Z(2)"},
+        {"real QFI(1)", "real QFI(2)", "real QFI(3)", "real QFI(4)"},
+        {"integer IBC(1)", "integer IBC(2)", "integer IBC(3)", "integer IBC(4)"},
+        {"integer NSPR"},
+        {"real FACI", "integer NINC", "integer IWRIT", "integer IAUTO", "integer IARC",
+         "integer IACC", "integer IRES"},
+        {"real BETOK", "integer ITERTY", "integer ITEMX", "integer ILSMX"},
+        {"integer ITDES", "real FACMX", "real FACMN", "integer ISWCH"},
+        {"real DLDES", "real DLMX", "real DLMN"}}},
   };
   return kExamples;
 }
@@ -83,6 +96,18 @@ std::string join(const std::vector<std::string>& lines, std::size_t count) {
   std::string s;
   for (std::size_t i = 0; i < count; ++i) s += lines[i];
   return s;
+}
+
+// The lines of an example that hold values.
+std::vector<std::string> record_lines(const Example& ex) {
+  auto lines = split_keeping_ends(read_file(source_path(ex.path)));
+  EXPECT_GE(lines.size(), ex.values.size());
+  lines.resize(ex.values.size());
+  return lines;
+}
+std::string input_of(const Example& ex) {
+  const auto lines = record_lines(ex);
+  return join(lines, lines.size());
 }
 
 // The text with the value `index` (from 0, counting blank-separated words) of line `line`
@@ -111,7 +136,11 @@ std::string keep_values(const std::string& line, std::size_t count) {
   return line.substr(0, at) + "\n";
 }
 
-// One run in a fresh directory on `input` saved as in.dat, report to out.txt (or `report`).
+// The RESOUT an earlier run of bararc left: a run that does not end normally keeps it.
+const std::string kEarlierResout = "RESOUT of an earlier run";
+
+// One run in a fresh directory on `input` saved as in.dat, report to out.txt. A bararc run
+// finds an earlier RESOUT there and, when `resin` is given, that RESIN.
 struct Outcome {
   RunResult result;
   std::string dir;
@@ -119,11 +148,13 @@ struct Outcome {
 };
 
 Outcome run_on(const std::string& program, const std::string& input,
-               const std::string& report = "out.txt") {
+               const std::string* resin = nullptr) {
   Outcome o;
   o.dir = fresh_dir("hostile_" + program);
   write_file(o.dir + "/in.dat", input);
-  o.result = nlbar::test::run(exe(program), {"in.dat", report}, o.dir);
+  if (program == "bararc") write_file(o.dir + "/RESOUT", kEarlierResout);
+  if (resin != nullptr) write_file(o.dir + "/RESIN", *resin);
+  o.result = nlbar::test::run(exe(program), {"in.dat", "out.txt"}, o.dir);
   std::map<std::string, int> names;
   for (const auto& e : fs::directory_iterator(o.dir)) names[e.path().filename().string()] = 0;
   for (const auto& [name, unused] : names) o.files.push_back(name);
@@ -136,7 +167,7 @@ const std::vector<std::string>& intact_report(const Example& ex) {
   static std::map<std::string, std::vector<std::string>> cache;
   auto it = cache.find(ex.path);
   if (it == cache.end()) {
-    const Outcome o = run_on(ex.program, read_file(source_path(ex.path)));
+    const Outcome o = run_on(ex.program, input_of(ex));
     EXPECT_EQ(o.result.code, 0) << o.result.err;
     it = cache.emplace(ex.path, report_lines(o.dir + "/out.txt")).first;
   }
@@ -144,17 +175,26 @@ const std::vector<std::string>& intact_report(const Example& ex) {
 }
 
 // A run that ended on bad input: exit code 2, exactly `message` on standard error, nothing on
-// standard output, only the input and the report left, and the report's lines the first lines
-// of the intact report.
-void expect_input_error(const Example& ex, const Outcome& o, const std::string& message) {
+// standard output, only the input, the report and (bararc) the restart files left, an earlier
+// RESOUT as it was, and the report's lines the first lines of the report `whole`.
+void expect_input_error(const std::string& program, const Outcome& o, const std::string& message,
+                        const std::vector<std::string>& whole) {
   EXPECT_EQ(o.result.code, 2);
-  EXPECT_EQ(o.result.err, ex.program + ": " + message + "\n");
+  EXPECT_EQ(o.result.err, program + ": " + message + "\n");
   EXPECT_EQ(o.result.out, "");
-  EXPECT_EQ(o.files, (std::vector<std::string>{"in.dat", "out.txt"}));
+  if (program == "bararc") {
+    EXPECT_EQ(o.files, (std::vector<std::string>{"RESIN", "RESOUT", "in.dat", "out.txt"}));
+    EXPECT_EQ(read_file(o.dir + "/RESOUT"), kEarlierResout);
+  } else {
+    EXPECT_EQ(o.files, (std::vector<std::string>{"in.dat", "out.txt"}));
+  }
   const auto lines = report_lines(o.dir + "/out.txt");
-  const auto& whole = intact_report(ex);
   ASSERT_LE(lines.size(), whole.size());
   for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], whole[i]) << "line " << i + 1;
+}
+
+void expect_input_error(const Example& ex, const Outcome& o, const std::string& message) {
+  expect_input_error(ex.program, o, message, intact_report(ex));
 }
 
 // A run on an input that reads the same as the intact example gives the intact report.
@@ -170,8 +210,7 @@ class Damaged : public testing::TestWithParam<Example> {};
 // is reported on the last line there is (line 1 for an empty file).
 TEST_P(Damaged, CutAtEveryLineEndsWithTheEndOfFile) {
   const Example& ex = GetParam();
-  const auto lines = split_keeping_ends(read_file(source_path(ex.path)));
-  ASSERT_EQ(lines.size(), ex.values.size());
+  const auto lines = record_lines(ex);
   for (std::size_t k = 0; k < lines.size(); ++k) {
     SCOPED_TRACE("first " + std::to_string(k) + " lines");
     const Outcome o = run_on(ex.program, join(lines, k));
@@ -196,7 +235,7 @@ TEST_P(Damaged, CutAtEveryLineEndsWithTheEndOfFile) {
 // Every value in turn replaced by a word, by an integer beyond 32 bits and by 1e400.
 TEST_P(Damaged, EveryValueReplacedByTextOrOutOfRange) {
   const Example& ex = GetParam();
-  const auto lines = split_keeping_ends(read_file(source_path(ex.path)));
+  const auto lines = record_lines(ex);
   for (std::size_t l = 0; l < lines.size(); ++l) {
     for (std::size_t v = 0; v < ex.values[l].size(); ++v) {
       const std::string& q = ex.values[l][v];
@@ -219,8 +258,8 @@ TEST_P(Damaged, EveryValueReplacedByTextOrOutOfRange) {
 // and bytes after the values of a line are a comment whatever they are.
 TEST_P(Damaged, NulBytesAndCarriageReturns) {
   const Example& ex = GetParam();
-  const std::string text = read_file(source_path(ex.path));
-  const auto lines = split_keeping_ends(text);
+  const std::string text = input_of(ex);
+  const auto lines = record_lines(ex);
   const std::string first = ex.values[0][0];
 
   std::string crlf;
@@ -258,8 +297,8 @@ TEST_P(Damaged, NulBytesAndCarriageReturns) {
 // value, many empty lines (line numbers still count right) and a value too long to be one.
 TEST_P(Damaged, VeryLongLinesAndManyLines) {
   const Example& ex = GetParam();
-  const std::string text = read_file(source_path(ex.path));
-  const auto lines = split_keeping_ends(text);
+  const std::string text = input_of(ex);
+  const auto lines = record_lines(ex);
   const std::size_t big = 3u << 20;
 
   std::string long_comment = text;
@@ -291,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, Damaged, testing::ValuesIn(examples()),
 // case the message names the file, the exit code is 2 and the input is untouched.
 TEST(HostileFiles, ReportThatCannotBeWritten) {
   const Example& ex = examples()[0];
-  const std::string input = read_file(source_path(ex.path));
+  const std::string input = input_of(ex);
   struct Row {
     std::string report;
     std::string message;
@@ -325,7 +364,7 @@ TEST(HostileFiles, ReportThatCannotBeWritten) {
 // than only when the report is closed.
 TEST(HostileFiles, FullDeviceEndsARunOfCountlessIncrements) {
   const Example& ex = examples()[0];
-  const auto lines = split_keeping_ends(read_file(source_path(ex.path)));
+  const auto lines = record_lines(ex);
   const std::string input = replace_value(lines, lines.size() - 1, 1, "2147483647");
   const std::string dir = fresh_dir("hostile_full");
   write_file(dir + "/in.dat", input);
@@ -345,6 +384,116 @@ TEST(HostileFiles, InputThatCannotBeRead) {
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err, ex.program + ": cannot open input file sub: it is a directory\n");
     EXPECT_FALSE(fs::exists(dir + "/out.txt"));
+  }
+}
+
+// The restart files of bararc: the RESOUT of restart_1.dat is the good RESIN of restart_2.dat.
+const Example& first_run() { return examples()[3]; }
+
+std::string second_input() {
+  const auto lines = split_keeping_ends(read_file(source_path("examples/bararc/restart_2.dat")));
+  return join(lines, first_run().values.size());
+}
+
+const std::string& good_resin() {
+  static const std::string resin = [] {
+    const Outcome o = run_on("bararc", input_of(first_run()));
+    EXPECT_EQ(o.result.code, 0) << o.result.err;
+    return read_file(o.dir + "/RESOUT");
+  }();
+  return resin;
+}
+
+const std::vector<std::string>& second_report() {
+  static const std::vector<std::string> lines = [] {
+    const Outcome o = run_on("bararc", second_input(), &good_resin());
+    EXPECT_EQ(o.result.code, 0) << o.result.err;
+    return report_lines(o.dir + "/out.txt");
+  }();
+  return lines;
+}
+
+// A damaged RESIN ends a restart before its first increment, says what is wrong, and is left
+// as it was, as is the earlier RESOUT.
+TEST(HostileRestart, DamagedResinEndsTheRunBeforeAnyIncrement) {
+  const std::string good = good_resin();
+  ASSERT_EQ(good.size(), 84u);
+  std::string bad_close = good;
+  bad_close[82] = static_cast<char>(bad_close[82] ^ 1);
+  const std::string short_record = "\x4B\x28" + good.substr(2, 40) + "\x28\x82";
+  struct Row {
+    const char* what;
+    const std::string* resin;  // nothing: no RESIN at all
+    std::string message;
+  };
+  const std::string empty, forty = good.substr(0, 40), bad_start = '\0' + good.substr(1),
+                           trailing = good + "xy";
+  const std::string not_restart = "restart file RESIN is not a restart file: ";
+  const std::vector<Row> rows{
+      {"missing", nullptr,
+       "restart file RESIN is missing (it has been created empty); a restart (IRES = 1) needs "
+       "the RESOUT of an earlier run copied to RESIN"},
+      {"empty", &empty, "restart file RESIN is empty"},
+      {"40 bytes", &forty, not_restart + "the file ends inside a block of 80 bytes at byte 1"},
+      {"wrong start byte", &bad_start, not_restart + "the start byte is 0x00, not 0x4B"},
+      {"wrong closing byte", &bad_close,
+       not_restart + "the block closing byte is 0x51 at byte 82, not its opening byte 0x50"},
+      {"bytes after the end", &trailing, not_restart + "2 bytes follow the end byte at byte 83"},
+      {"record of 40 bytes", &short_record,
+       "restart file RESIN: its record holds 40 bytes, fewer than the 80 of a restart record"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Outcome o = run_on("bararc", second_input(), row.resin);
+    expect_input_error("bararc", o, row.message, second_report());
+    EXPECT_EQ(read_file(o.dir + "/RESIN"), row.resin ? *row.resin : "");
+    for (const auto& line : report_lines(o.dir + "/out.txt"))
+      EXPECT_EQ(line.find("INCREMENT NO."), std::string::npos);
+  }
+
+  const std::string dir = fresh_dir("hostile_resin_dir");
+  write_file(dir + "/in.dat", second_input());
+  fs::create_directory(dir + "/RESIN");
+  const RunResult r = nlbar::test::run(exe("bararc"), {"in.dat", "out.txt"}, dir);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "bararc: cannot open restart file RESIN: it is a directory\n");
+  EXPECT_TRUE(fs::is_empty(dir + "/RESIN"));
+}
+
+// RESOUT in the way: a directory, or a link that leads nowhere usable, stops the run at the
+// start and nothing is written through it; a link to a device is replaced by the new file
+// rather than written through.
+TEST(HostileRestart, ResoutThatCannotBeReplaced) {
+  const std::string input = input_of(first_run());
+  {
+    const std::string dir = fresh_dir("hostile_resout_dir");
+    write_file(dir + "/in.dat", input);
+    fs::create_directory(dir + "/RESOUT");
+    write_file(dir + "/RESOUT/kept", "kept");
+    const RunResult r = nlbar::test::run(exe("bararc"), {"in.dat", "out.txt"}, dir);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "bararc: cannot open restart file RESOUT: it is a directory\n");
+    EXPECT_EQ(read_file(dir + "/RESOUT/kept"), "kept");
+    EXPECT_EQ(read_file(dir + "/in.dat"), input);
+  }
+  {
+    const std::string dir = fresh_dir("hostile_resout_link");
+    write_file(dir + "/in.dat", input);
+    fs::create_symlink("in.dat/RESOUT", dir + "/RESOUT");
+    const RunResult r = nlbar::test::run(exe("bararc"), {"in.dat", "out.txt"}, dir);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "bararc: cannot create restart file RESOUT: Not a directory\n");
+    EXPECT_EQ(read_file(dir + "/in.dat"), input);
+  }
+  {
+    const std::string dir = fresh_dir("hostile_resout_device");
+    write_file(dir + "/in.dat", input);
+    fs::create_symlink("/dev/full", dir + "/RESOUT");
+    const RunResult r = nlbar::test::run(exe("bararc"), {"in.dat", "out.txt"}, dir);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir + "/RESOUT")));
+    EXPECT_EQ(read_file(dir + "/RESOUT"), good_resin());
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
   }
 }
 
