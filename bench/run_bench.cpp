@@ -84,13 +84,15 @@ const fs::path& work_dir() {
       std::exit(2);
     }
     fs::current_path(templ);
-    std::atexit([] {
-      std::error_code ec;
-      fs::current_path("/", ec);
-      fs::remove_all(work_dir(), ec);
-    });
     return fs::path(templ);
   }();
+  // Registered once `dir` is complete, so this runs before `dir` is destroyed.
+  static const bool cleanup = std::atexit([] {
+    std::error_code ec;
+    fs::current_path("/", ec);
+    fs::remove_all(work_dir(), ec);
+  }) == 0;
+  static_cast<void>(cleanup);
   return dir;
 }
 
@@ -224,7 +226,7 @@ void add_program(const std::string& prog, const std::string& exe, const char* in
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond)
           ->Iterations(iterations)
-          ->Repetitions(3)
+          ->Repetitions(ninc >= 100000 ? 5 : 3)
           ->DisplayAggregatesOnly(true);
       benchmark::RegisterBenchmark((name + "/baseline").c_str(),
                                    [c, write_input](benchmark::State& s) {
@@ -234,7 +236,7 @@ void add_program(const std::string& prog, const std::string& exe, const char* in
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond)
           ->Iterations(iterations)
-          ->Repetitions(3)
+          ->Repetitions(ninc >= 100000 ? 5 : 3)
           ->DisplayAggregatesOnly(true);
       if (iwrit == 1 && ninc == 100000) nlbar::bench::set_target(name, 3.0);
     }
