@@ -55,6 +55,18 @@ bool same_file(const std::string& a, const std::string& b) {
   return !ec && same;
 }
 
+// The fixed file of the program that `name` would open, if any: the same file, or for a file
+// that does not exist yet the same path.
+const std::string* fixed_file(const ProgramInfo& info, const std::string& name) {
+  for (const std::string& f : info.fixed_files) {
+    std::error_code ec1, ec2;
+    const fs::path a = fs::weakly_canonical(fs::absolute(name), ec1);
+    const fs::path b = fs::weakly_canonical(fs::absolute(f), ec2);
+    if (same_file(name, f) || (!ec1 && !ec2 && a == b)) return &f;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int run_program(const ProgramInfo& info, const std::vector<std::string>& args, Console& console,
@@ -77,6 +89,10 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
   std::size_t next_arg = 0;
   const auto input_name = file_name(5, args, next_arg, console);
   if (!input_name) return fail("end of standard input while asking for the input file name");
+  if (const std::string* f = fixed_file(info, *input_name))
+    return fail("input file " + *input_name + " is " + *f +
+                ", a file the program keeps in the working directory; refusing to use it as the "
+                "input");
   std::error_code ec;
   if (fs::is_directory(*input_name, ec))
     return fail("cannot open input file " + *input_name + ": it is a directory");
@@ -89,6 +105,9 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
   if (same_file(*input_name, *report_name))
     return fail("report file " + *report_name + " is the input file " + *input_name +
                 "; refusing to overwrite the input");
+  if (const std::string* f = fixed_file(info, *report_name))
+    return fail("report file " + *report_name + " is " + *f +
+                ", a file the program keeps in the working directory; refusing to overwrite it");
   std::ofstream report_file(*report_name, std::ios::binary | std::ios::trunc);
   if (!report_file)
     return fail("cannot create report file " + *report_name + ": " + std::strerror(errno));

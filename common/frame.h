@@ -16,6 +16,9 @@ namespace nlbar {
 struct ProgramInfo {
   std::string name;   // upper-case program name, also its normal stop message ("BARINC")
   std::string usage;  // text printed by --help
+  // Files the program opens by fixed name in the working directory (the restart files): the
+  // input and the report may be neither, or the run would overwrite one with the other.
+  std::vector<std::string> fixed_files = {};
 };
 
 // Console streams of a run; a test can run a program in-process with string streams.

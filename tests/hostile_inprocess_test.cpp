@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <cstdlib>
 #include <new>
 #include <sstream>
@@ -252,6 +253,54 @@ TEST(Resources, MemoryDoesNotGrowWithTheLengthOfALine) {
     EXPECT_EQ(report.str(), intact.str());
     EXPECT_LE(g_peak - before, intact.str().size() * 3 + (1u << 20));
   }
+}
+
+// A program's fixed files (the restart files) are never taken as its input or its report,
+// by their own name, another path to them, or a link; the files stay as they were, and a
+// file that does not exist yet is not created.
+TEST(FixedFiles, NeitherInputNorReportMayBeOne) {
+  namespace fs = std::filesystem;
+  const nlbar::ProgramInfo info{"FAKE", "", {"RESIN", "RESOUT"}};
+  auto body = [](Units& u) { u.IW.write(R"(1X "DONE")"); };
+  const std::string dir = nlbar::test::fresh_dir("hostile_fixed");
+  struct Back {
+    fs::path to = fs::current_path();
+    ~Back() { fs::current_path(to); }
+  } back;
+  fs::current_path(dir);
+  nlbar::test::write_file("in.dat", "1\n");
+  nlbar::test::write_file("RESOUT", "restart state");
+  fs::create_hard_link("RESOUT", "copy");
+  fs::create_directory("sub");
+  struct Row {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::string keeps = ", a file the program keeps in the working directory; ";
+  const std::vector<Row> rows{
+      {{"in.dat", "RESOUT"}, "report file RESOUT is RESOUT" + keeps + "refusing to overwrite it"},
+      {{"in.dat", "sub/../RESOUT"},
+       "report file sub/../RESOUT is RESOUT" + keeps + "refusing to overwrite it"},
+      {{"in.dat", "copy"}, "report file copy is RESOUT" + keeps + "refusing to overwrite it"},
+      {{"in.dat", "./RESIN"}, "report file ./RESIN is RESIN" + keeps + "refusing to overwrite it"},
+      {{"RESOUT", "out.txt"}, "input file RESOUT is RESOUT" + keeps + "refusing to use it as the input"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args[0] + " " + row.args[1]);
+    std::istringstream keyboard;
+    std::ostringstream out, err;
+    nlbar::Console console{keyboard, out, err};
+    EXPECT_EQ(nlbar::run_program(info, row.args, console, body), 2);
+    EXPECT_EQ(err.str(), "fake: " + row.message + "\n");
+    EXPECT_EQ(nlbar::test::read_file("RESOUT"), "restart state");
+    EXPECT_FALSE(fs::exists("RESIN"));
+    EXPECT_FALSE(fs::exists("out.txt"));
+  }
+  std::istringstream keyboard;
+  std::ostringstream out, err;
+  nlbar::Console console{keyboard, out, err};
+  EXPECT_EQ(nlbar::run_program(info, {"in.dat", "out.txt"}, console, body), 0) << err.str();
+  EXPECT_EQ(nlbar::test::read_file("out.txt"), " DONE\r\n");
 }
 
 }  // namespace
