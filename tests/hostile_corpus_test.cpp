@@ -5,10 +5,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "tests/fuzz/targets.cpp"
 #include "tests/support/run.h"
+
+namespace nlbar::fuzz {
+void PrintTo(const NamedTarget& t, std::ostream* os) { *os << t.name; }
+}  // namespace nlbar::fuzz
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct Example {
   std::string path;
   std::vector<std::vector<std::string>> values;
 };
+
+void PrintTo(const Example& ex, std::ostream* os) { *os << ex.path; }
 
 const std::vector<Example>& examples() {
   static const std::vector<Example> kExamples{
