@@ -9,6 +9,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -75,6 +76,15 @@ inline int Reader::peek() {
   return pos_ < len_ ? static_cast<unsigned char>(buf_[pos_]) : -1;
 }
 
+// Line numbers are ints, as every integer of the programs; a file with more lines than an int
+// counts is refused rather than numbered wrongly.
+void Reader::count_line() {
+  if (line_ == std::numeric_limits<int>::max())
+    throw InputError(file_ + ", unit " + std::to_string(unit_) + ", line " + std::to_string(line_) +
+                     ": the file has more lines than can be counted");
+  ++line_;
+}
+
 void Reader::skip_line() {
   for (;;) {
     if (pos_ == len_) {
@@ -85,7 +95,7 @@ void Reader::skip_line() {
     const void* lf = std::memchr(from, '\n', len_ - pos_);
     if (lf != nullptr) {
       pos_ += static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1;
-      ++line_;
+      count_line();
       return;
     }
     pos_ = len_;
@@ -132,7 +142,7 @@ Reader::Tok Reader::next_item(std::string_view name, int index, bool is_int) {
         continue;
       case kLf:
         ++pos_;
-        ++line_;
+        count_line();
         continue;
       case kCr: {
         ++pos_;

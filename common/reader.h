@@ -63,6 +63,7 @@ class Reader {
   void refill();
   int peek();
   void skip_line();
+  void count_line();
   Tok next_item(std::string_view name, int index, bool is_int);
   bool next_value(std::string_view name, int index, bool is_int);
   void take(int& v, std::string_view name, int index);
