@@ -29,9 +29,33 @@ std::string lower(std::string s) {
   return s;
 }
 
+// Longest file name taken from the keyboard; no system takes a longer path, and the reply is
+// read into a buffer that never grows beyond it.
+constexpr std::size_t kMaxTypedName = 4096;
+
+// One line from the keyboard, without its line end. Nothing at the end of the keyboard. A
+// line too long to be a file name, or one holding a NUL byte (the name would open the file
+// named by the text before it), is refused with InputError.
+std::optional<std::string> keyboard_line(int unit, std::istream& in) {
+  std::string line;
+  bool any = false;
+  for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
+    any = true;
+    if (c == '\n') break;
+    if (line.size() == kMaxTypedName)
+      throw InputError("the file name typed for unit " + std::to_string(unit) +
+                       " is longer than " + std::to_string(kMaxTypedName) + " characters");
+    line.push_back(static_cast<char>(c));
+  }
+  if (!any) return std::nullopt;
+  if (line.find('\0') != std::string::npos)
+    throw InputError("the file name typed for unit " + std::to_string(unit) + " holds a NUL byte");
+  return line;
+}
+
 // A file-name request for one unit: the next command-line argument if one is left, otherwise
-// the keyboard, asking again while the reply is blank. A name is used in full, however long:
-// cutting it short could open some other file. Returns nothing at the end of the keyboard.
+// the keyboard, asking again while the reply is blank. A name is used in full: cutting it
+// short could open some other file. Returns nothing at the end of the keyboard.
 std::optional<std::string> file_name(int unit, const std::vector<std::string>& args,
                                      std::size_t& next_arg, Console& console) {
   if (next_arg < args.size()) {
@@ -41,10 +65,10 @@ std::optional<std::string> file_name(int unit, const std::vector<std::string>& a
   for (;;) {
     console.out << "File name missing or blank - please enter file name\n"
                 << "UNIT " << unit << "? " << std::flush;
-    std::string reply;
-    if (!std::getline(console.in, reply)) return std::nullopt;
-    reply = trim_blanks(reply);
-    if (!reply.empty()) return reply;
+    const auto reply = keyboard_line(unit, console.in);
+    if (!reply) return std::nullopt;
+    const std::string name = trim_blanks(*reply);
+    if (!name.empty()) return name;
   }
 }
 
@@ -87,7 +111,12 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
 
   // 1. Unit 5, the input file, then unit 6, the report.
   std::size_t next_arg = 0;
-  const auto input_name = file_name(5, args, next_arg, console);
+  std::optional<std::string> input_name, report_name;
+  try {
+    input_name = file_name(5, args, next_arg, console);
+  } catch (const InputError& e) {
+    return fail(e.what());
+  }
   if (!input_name) return fail("end of standard input while asking for the input file name");
   if (const std::string* f = fixed_file(info, *input_name))
     return fail("input file " + *input_name + " is " + *f +
@@ -99,7 +128,11 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
   std::ifstream input(*input_name, std::ios::binary);
   if (!input) return fail("cannot open input file " + *input_name + ": " + std::strerror(errno));
 
-  const auto report_name = file_name(6, args, next_arg, console);
+  try {
+    report_name = file_name(6, args, next_arg, console);
+  } catch (const InputError& e) {
+    return fail(e.what());
+  }
   if (!report_name) return fail("end of standard input while asking for the report file name");
   // Opening the report replaces its content: never let that be the input.
   if (same_file(*input_name, *report_name))

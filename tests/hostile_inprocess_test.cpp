@@ -255,6 +255,20 @@ TEST(Resources, MemoryDoesNotGrowWithTheLengthOfALine) {
   }
 }
 
+// An endless reply on the keyboard (a stream with no line end) is refused after a name's
+// worth of characters, holding no more than that.
+TEST(Resources, EndlessKeyboardReplyIsRefusedWithoutGrowing) {
+  Generated endless("", 'a', 64u << 20, "");
+  std::istream keyboard(&endless);
+  std::ostringstream out, err;
+  nlbar::Console console{keyboard, out, err};
+  const std::size_t before = g_live;
+  g_peak = before;
+  EXPECT_EQ(nlbar::run_program(nlbar::kBARINC, {}, console, nlbar::BARINC), 2);
+  EXPECT_EQ(err.str(), "barinc: the file name typed for unit 5 is longer than 4096 characters\n");
+  EXPECT_LE(g_peak - before, 64u << 10);
+}
+
 // A program's fixed files (the restart files) are never taken as its input or its report,
 // by their own name, another path to them, or a link; the files stay as they were, and a
 // file that does not exist yet is not created.

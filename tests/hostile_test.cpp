@@ -390,6 +390,39 @@ TEST(HostileFiles, InputThatCannotBeRead) {
   }
 }
 
+// File names typed on the keyboard: a reply of any length or content is taken or refused
+// with one line, and CR LF ends a reply as LF does.
+TEST(HostileFiles, TypedFileNames) {
+  const Example& ex = examples()[0];
+  const std::string input = input_of(ex);
+  struct Row {
+    const char* what;
+    std::string keyboard;
+    int code;
+    std::string err;
+  };
+  const std::string unit5 = ex.program + ": the file name typed for unit 5 ";
+  const std::vector<Row> rows{
+      {"endless reply", std::string(100000, 'a'), 2, unit5 + "is longer than 4096 characters\n"},
+      {"NUL in a reply", std::string("in.dat\0x\n", 9), 2, unit5 + "holds a NUL byte\n"},
+      {"CR LF replies", "in.dat\r\nout.txt\r\n", 0, ""},
+      {"blank replies, then the end", "\n  \t \r\nin.dat\n", 2,
+       ex.program + ": end of standard input while asking for the report file name\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string dir = fresh_dir("hostile_typed");
+    write_file(dir + "/in.dat", input);
+    const RunResult r = nlbar::test::run(exe(ex.program), {}, dir, row.keyboard);
+    EXPECT_EQ(r.code, row.code);
+    EXPECT_EQ(r.err, row.err);
+    EXPECT_EQ(read_file(dir + "/in.dat"), input);
+    if (row.code == 0) {
+      EXPECT_EQ(report_lines(dir + "/out.txt"), intact_report(ex));
+    }
+  }
+}
+
 // The restart files of bararc: the RESOUT of restart_1.dat is the good RESIN of restart_2.dat.
 const Example& first_run() { return examples()[3]; }
 
