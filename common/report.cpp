@@ -198,6 +198,11 @@ class ValueCursor {
 }  // namespace
 
 Report::Report(std::ostream& out) : out_(out) {}
+
+void Report::flush() {
+  out_.flush();
+  if (!out_) throw ReportWriteError();
+}
 Report::~Report() = default;
 
 const ParsedLayout& Report::parsed(std::string_view layout) {

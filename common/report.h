@@ -73,6 +73,11 @@ class Report {
   // ReportWriteError when the stream has failed.
   void write(std::string_view layout, std::initializer_list<ReportArg> values = {});
 
+  // Pushes what the stream holds to its file. Throws ReportWriteError when that fails: a
+  // program calls it before it writes other files at the end of a run, so that a run whose
+  // report is lost leaves those files as they were.
+  void flush();
+
   std::ostream& stream() { return out_; }
 
  private:

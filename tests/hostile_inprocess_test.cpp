@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <new>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "baritr/baritr.h"
 #include "barnew/barnew.h"
 #include "common/frame.h"
+#include "common/report.h"
 #include "tests/support/run.h"
 
 // Every allocation of the program is counted: the bytes in use now and the most in use since
@@ -190,6 +192,17 @@ TEST(ReportWrites, DeviceFullAtAnyByteEndsTheRunWithExitCode2) {
       }
     }
   }
+}
+
+// A report written through a buffer onto a full device fails only when the buffer goes out:
+// an explicit flush finds it, so that a program can check its report before it writes other
+// files at the end of a run.
+TEST(ReportWrites, FlushFindsAFullDeviceBehindTheBuffer) {
+  std::ofstream device("/dev/full", std::ios::binary);
+  ASSERT_TRUE(device.is_open());
+  nlbar::Report IW(device);
+  IW.write(R"(1X "A LINE THAT FITS THE BUFFER")");
+  EXPECT_THROW(IW.flush(), nlbar::ReportWriteError);
 }
 
 // The memory a run holds does not grow with its increments: an input asking for 2147483647
