@@ -25,8 +25,8 @@ struct Field {
   const char* c_format;  // the same width and significant digits in the C library's notation
 };
 
-constexpr Field kFields[] = {{13, 5, "%13.4E"}, {12, 5, "%12.4E"}, {13, 4, "%13.3E"},
-                             {11, 3, "%11.2E"}};
+constexpr Field kFields[] = {
+    {13, 5, "%13.4E"}, {12, 5, "%12.4E"}, {13, 4, "%13.3E"}, {11, 3, "%11.2E"}};
 constexpr int kNumFields = 4;
 constexpr std::size_t kValues = 4096;  // a multiple of kNumFields: value i goes to field i % 4
 
@@ -112,14 +112,10 @@ void BM_gfield_baseline(benchmark::State& state) {
 }
 
 const bool kRegistered = [] {
-  benchmark::RegisterBenchmark("gfield/nlbar", BM_gfield_nlbar)
-      ->Unit(benchmark::kMicrosecond)
-      ->Repetitions(5)
-      ->DisplayAggregatesOnly(true);
-  benchmark::RegisterBenchmark("gfield/baseline", BM_gfield_baseline)
-      ->Unit(benchmark::kMicrosecond)
-      ->Repetitions(5)
-      ->DisplayAggregatesOnly(true);
+  nlbar::bench::repeated(benchmark::RegisterBenchmark("gfield/nlbar", BM_gfield_nlbar), 5)
+      ->Unit(benchmark::kMicrosecond);
+  nlbar::bench::repeated(benchmark::RegisterBenchmark("gfield/baseline", BM_gfield_baseline), 5)
+      ->Unit(benchmark::kMicrosecond);
   nlbar::bench::set_target("gfield", 1.5);
   return true;
 }();

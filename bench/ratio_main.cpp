@@ -2,8 +2,8 @@
 // as a ratio against its target, and of the peak resident sizes of the child runs.
 //
 // A ratio is taken from wall times: the end-to-end cases time child processes, and for the
-// in-process cases wall and CPU time agree on an idle machine. With --benchmark_repetitions the
-// median is used, which a single disturbed repetition does not move.
+// in-process cases wall and CPU time agree on an idle machine. Of repeated runs the fastest
+// repetition is used (see repeated() in ratio.h).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -24,7 +24,7 @@ std::map<std::string, double>& targets() {
 
 struct Sample {
   double seconds = -1.0;  // per iteration
-  bool from_median = false;
+  bool from_min = false;
   double peak_rss = -1.0;
 };
 
@@ -40,8 +40,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       if (r.error_occurred) continue;
-      const bool median = r.run_type == Run::RT_Aggregate;
-      if (median && r.aggregate_name != "median") continue;
+      const bool aggregate = r.run_type == Run::RT_Aggregate;
+      const bool is_min = aggregate && r.aggregate_name == "min";
+      const bool is_max = aggregate && r.aggregate_name == "max";
+      if (aggregate && !is_min && !is_max) continue;
       const std::string& name = r.run_name.function_name;
       const std::size_t slash = name.rfind('/');
       if (slash == std::string::npos) continue;
@@ -49,13 +51,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (side != "nlbar" && side != "baseline") continue;
       Pair& p = pairs_[name.substr(0, slash)];
       Sample& s = side == "nlbar" ? p.nlbar : p.baseline;
-      // A median replaces the single repetitions seen before it; a plain run never replaces
-      // a median.
-      if (s.from_median && !median) continue;
-      s.seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-      s.from_median = median;
       const auto rss = r.counters.find(kPeakRss);
-      if (rss != r.counters.end()) s.peak_rss = rss->second.value;
+      if (rss != r.counters.end() && (is_max || !aggregate)) s.peak_rss = rss->second.value;
+      if (is_max || (s.from_min && !aggregate)) continue;
+      // The fastest repetition replaces the single repetitions seen before it.
+      s.seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+      s.from_min = is_min;
     }
   }
 
@@ -115,9 +116,9 @@ void set_target(const std::string& case_name, double max_ratio) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  nlbar::bench::RatioReporter reporter(
-      isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
-                            : benchmark::ConsoleReporter::OO_Tabular);
+  nlbar::bench::RatioReporter reporter(isatty(STDOUT_FILENO)
+                                           ? benchmark::ConsoleReporter::OO_ColorTabular
+                                           : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -28,9 +28,9 @@ constexpr int kRecords = 125000;
 constexpr int kPerRecord = 8;
 constexpr bool kIsInt[kPerRecord] = {true, false, false, false, true, false, false, false};
 
-const char* const kReals[] = {"1.2345E+03", "-.5",     "17.",      "1.5d-3",  "+4",
-                              "-2.5e-7",    "0.0",     "123456.789", "2.0E5", "-1.0D+02",
-                              ".25",        "3.14159265358979", "-42", "7.5e+10", "1."};
+const char* const kReals[] = {
+    "1.2345E+03", "-.5",      "17.", "1.5d-3",           "+4",  "-2.5e-7", "0.0", "123456.789",
+    "2.0E5",      "-1.0D+02", ".25", "3.14159265358979", "-42", "7.5e+10", "1."};
 const char* const kInts[] = {"1", "-3", "+7", "100000", "0", "42", "12", "-2147483647"};
 const char* const kSeps[] = {" ", "  ", ",", ", ", "\t", " , "};
 
@@ -174,14 +174,10 @@ void BM_reader_baseline(benchmark::State& state) {
 }
 
 const bool kRegistered = [] {
-  benchmark::RegisterBenchmark("reader/nlbar", BM_reader_nlbar)
-      ->Unit(benchmark::kMillisecond)
-      ->Repetitions(5)
-      ->DisplayAggregatesOnly(true);
-  benchmark::RegisterBenchmark("reader/baseline", BM_reader_baseline)
-      ->Unit(benchmark::kMillisecond)
-      ->Repetitions(5)
-      ->DisplayAggregatesOnly(true);
+  nlbar::bench::repeated(benchmark::RegisterBenchmark("reader/nlbar", BM_reader_nlbar), 5)
+      ->Unit(benchmark::kMillisecond);
+  nlbar::bench::repeated(benchmark::RegisterBenchmark("reader/baseline", BM_reader_baseline), 5)
+      ->Unit(benchmark::kMillisecond);
   nlbar::bench::set_target("reader", 2.0);
   return true;
 }();

@@ -88,10 +88,10 @@ const fs::path& work_dir() {
   }();
   // Registered once `dir` is complete, so this runs before `dir` is destroyed.
   static const bool cleanup = std::atexit([] {
-    std::error_code ec;
-    fs::current_path("/", ec);
-    fs::remove_all(work_dir(), ec);
-  }) == 0;
+                                std::error_code ec;
+                                fs::current_path("/", ec);
+                                fs::remove_all(work_dir(), ec);
+                              }) == 0;
   static_cast<void>(cleanup);
   return dir;
 }
@@ -112,8 +112,7 @@ ChildRun run_child(const std::string& exe, const std::string& input, const std::
   pid_t pid = 0;
   if (posix_spawn(&pid, a0.c_str(), nullptr, nullptr, argv, environ) != 0) return r;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return r;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return r;
   std::ifstream in(result);
   int code = -1;
   in >> code >> r.seconds >> r.peak_rss_kib;
@@ -147,7 +146,8 @@ bool load_lines(const Case& c, Lines& l) {
       start = i + 1;
     }
   }
-  if (start < l.bytes.size()) l.lengths.push_back(static_cast<std::uint32_t>(l.bytes.size() - start));
+  if (start < l.bytes.size())
+    l.lengths.push_back(static_cast<std::uint32_t>(l.bytes.size() - start));
   l.report = c.report;
   fs::remove(c.report, ec);
   return true;
@@ -218,26 +218,25 @@ void add_program(const std::string& prog, const std::string& exe, const char* in
         if (!fs::exists(c.input)) std::ofstream(c.input, std::ios::binary) << text;
       };
       const int iterations = ninc >= 100000 ? 1 : 20;
-      benchmark::RegisterBenchmark((name + "/nlbar").c_str(),
-                                   [c, write_input](benchmark::State& s) {
-                                     write_input();
-                                     BM_run_nlbar(s, c);
-                                   })
+      const int reps = ninc >= 100000 ? 5 : 3;
+      nlbar::bench::repeated(benchmark::RegisterBenchmark((name + "/nlbar").c_str(),
+                                                          [c, write_input](benchmark::State& s) {
+                                                            write_input();
+                                                            BM_run_nlbar(s, c);
+                                                          }),
+                             reps)
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond)
-          ->Iterations(iterations)
-          ->Repetitions(ninc >= 100000 ? 5 : 3)
-          ->DisplayAggregatesOnly(true);
-      benchmark::RegisterBenchmark((name + "/baseline").c_str(),
-                                   [c, write_input](benchmark::State& s) {
-                                     write_input();
-                                     BM_run_baseline(s, c);
-                                   })
+          ->Iterations(iterations);
+      nlbar::bench::repeated(benchmark::RegisterBenchmark((name + "/baseline").c_str(),
+                                                          [c, write_input](benchmark::State& s) {
+                                                            write_input();
+                                                            BM_run_baseline(s, c);
+                                                          }),
+                             reps)
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond)
-          ->Iterations(iterations)
-          ->Repetitions(ninc >= 100000 ? 5 : 3)
-          ->DisplayAggregatesOnly(true);
+          ->Iterations(iterations);
       if (iwrit == 1 && ninc == 100000) nlbar::bench::set_target(name, 3.0);
     }
   }
