@@ -363,6 +363,24 @@ TEST(HostileFiles, ReportThatCannotBeWritten) {
   }
 }
 
+// Every program on a full device: exit code 2 and the message, and bararc keeps the earlier
+// RESOUT (its example's report outgrows the write buffer, so the failure shows before the end
+// of the run).
+TEST(HostileFiles, FullDeviceForEveryProgram) {
+  for (const Example& ex : examples()) {
+    SCOPED_TRACE(ex.program);
+    const std::string dir = fresh_dir("hostile_full_all");
+    const std::string input = input_of(ex);
+    write_file(dir + "/in.dat", input);
+    write_file(dir + "/RESOUT", kEarlierResout);
+    const RunResult r = nlbar::test::run(exe(ex.program), {"in.dat", "/dev/full"}, dir);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, ex.program + ": error writing report file /dev/full\n");
+    EXPECT_EQ(read_file(dir + "/in.dat"), input);
+    EXPECT_EQ(read_file(dir + "/RESOUT"), kEarlierResout);
+  }
+}
+
 // A run that would write for ever onto a full device ends as soon as a write fails, rather
 // than only when the report is closed.
 TEST(HostileFiles, FullDeviceEndsARunOfCountlessIncrements) {
