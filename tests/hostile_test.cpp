@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -158,10 +159,11 @@ Outcome run_on(const std::string& program, const std::string& input,
   if (program == "bararc") write_file(o.dir + "/RESOUT", kEarlierResout);
   if (resin != nullptr) write_file(o.dir + "/RESIN", *resin);
   o.result = nlbar::test::run(exe(program), {"in.dat", "out.txt"}, o.dir);
-  std::map<std::string, int> names;
-  for (const auto& e : fs::directory_iterator(o.dir)) names[e.path().filename().string()] = 0;
-  for (const auto& [name, unused] : names) o.files.push_back(name);
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(o.dir)) names.insert(e.path().filename().string());
+  o.files.assign(names.begin(), names.end());
   EXPECT_EQ(read_file(o.dir + "/in.dat"), input) << "the input file was changed";
+  fs::remove(o.dir + "/in.dat");  // some inputs are megabytes long
   return o;
 }
 
