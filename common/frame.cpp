@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <optional>
 
 #include "common/stop.h"
@@ -178,6 +179,10 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
       code = fail(e.what());
     } catch (const ReportWriteError&) {
       code = fail("error writing report file " + report_name);
+    } catch (const std::bad_alloc&) {
+      // A file far larger than any the program reads (a restart file that is a device, say)
+      // can exhaust the memory: a message, not a crash.
+      code = fail("out of memory");
     }
   }
   console.out.flush();

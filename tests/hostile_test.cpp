@@ -516,6 +516,29 @@ TEST(HostileRestart, DamagedResinEndsTheRunBeforeAnyIncrement) {
   EXPECT_TRUE(fs::is_empty(dir + "/RESIN"));
 }
 
+// A RESIN far larger than a restart file, read with too little memory for it: a message line
+// and exit code 2, not a crash, and both restart files as they were. (An address-sanitized
+// build reserves more address space than the limit allows, so it skips this.)
+TEST(HostileRestart, HugeResinWithLittleMemory) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "address space limits do not apply under AddressSanitizer";
+#endif
+  const std::string dir = fresh_dir("hostile_resin_huge");
+  write_file(dir + "/in.dat", second_input());
+  write_file(dir + "/RESOUT", kEarlierResout);
+  const std::string resin(300u << 20, '\x81');
+  write_file(dir + "/RESIN", resin);
+  const RunResult r = nlbar::test::run(
+      "/bin/sh", {"-c", "ulimit -v 400000 && exec \"$0\" in.dat out.txt", exe("bararc")}, dir);
+  EXPECT_EQ(r.code, 2);
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.rfind("bararc: ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  EXPECT_EQ(read_file(dir + "/RESOUT"), kEarlierResout);
+  EXPECT_EQ(fs::file_size(dir + "/RESIN"), resin.size());
+  fs::remove_all(dir);
+}
+
 // RESOUT in the way: a directory, or a link that leads nowhere usable, stops the run at the
 // start and nothing is written through it; a link to a device is replaced by the new file
 // rather than written through.
