@@ -3,6 +3,7 @@
 #include "common/frame.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -193,6 +194,9 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
 
 int program_main(const ProgramInfo& info, int argc, char** argv,
                  const std::function<void(Units&)>& body) {
+  // A console that has gone away (standard output a pipe whose reader has ended) must not
+  // kill the run before its report is closed: a failed console write is then only lost.
+  std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   Console console{std::cin, std::cout, std::cerr};
   return run_program(info, args, console, body);

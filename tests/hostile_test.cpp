@@ -4,6 +4,8 @@
 // the expected message and exit code, leave the input as it was, and leave a report that is
 // true as far as it goes: its lines are the first lines of the intact run's report.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -380,6 +382,33 @@ TEST(HostileFiles, FullDeviceForEveryProgram) {
     EXPECT_EQ(r.err, ex.program + ": error writing report file /dev/full\n");
     EXPECT_EQ(read_file(dir + "/in.dat"), input);
     EXPECT_EQ(read_file(dir + "/RESOUT"), kEarlierResout);
+  }
+}
+
+// Standard output a closed pipe (the reader of `program ... | head` gone): the stop message
+// cannot be delivered, but the report is written whole and the run ends by itself.
+TEST(HostileFiles, ClosedPipeAsStandardOutput) {
+  for (const Example& ex : examples()) {
+    SCOPED_TRACE(ex.program);
+    const std::string dir = fresh_dir("hostile_pipe");
+    write_file(dir + "/in.dat", input_of(ex));
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    const std::string program = exe(ex.program);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::dup2(fds[1], 1);
+      if (::chdir(dir.c_str()) == 0)
+        ::execl(program.c_str(), program.c_str(), "in.dat", "out.txt", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(report_lines(dir + "/out.txt"), intact_report(ex));
   }
 }
 
