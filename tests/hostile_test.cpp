@@ -555,10 +555,18 @@ TEST(HostileRestart, HugeResinWithLittleMemory) {
   const std::string dir = fresh_dir("hostile_resin_huge");
   write_file(dir + "/in.dat", second_input());
   write_file(dir + "/RESOUT", kEarlierResout);
-  const std::string resin(300u << 20, '\x81');
+  auto run_limited = [&] {
+    return nlbar::test::run(
+        "/bin/sh", {"-c", "ulimit -v 200000 && exec \"$0\" in.dat out.txt", exe("bararc")}, dir);
+  };
+  // The limit leaves room for a run with a good RESIN.
+  write_file(dir + "/RESIN", good_resin());
+  ASSERT_EQ(run_limited().code, 0);
+  write_file(dir + "/RESOUT", kEarlierResout);
+
+  const std::string resin(160u << 20, '\x81');
   write_file(dir + "/RESIN", resin);
-  const RunResult r = nlbar::test::run(
-      "/bin/sh", {"-c", "ulimit -v 400000 && exec \"$0\" in.dat out.txt", exe("bararc")}, dir);
+  const RunResult r = run_limited();
   EXPECT_EQ(r.code, 2);
   ASSERT_FALSE(r.err.empty());
   EXPECT_EQ(r.err.rfind("bararc: ", 0), 0u) << r.err;
