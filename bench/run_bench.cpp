@@ -13,7 +13,8 @@
 // one or two full Newton-Raphson passes.
 // bararc: a shallow bar without springs under arc-length control with automatic increments of
 // length 1e-4: 100000 increments carry node 2 through the snap from 5 above node 1 to 5 below
-// it, past the limit point with one negative pivot and the sign rule.
+// it, over both limit points (load factors near 47.9 and -47.9); between them the tangent has
+// one negative pivot and the sign rule turns the load increments round.
 //
 // The child's peak resident size (its ru_maxrss, read by a small launcher) is reported for
 // NINC = 1000 and 100000, to show that a run's memory does not grow with its number of
