@@ -9,8 +9,9 @@
 // again, so neither side pays for truncating the other's file.
 //
 // baritr: a shallow inclined bar on a weak spring, whose path has a limit point near load
-// factor 15.9; 100000 increments of 1e-4 end at load factor 10, well before it, and each needs
-// one or two full Newton-Raphson passes.
+// factor 15.9; 100000 increments of 1e-4 end at load factor 10, well before it. The tangent
+// predictor is so close that nearly every increment converges in the first full Newton-Raphson
+// pass (15 of them need a second).
 // bararc: a shallow bar without springs under arc-length control with automatic increments of
 // length 1e-4: 100000 increments carry node 2 through the snap from 5 above node 1 to 5 below
 // it, over both limit points (load factors near 47.9 and -47.9); between them the tangent has
