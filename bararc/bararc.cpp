@@ -81,7 +81,8 @@ Example:  bararc examples/bararc/snap_arc.dat snap_arc.txt
 
 namespace nlbar {
 
-const ProgramInfo kBARARC{"BARARC", kUsage};
+// RESIN and RESOUT are the program's own: neither may be its input or its report.
+const ProgramInfo kBARARC{"BARARC", kUsage, {"RESIN", "RESOUT"}};
 
 void BARARC(Units& u) {
   using namespace nlbar::arc;
@@ -211,6 +212,8 @@ void BARARC(Units& u) {
     IW.write(
         R"(/ 1X "AT END OF RUN " / 1X " FACI = " G13.4 " FACMX = " G13.4 " FACMN = " G13.4 / 1X " DLDES = " G13.4 " DLDMX = " G13.4 " DLDMN = " G13.4)",
         {FACI, FACMX, FACMN, DLDES, DLMX, DLMN});
+    // The restart state replaces RESOUT only when the report of the run is known to be whole.
+    IW.flush();
     restart.write_resout({AN, s.ALN, s.ARN, CSTIF0, FACTOT, DT});
   }
 }

@@ -158,7 +158,9 @@ std::vector<std::string> unframe_records(std::string_view file) {
     }
   }
   if (at + 1 != file.size())
-    throw std::runtime_error(std::to_string(file.size() - at - 1) + " bytes follow the end byte" +
+    throw std::runtime_error(std::to_string(file.size() - at - 1) +
+                             (file.size() - at - 1 == 1 ? " byte follows" : " bytes follow") +
+                             " the end byte" +
                              at_offset(at));
   return records;
 }
@@ -177,8 +179,16 @@ RestartRecord RestartFiles::read_resin() const {
                name);
   std::ifstream in(name, std::ios::binary);
   if (!in) file_error("cannot open restart file " + name + ": " + std::strerror(errno));
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // A restart file holds one record of 84 framed bytes; reading is bounded so that a RESIN
+  // that is something else (a device, a large file) cannot take memory without limit.
+  constexpr std::size_t kMaxRestartFile = 1 << 20;
+  std::string bytes(kMaxRestartFile + 1, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (in.bad()) file_error("cannot read restart file " + name + ": " + std::strerror(errno));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (bytes.size() > kMaxRestartFile)
+    file_error("restart file " + name + " is larger than " + std::to_string(kMaxRestartFile) +
+               " bytes: not a restart file");
   if (bytes.empty()) file_error("restart file " + name + " is empty");
   std::vector<std::string> records;
   try {
@@ -204,7 +214,10 @@ void RestartFiles::write_resout(const RestartRecord& rec) const {
     ::unlink(tmp.c_str());
     file_error("cannot write restart file " + name + " (" + step + " " + tmp + "): " + why);
   };
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  // A fresh file of our own: a stale temporary (or a link planted under its name) is removed,
+  // never written through.
+  ::unlink(tmp.c_str());
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
   if (fd < 0) fail("creating");
   std::size_t done = 0;
   while (done < bytes.size()) {

@@ -171,6 +171,8 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
     Units units{IR, IW, limits};
     try {
       body(units);
+      // The run has ended normally only once its whole report is out.
+      IW.flush();
       console.out << info.name << "\n";
     } catch (const Stop& stop) {
       console.out << (stop.message.empty() ? "Stop - Program terminated." : stop.message)

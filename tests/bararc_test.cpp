@@ -207,6 +207,31 @@ TEST(Bararc, RunWithoutIncrementsLeavesTheStartStateAndItsContinuationStartsItsR
             cl.end());
 }
 
+// A report too short to reach the device before the end of the run: the loss shows when the
+// report is flushed, which happens before RESOUT is replaced, so the earlier restart state
+// stays and the run does not claim a normal end.
+TEST(Bararc, LostShortReportLeavesTheEarlierResout) {
+  const std::string dir = fresh_dir("bararc_full_short");
+  write_file(dir + "/in.dat", kNoIncrement);
+  write_file(dir + "/RESOUT", "earlier state");
+  const RunResult r = run(exe("bararc"), {"in.dat", "/dev/full"}, dir);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "bararc: error writing report file /dev/full\n");
+  EXPECT_EQ(read_file(dir + "/RESOUT"), "earlier state");
+}
+
+// The restart files are the program's own: naming one as the report is refused.
+TEST(Bararc, RestartFileAsTheReportIsRefused) {
+  const std::string dir = fresh_dir("bararc_resout_report");
+  write_file(dir + "/in.dat", kNoIncrement);
+  write_file(dir + "/RESOUT", "earlier state");
+  const RunResult r = run(exe("bararc"), {"in.dat", "RESOUT"}, dir);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("refusing to overwrite it"), std::string::npos) << r.err;
+  EXPECT_EQ(read_file(dir + "/RESOUT"), "earlier state");
+}
+
 TEST(Bararc, UndefinedStiffnessParameterIsRefusedAndNothingIsWritten) {
   const std::string dir = fresh_dir("bararc_s2");
   std::string in = kNoIncrement;

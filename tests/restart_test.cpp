@@ -129,7 +129,7 @@ TEST_F(InDir, ResinThatIsNotARestartFileNamesWhatIsWrong) {
        p + "the block closing byte is 0x51 at byte 82, not its opening byte 0x50"},
       {"no end byte", known_file().substr(0, 83),
        p + "the file ends without its end byte at byte 83"},
-      {"bytes after the end", known_file() + "x", p + "1 bytes follow the end byte at byte 83"},
+      {"bytes after the end", known_file() + "x", p + "1 byte follows the end byte at byte 83"},
       {"a zero opening byte", std::string("\x4B\x00\x00\x82", 4),
        p + "the block opening byte is 0x00 at byte 1, not a block length"},
       {"no record", "\x4B\x82", "restart file RESIN holds no record"},
