@@ -138,7 +138,9 @@ void BARARC(Units& u) {
 
   // 5. Increments (a harness may cap their number).
   const int last = NINC < u.limits.max_increments ? NINC : u.limits.max_increments;
-  for (int INC = 1; INC <= last; ++INC) {
+  // The counter is wider than INC so that NINC = 2147483647 ends instead of overflowing.
+  for (long long inc = 1; inc <= last; ++inc) {
+    const int INC = static_cast<int>(inc);
     IW.write(R"(/ / 1X "INCREMENT NO. = " I5)", {INC});
     for (int i = 0; i < NV; ++i) {
       DT0[i] = DT[i];

@@ -37,7 +37,9 @@ void ITER(Vec& DT, double& AN, double BETOK, const Vec& QFI, const IVec& IBC, in
   bool evaluated_by_search = false;
 
   const int ITEMX = it.ITEMX;
-  for (int ITE = 1; ITE <= ITEMX; ++ITE) {
+  // The counter is wider than ITE so that ITEMX = 2147483647 ends instead of overflowing.
+  for (long long ite = 1; ite <= ITEMX; ++ite) {
+    const int ITE = static_cast<int>(ite);
     it.ITE = ITE;
     if (IWRIT == 1) IW.write(R"(/ 1X "ITERATIVE LOOP WITH ITE = " I5)", {ITE});
 

@@ -84,7 +84,9 @@ void BARINC(Units& u) {
   const int ICODE = 2;
   // A harness may cap the increments so that every input it tries stays fast.
   const int last = NINC < u.limits.max_increments ? NINC : u.limits.max_increments;
-  for (int INC = 1; INC <= last; ++INC) {
+  // The counter is wider than INC so that NINC = 2147483647 ends instead of overflowing.
+  for (long long inc = 1; inc <= last; ++inc) {
+    const int INC = static_cast<int>(inc);
     FLAM = DLAM + FLAM;
     IW.write(R"(/ / 1X "INC = " I5 " LD. FACTOR = " G13.5)", {INC, FLAM});
     for (int i = 0; i < NV; ++i) DQ[i] = QFI[i] * DLAM;

@@ -99,7 +99,9 @@ void BARITR(Units& u) {
   // 3. Increments: tangent predictor at the last converged state, then iterations.
   // A harness may cap the increments so that every input it tries stays fast.
   const int last = NINC < u.limits.max_increments ? NINC : u.limits.max_increments;
-  for (int INC = 1; INC <= last; ++INC) {
+  // The counter is wider than INC so that NINC = 2147483647 ends instead of overflowing.
+  for (long long inc = 1; inc <= last; ++inc) {
+    const int INC = static_cast<int>(inc);
     FLAM = FLAM + DLAM;
     IW.write(R"(/ / 1X "INC = " I5 " LD. FACTOR = " G12.5)", {INC, FLAM});
     for (int i = 0; i < NV; ++i) {
