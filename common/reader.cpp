@@ -120,7 +120,12 @@ int Reader::eof_line() const {
 }
 
 std::string Reader::quoted_token() const {
-  return "\"" + std::string(tok_, tok_len_) + "\"";
+  std::string q;
+  q.reserve(tok_len_ + 2);
+  q += '"';
+  q.append(tok_, tok_len_);
+  q += '"';
+  return q;
 }
 
 void Reader::fail(int line, const std::string& what, std::string_view name, int index,
