@@ -28,11 +28,17 @@ void append_justified(std::string& out, const char* text, int len, int w) {
 
 // Parses "D.DDDDe+XX" (or "De+XX" when no fraction digits) into digits and the exponent X.
 int split_scientific(const char* first, const char* last, char* digits, int& ndig) {
-  ndig = 0;
-  const char* p = first;
-  for (; p < last && *p != 'e'; ++p) {
-    if (*p != '.') digits[ndig++] = *p;
+  // to_chars writes one digit, then the point and the other digits when there are any.
+  const char* p = first + 1;
+  digits[0] = *first;
+  int n = 1;
+  if (*p == '.') {
+    const char* e = static_cast<const char*>(std::memchr(p, 'e', static_cast<std::size_t>(last - p)));
+    n += static_cast<int>(e - p - 1);
+    std::memcpy(digits + 1, p + 1, static_cast<std::size_t>(n - 1));
+    p = e;
   }
+  ndig = n;
   ++p;  // 'e'
   const bool neg = (*p == '-');
   ++p;
@@ -96,19 +102,36 @@ void append_gfield(std::string& out, double value, int w, int d) {
     std::memset(digits, '0', static_cast<std::size_t>(d));
   } else {
     char buf[kMaxDigits + kExtra + 16];
-    const auto res =
-        std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, d - 1 + kExtra);
     int ndig = 0;
-    const int x = split_scientific(buf, res.ptr, digits, ndig);
+    int x = 0;
     bool up;
-    if (digits[d] != '5') {
-      up = digits[d] > '5';
-    } else {
-      bool rest_zero = true;
-      for (int i = d + 1; i < ndig; ++i) {
-        if (digits[i] != '0') rest_zero = false;
+    if (d <= 15 && std::isnormal(a)) {
+      // The shortest digits that read back as a lie within half an ulp of it, far closer than
+      // the half unit of the d-th digit (d <= 15), so they round the same way as the exact
+      // value, except when they end exactly on the midpoint: only then is the exact
+      // expansion needed. Digits beyond the midpoint digit put it above the midpoint, since a
+      // shorter midpoint that reads back as a would have been the shortest digits.
+      const auto res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
+      x = split_scientific(buf, res.ptr, digits, ndig);
+      for (int i = ndig; i <= d; ++i) digits[i] = '0';
+      if (ndig <= d || digits[d] != '5') {
+        up = ndig > d && digits[d] > '5';
+      } else {
+        up = ndig > d + 1 ? true : exact_remainder_at_least_half(a, d);
       }
-      up = rest_zero ? exact_remainder_at_least_half(a, d) : true;
+    } else {
+      const auto res =
+          std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, d - 1 + kExtra);
+      x = split_scientific(buf, res.ptr, digits, ndig);
+      if (digits[d] != '5') {
+        up = digits[d] > '5';
+      } else {
+        bool rest_zero = true;
+        for (int i = d + 1; i < ndig; ++i) {
+          if (digits[i] != '0') rest_zero = false;
+        }
+        up = rest_zero ? exact_remainder_at_least_half(a, d) : true;
+      }
     }
     e = x + 1;
     if (up) {

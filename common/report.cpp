@@ -2,6 +2,7 @@
 // statement's values through it, line by line.
 #include "common/report.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "common/gfield.h"
@@ -197,7 +198,33 @@ class ValueCursor {
 
 }  // namespace
 
-Report::Report(std::ostream& out) : out_(out) {}
+namespace {
+constexpr std::size_t kFieldCacheSize = 512;  // a power of two
+}  // namespace
+
+Report::Report(std::ostream& out)
+    : out_(out), field_cache_(std::make_unique<FieldCacheEntry[]>(kFieldCacheSize)) {}
+
+void Report::append_real(double value, int w, int d) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const std::uint64_t h = (bits ^ (bits >> 29) ^ (bits >> 47)) * 0x9E3779B97F4A7C15ull;
+  FieldCacheEntry& e = field_cache_[(h >> 40) & (kFieldCacheSize - 1)];
+  if (e.bits == bits && e.w == w && e.d == d) {
+    line_.append(e.text, e.len);
+    return;
+  }
+  const std::size_t start = line_.size();
+  append_gfield(line_, value, w, d);
+  const std::size_t len = line_.size() - start;
+  if (len <= sizeof e.text) {
+    e.bits = bits;
+    e.w = static_cast<std::int16_t>(w);
+    e.d = static_cast<std::int16_t>(d);
+    e.len = static_cast<std::uint8_t>(len);
+    std::memcpy(e.text, line_.data() + start, len);
+  }
+}
 
 void Report::flush() {
   out_.flush();
@@ -206,6 +233,14 @@ void Report::flush() {
 Report::~Report() = default;
 
 const ParsedLayout& Report::parsed(std::string_view layout) {
+  const auto at = by_address_.find(layout.data());
+  if (at != by_address_.end() && at->second->text == layout) return *at->second;
+  const ParsedLayout& p = parsed_by_text(layout);
+  by_address_[layout.data()] = &p;
+  return p;
+}
+
+const ParsedLayout& Report::parsed_by_text(std::string_view layout) {
   const auto found = cache_.find(layout);
   if (found != cache_.end()) return *found->second;
   auto p = std::make_unique<ParsedLayout>();
@@ -246,7 +281,7 @@ void Report::write(std::string_view layout, std::initializer_list<ReportArg> val
       if (is_int) {
         append_ifield(line_, v.int_value(), it.a);
       } else {
-        append_gfield(line_, v.real_value(), it.a, it.b);
+        append_real(v.real_value(), it.a, it.b);
       }
       v.next();
     } else if (it.kind == ItemKind::kText) {

@@ -16,6 +16,7 @@
 // Example:  IW.write(R"(/ 1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)", {ITE - 1, BETA});
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <ostream>
@@ -82,11 +83,27 @@ class Report {
 
  private:
   const ParsedLayout& parsed(std::string_view layout);
+  const ParsedLayout& parsed_by_text(std::string_view layout);
 
   std::ostream& out_;
   std::string line_;  // the statement's lines in progress, written whole at its end
-  // Layouts are string literals: compiled once per distinct text.
+  // Layouts are string literals: compiled once per distinct text. A statement usually
+  // passes the same literal every time, so its address finds the compiled layout without
+  // hashing the text (the text is still compared before the entry is used).
   std::unordered_map<std::string_view, std::unique_ptr<ParsedLayout>> cache_;
+  std::unordered_map<const char*, const ParsedLayout*> by_address_;
+
+  // Recently written real fields: a report writes the same values again and again (a matrix
+  // after assembly, after the boundary conditions, the unit diagonals of restrained variables),
+  // and a field is a pure function of value, width and digits, so a hit copies the text.
+  struct FieldCacheEntry {
+    std::uint64_t bits = 0;
+    std::int16_t w = -1, d = -1;
+    std::uint8_t len = 0;
+    char text[46];
+  };
+  void append_real(double value, int w, int d);
+  std::unique_ptr<FieldCacheEntry[]> field_cache_;
 };
 
 }  // namespace nlbar

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/gfield.h"
 #include "common/types.h"
 
 namespace nlbar {
@@ -140,6 +145,32 @@ TEST(Report, RejectsValuesOfWrongTypeOrWithNowhereToGo) {
   // A rejected statement leaves nothing half-written behind it.
   r.write(R"(1X "OK")");
   EXPECT_EQ(os.str(), " OK\r\n");
+}
+
+// The writer keeps recently written real fields: the same value in another field, values that
+// share a cache slot, and values written again after others took their slots must all come out
+// as the field itself.
+TEST(Report, RepeatedValuesInAnyFieldMatchTheFieldItself) {
+  std::mt19937_64 rng(7);
+  std::vector<double> values = {1.0, -1.0, 0.0, -0.0, 0.5, 1.03125, 99999.5};
+  for (int i = 0; i < 3000; ++i) {
+    std::uint64_t bits = rng();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (std::isfinite(v)) values.push_back(v);
+    values.push_back(std::ldexp(static_cast<double>(rng() % 2000) - 1000.0, -static_cast<int>(rng() % 12)));
+  }
+  std::ostringstream os;
+  Report r(os);
+  std::string expected;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (double v : values) {
+      r.write("G13.5 G12.5 G13.4 G11.3 G13.5", {v, v, v, v, v});
+      expected += gfield(v, 13, 5) + gfield(v, 12, 5) + gfield(v, 13, 4) + gfield(v, 11, 3) +
+                  gfield(v, 13, 5) + "\r\n";
+    }
+  }
+  EXPECT_EQ(os.str(), expected);
 }
 
 }  // namespace
