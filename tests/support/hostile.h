@@ -1,0 +1,214 @@
+// Shared by the hostile-input tests: one example input per program with the quantities of its
+// lines, ways to damage it, a run in a fresh directory, and the checks that a run which ended
+// on bad input left its files as they were and a report that is true as far as it goes.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/run.h"
+
+namespace nlbar::test::hostile {
+
+namespace fs = std::filesystem;
+using nlbar::test::exe;
+using nlbar::test::fresh_dir;
+using nlbar::test::read_file;
+using nlbar::test::report_lines;
+using nlbar::test::RunResult;
+using nlbar::test::source_path;
+using nlbar::test::write_file;
+
+// An example input and, for each of its lines, the quantities its values are read into, in
+// the words of the reader's messages. Lines after those are notes that no read reaches; the
+// tests leave them out.
+struct Example {
+  std::string program;
+  std::string path;
+  std::vector<std::vector<std::string>> values;
+};
+
+void PrintTo(const Example& ex, std::ostream* os) { *os << ex.path; }
+
+inline const std::vector<Example>& examples() {
+  static const std::vector<Example> kExamples{
+      {"barinc", "examples/barinc/spring.dat",
+       {{"integer NV", "real EA", "real AL", "real ANIT"},
+        {"real Z(1)", "real Z(2)"},
+        {"real QFI(1)", "real QFI(2)", "real QFI(3)", "real QFI(4)"},
+        {"integer IBC(1)", "integer IBC(2)", "integer IBC(3)", "integer IBC(4)"},
+        {"integer NSPR"},
+        {"integer IVSPR(1)"},
+        {"real SPRK(1)"},
+        {"real DLAM", "integer NINC", "integer IWRIT"}}},
+      {"barnew", "examples/barnew/far.dat",
+       {{"integer NV", "real EA", "real AL", "real ANIT"},
+        {"real Z(1)", "real Z(2)"},
+        {"real QFI(1)", "real QFI(2)", "real QFI(3)", "real QFI(4)"},
+        {"integer IBC(1)", "integer IBC(2)", "integer IBC(3)", "integer IBC(4)"},
+        {"integer NSPR"},
+        {"integer IVSPR(1)"},
+        {"real SPRK(1)"},
+        {"real DT(1)", "real DT(2)", "real DT(3)", "real DT(4)"},
+        {"real BETOK", "integer IWRIT"}}},
+      {"baritr", "examples/baritr/green_full.dat",
+       {{"integer NV", "integer ITYPE", "real E", "real ARA", "real POISS", "real ANIT"},
+        {"real X(1)", "real X(2)"},
+        {"real Z(1)", "real Z(2)"},
+        {"real QFI(1)", "real QFI(2)", "real QFI(3)", "real QFI(4)"},
+        {"integer IBC(1)", "integer IBC(2)", "integer IBC(3)", "integer IBC(4)"},
+        {"integer NSPR"},
+        {"integer IVSPR(1)"},
+        {"real SPRK(1)"},
+        {"real DLAM", "integer NINC", "integer IWRIT"},
+        {"real BETOK", "integer ITERTY"}}},
+      {"bararc", "examples/bararc/restart_1.dat",
+       {{"integer NV", "integer ITYPE", "real E", "real ARA", "real POISS", "real ANIT"},
+        {"real X(1)", "real X(2)"},
+        {"real Z(1)", "real Z(2)"},
+        {"real QFI(1)", "real QFI(2)", "real QFI(3)", "real QFI(4)"},
+        {"integer IBC(1)", "integer IBC(2)", "integer IBC(3)", "integer IBC(4)"},
+        {"integer NSPR"},
+        {"real FACI", "integer NINC", "integer IWRIT", "integer IAUTO", "integer IARC",
+         "integer IACC", "integer IRES"},
+        {"real BETOK", "integer ITERTY", "integer ITEMX", "integer ILSMX"},
+        {"integer ITDES", "real FACMX", "real FACMN", "integer ISWCH"},
+        {"real DLDES", "real DLMX", "real DLMN"}}},
+  };
+  return kExamples;
+}
+
+inline std::vector<std::string> split_keeping_ends(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const auto lf = text.find('\n', start);
+    const auto end = lf == std::string::npos ? text.size() : lf + 1;
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
+inline std::string join(const std::vector<std::string>& lines, std::size_t count) {
+  std::string s;
+  for (std::size_t i = 0; i < count; ++i) s += lines[i];
+  return s;
+}
+
+// The lines of an example that hold values.
+inline std::vector<std::string> record_lines(const Example& ex) {
+  auto lines = split_keeping_ends(read_file(source_path(ex.path)));
+  EXPECT_GE(lines.size(), ex.values.size());
+  lines.resize(ex.values.size());
+  return lines;
+}
+inline std::string input_of(const Example& ex) {
+  const auto lines = record_lines(ex);
+  return join(lines, lines.size());
+}
+
+// The text with the value `index` (from 0, counting blank-separated words) of line `line`
+// (from 0) replaced by `by`.
+inline std::string replace_value(const std::vector<std::string>& lines, std::size_t line,
+                          std::size_t index, const std::string& by) {
+  std::vector<std::string> copy = lines;
+  std::string& l = copy[line];
+  std::size_t at = 0;
+  for (std::size_t k = 0;; ++k) {
+    at = l.find_first_not_of(' ', at);
+    const auto end = l.find_first_of(" \n", at);
+    if (k == index) {
+      l.replace(at, end - at, by);
+      break;
+    }
+    at = end;
+  }
+  return join(copy, copy.size());
+}
+
+// The first `count` values of a line, without the comment after them.
+inline std::string keep_values(const std::string& line, std::size_t count) {
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < count; ++k) at = line.find_first_of(" \n", line.find_first_not_of(' ', at));
+  return line.substr(0, at) + "\n";
+}
+
+// The RESOUT an earlier run of bararc left: a run that does not end normally keeps it.
+inline const std::string kEarlierResout = "RESOUT of an earlier run";
+
+// One run in a fresh directory on `input` saved as in.dat, report to out.txt. A bararc run
+// finds an earlier RESOUT there and, when `resin` is given, that RESIN.
+struct Outcome {
+  RunResult result;
+  std::string dir;
+  std::vector<std::string> files;  // names left in the directory, sorted
+};
+
+inline Outcome run_on(const std::string& program, const std::string& input,
+               const std::string* resin = nullptr) {
+  Outcome o;
+  o.dir = fresh_dir("hostile_" + program);
+  write_file(o.dir + "/in.dat", input);
+  if (program == "bararc") write_file(o.dir + "/RESOUT", kEarlierResout);
+  if (resin != nullptr) write_file(o.dir + "/RESIN", *resin);
+  o.result = nlbar::test::run(exe(program), {"in.dat", "out.txt"}, o.dir);
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(o.dir)) names.insert(e.path().filename().string());
+  o.files.assign(names.begin(), names.end());
+  EXPECT_EQ(read_file(o.dir + "/in.dat"), input) << "the input file was changed";
+  fs::remove(o.dir + "/in.dat");  // some inputs are megabytes long
+  return o;
+}
+
+// The report of the intact example, line by line.
+inline const std::vector<std::string>& intact_report(const Example& ex) {
+  static std::map<std::string, std::vector<std::string>> cache;
+  auto it = cache.find(ex.path);
+  if (it == cache.end()) {
+    const Outcome o = run_on(ex.program, input_of(ex));
+    EXPECT_EQ(o.result.code, 0) << o.result.err;
+    it = cache.emplace(ex.path, report_lines(o.dir + "/out.txt")).first;
+  }
+  return it->second;
+}
+
+// A run that ended on bad input: exit code 2, exactly `message` on standard error, nothing on
+// standard output, only the input, the report and (bararc) the restart files left, an earlier
+// RESOUT as it was, and the report's lines the first lines of the report `whole`.
+inline void expect_input_error(const std::string& program, const Outcome& o, const std::string& message,
+                        const std::vector<std::string>& whole) {
+  EXPECT_EQ(o.result.code, 2);
+  EXPECT_EQ(o.result.err, program + ": " + message + "\n");
+  EXPECT_EQ(o.result.out, "");
+  if (program == "bararc") {
+    EXPECT_EQ(o.files, (std::vector<std::string>{"RESIN", "RESOUT", "in.dat", "out.txt"}));
+    EXPECT_EQ(read_file(o.dir + "/RESOUT"), kEarlierResout);
+  } else {
+    EXPECT_EQ(o.files, (std::vector<std::string>{"in.dat", "out.txt"}));
+  }
+  const auto lines = report_lines(o.dir + "/out.txt");
+  ASSERT_LE(lines.size(), whole.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], whole[i]) << "line " << i + 1;
+}
+
+inline void expect_input_error(const Example& ex, const Outcome& o, const std::string& message) {
+  expect_input_error(ex.program, o, message, intact_report(ex));
+}
+
+// A run on an input that reads the same as the intact example gives the intact report.
+inline void expect_intact(const Example& ex, const Outcome& o) {
+  EXPECT_EQ(o.result.code, 0) << o.result.err;
+  EXPECT_EQ(o.result.err, "");
+  EXPECT_EQ(report_lines(o.dir + "/out.txt"), intact_report(ex));
+}
+
+}  // namespace nlbar::test::hostile
