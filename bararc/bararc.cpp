@@ -29,8 +29,9 @@
 
 namespace {
 
-const char* const kUsage =
-    R"(usage: bararc [INPUT [REPORT]]
+// The usage text: what the program does, the input records (those of the bar model first),
+// the exit codes and an example.
+const std::string kUsage = std::string(R"(usage: bararc [INPUT [REPORT]]
        bararc --help | --version
 
 Path-following analysis of a large-strain bar: fixed or automatic increments,
@@ -41,21 +42,7 @@ missing from the command line are asked for on the console (unit 5 input,
 unit 6 report). The restart files RESIN and RESOUT are in the working
 directory; both are created empty when absent.
 
-Input records (free-form; each record starts on a new line, text after its
-values is a comment):
-  1  NV ITYPE E ARA POISS ANIT  variables (4 or 5), element type (1 Green's,
-                          2 engineering, 3 logarithmic, 4 logarithmic with
-                          volume change), modulus, area, Poisson's ratio,
-                          initial force
-  2  X(1) X(2)            x co-ordinates of the nodes
-  3  Z(1) Z(2)            z co-ordinates of the nodes
-  4  QFI(1..NV)           loads (free variables) or prescribed displacements
-  5  IBC(1..NV)           0 free, 1 restrained to zero, -1 prescribed displacement
-  6  NSPR                 number of springs to ground, 0 to 4
-  7  IVSPR(1..NSPR)       variable of each spring (only when NSPR > 0)
-  8  SPRK(1..NSPR)        stiffness of each spring (only when NSPR > 0)
-  9  K15                  spring between variables 1 and 5 (only when NV = 5)
- 10  FACI NINC IWRIT IAUTO IARC IACC IRES
+)") + nlbar::large::kInputRecords + R"( 10  FACI NINC IWRIT IAUTO IARC IACC IRES
                           load-factor increment, increments, 0 limited / 1 full
                           output, 0 fixed / 1 automatic increments, 0 load /
                           1 arc-length control, 0 / 1 acceleration, 0 fresh

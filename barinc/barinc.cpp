@@ -16,25 +16,16 @@
 
 namespace {
 
-const char* const kUsage =
-    R"(usage: barinc [INPUT [REPORT]]
+// The usage text: what the program does, the input records (those of the bar model first),
+// the exit codes and an example.
+const std::string kUsage = std::string(R"(usage: barinc [INPUT [REPORT]]
        barinc --help | --version
 
 Incremental analysis of a shallow bar: NINC fixed load increments, one tangent
 solution each, no equilibrium iterations. File names missing from the command
 line are asked for on the console (unit 5 input, unit 6 report).
 
-Input records (free-form; each record starts on a new line, text after its
-values is a comment):
-  1  NV EA AL ANIT        variables (4 or 5), axial rigidity, length, initial force
-  2  Z(1) Z(2)            z co-ordinates of the nodes
-  3  QFI(1..NV)           loads (free variables) or prescribed displacements
-  4  IBC(1..NV)           0 free, 1 restrained to zero, -1 prescribed displacement
-  5  NSPR                 number of springs to ground, 0 to 4
-  6  IVSPR(1..NSPR)       variable of each spring (only when NSPR > 0)
-  7  SPRK(1..NSPR)        stiffness of each spring (only when NSPR > 0)
-  8  K15                  spring between variables 1 and 5 (only when NV = 5)
-  9  DLAM NINC IWRIT      load-factor increment, increments, 0 limited / 1 full output
+)") + nlbar::shallow::kInputRecords + R"(  9  DLAM NINC IWRIT      load-factor increment, increments, 0 limited / 1 full output
 
 Exit codes: 0 normal end (BARINC), 1 analysis stopped (FACTOR 1: singular
 structure), 2 bad input or files (INPUT 1000, reader and file errors).

@@ -18,8 +18,9 @@
 
 namespace {
 
-const char* const kUsage =
-    R"(usage: baritr [INPUT [REPORT]]
+// The usage text: what the program does, the input records (those of the bar model first),
+// the exit codes and an example.
+const std::string kUsage = std::string(R"(usage: baritr [INPUT [REPORT]]
        baritr --help | --version
 
 Incremental-iterative analysis of a large-strain bar: NINC fixed load
@@ -27,21 +28,7 @@ increments, each a tangent predictor followed by full or modified
 Newton-Raphson iterations (at most 16 passes). File names missing from the
 command line are asked for on the console (unit 5 input, unit 6 report).
 
-Input records (free-form; each record starts on a new line, text after its
-values is a comment):
-  1  NV ITYPE E ARA POISS ANIT  variables (4 or 5), element type (1 Green's,
-                          2 engineering, 3 logarithmic, 4 logarithmic with
-                          volume change), modulus, area, Poisson's ratio,
-                          initial force
-  2  X(1) X(2)            x co-ordinates of the nodes
-  3  Z(1) Z(2)            z co-ordinates of the nodes
-  4  QFI(1..NV)           loads (free variables) or prescribed displacements
-  5  IBC(1..NV)           0 free, 1 restrained to zero, -1 prescribed displacement
-  6  NSPR                 number of springs to ground, 0 to 4
-  7  IVSPR(1..NSPR)       variable of each spring (only when NSPR > 0)
-  8  SPRK(1..NSPR)        stiffness of each spring (only when NSPR > 0)
-  9  K15                  spring between variables 1 and 5 (only when NV = 5)
- 10  DLAM NINC IWRIT      load-factor increment, increments, 0 limited / 1 full output
+)") + nlbar::large::kInputRecords + R"( 10  DLAM NINC IWRIT      load-factor increment, increments, 0 limited / 1 full output
  11  BETOK ITERTY         convergence tolerance, 1 full / 2 modified Newton-Raphson
 
 Exit codes: 0 normal end (BARITR), 1 analysis stopped (ITER 100: no

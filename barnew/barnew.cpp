@@ -14,25 +14,16 @@
 
 namespace {
 
-const char* const kUsage =
-    R"(usage: barnew [INPUT [REPORT]]
+// The usage text: what the program does, the input records (those of the bar model first),
+// the exit codes and an example.
+const std::string kUsage = std::string(R"(usage: barnew [INPUT [REPORT]]
        barnew --help | --version
 
 One load level of a shallow bar by full Newton-Raphson iterations (at most 10
 passes) from a starting predictor. File names missing from the command line
 are asked for on the console (unit 5 input, unit 6 report).
 
-Input records (free-form; each record starts on a new line, text after its
-values is a comment):
-  1  NV EA AL ANIT        variables (4 or 5), axial rigidity, length, initial force
-  2  Z(1) Z(2)            z co-ordinates of the nodes
-  3  QFI(1..NV)           loads (free variables) or prescribed displacements
-  4  IBC(1..NV)           0 free, 1 restrained to zero, -1 prescribed displacement
-  5  NSPR                 number of springs to ground, 0 to 4
-  6  IVSPR(1..NSPR)       variable of each spring (only when NSPR > 0)
-  7  SPRK(1..NSPR)        stiffness of each spring (only when NSPR > 0)
-  8  K15                  spring between variables 1 and 5 (only when NV = 5)
-  9  DT(1..NV)            starting predictor
+)") + nlbar::shallow::kInputRecords + R"(  9  DT(1..NV)            starting predictor
  10  BETOK IWRIT          convergence tolerance, 0 no / 1 full diagnostics
 
 Exit codes: 0 normal end (BARNEW), 1 analysis stopped (ITER 100: no
