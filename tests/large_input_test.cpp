@@ -13,6 +13,7 @@
 
 #include "common/stop.h"
 #include "large/large.h"
+#include "tests/support/run.h"
 
 namespace {
 
@@ -21,26 +22,12 @@ using nlbar::Mat4;
 using nlbar::Node2;
 using nlbar::Vec;
 
-// The report lines written so far; every line must end in CR LF.
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t end = text.find("\r\n", pos);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "line without CR LF: " << text.substr(pos);
-      break;
-    }
-    out.push_back(text.substr(pos, end - pos));
-    pos = end + 2;
-  }
-  return out;
-}
+using nlbar::test::split_lines;
 
 struct Sink {
   std::ostringstream s;
   nlbar::Report IW{s};
-  std::vector<std::string> lines() const { return lines_of(s.str()); }
+  std::vector<std::string> lines() const { return split_lines(s.str()); }
 };
 
 struct Input {
