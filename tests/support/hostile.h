@@ -36,7 +36,7 @@ struct Example {
   std::vector<std::vector<std::string>> values;
 };
 
-void PrintTo(const Example& ex, std::ostream* os) { *os << ex.path; }
+inline void PrintTo(const Example& ex, std::ostream* os) { *os << ex.path; }
 
 inline const std::vector<Example>& examples() {
   static const std::vector<Example> kExamples{
