@@ -79,7 +79,6 @@ class Report {
   // report is lost leaves those files as they were.
   void flush();
 
-  std::ostream& stream() { return out_; }
 
  private:
   const ParsedLayout& parsed(std::string_view layout);
