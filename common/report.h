@@ -79,7 +79,6 @@ class Report {
   // report is lost leaves those files as they were.
   void flush();
 
-
  private:
   const ParsedLayout& parsed(std::string_view layout);
   const ParsedLayout& parsed_by_text(std::string_view layout);
