@@ -3,8 +3,8 @@
 
 namespace nlbar::arc {
 
-void ACCEL(Vec& RHS, const Vec& RSTART, Vec& ROLD, const IVec& IBC, int NV, Vec& DOLD,
-           double ETA, double R1C, double R2C, int ITE, int IWRIT, Report& IW) {
+void ACCEL(Vec& RHS, const Vec& RSTART, Vec& ROLD, const IVec& IBC, int NV, Vec& DOLD, double ETA,
+           double R1C, double R2C, int ITE, int IWRIT, Report& IW) {
   // The first pass of an increment has no previous correction of its own: what DOLD and
   // ROLD hold then belongs to another increment and must not be used.
   if (ITE != 1) {

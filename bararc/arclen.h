@@ -10,8 +10,7 @@ namespace nlbar::arc {
 // Roots of a1 x^2 + a2 x + a3 = 0. IQUAD = 0: two real roots, ROOT1 <= ROOT2 when a1 > 0;
 // IQUAD = 1: the linear case (a1 = 0), its root in ROOT1; IQUAD = 2: no real root (ROOT1 and
 // ROOT2 unset). XLIN = -a3 / a2 whenever a2 is not 0. Stops "QSOLV 1" when a1 = a2 = 0.
-void QSOLV(double a1, double a2, double a3, double& ROOT1, double& ROOT2, double& XLIN,
-           int& IQUAD);
+void QSOLV(double a1, double a2, double a3, double& ROOT1, double& ROOT2, double& XLIN, int& IQUAD);
 
 // Applies the iterative correction RHS together with the load-factor change DFAC along the
 // tangent solution DPT, chosen so that DT - DT0 has length sqrt(DLSQ) over the variables not

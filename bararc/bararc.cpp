@@ -42,7 +42,8 @@ missing from the command line are asked for on the console (unit 5 input,
 unit 6 report). The restart files RESIN and RESOUT are in the working
 directory; both are created empty when absent.
 
-)") + nlbar::large::kInputRecords + R"( 10  FACI NINC IWRIT IAUTO IARC IACC IRES
+)") + nlbar::large::kInputRecords +
+                           R"( 10  FACI NINC IWRIT IAUTO IARC IACC IRES
                           load-factor increment, increments, 0 limited / 1 full
                           output, 0 fixed / 1 automatic increments, 0 load /
                           1 arc-length control, 0 / 1 acceleration, 0 fresh
@@ -88,8 +89,8 @@ void BARARC(Units& u) {
   int NV = 0;
   Vec QFI{};
   IVec IBC{};
-  large::INPUT(b.E, b.ARA, b.ALEN, QFI, b.X, b.Z, b.ANIT, IBC, IR, IW, b.SPRK, b.IVSPR, b.NSPR,
-               NV, b.K15, s.POISS, s.ITYPE);
+  large::INPUT(b.E, b.ARA, b.ALEN, QFI, b.X, b.Z, b.ANIT, IBC, IR, IW, b.SPRK, b.IVSPR, b.NSPR, NV,
+               b.K15, s.POISS, s.ITYPE);
   s.ALN = b.ALEN;
   s.ARN = b.ARA;
 
@@ -191,8 +192,8 @@ void BARARC(Units& u) {
     IW.write(R"(/ 1X "AXIAL FORCE IN BAR IS " G12.5)", {AN});
 
     if (it.IAUTO == 1)
-      AUTINC(IARC, it.ITE, it.ITEMX, FACI, FACMX, FACMN, DL, DLDES, DLMX, DLMN, BETOK, it.BETA,
-             DT, DT0, AN, AN0, NV, ITDES, FACTOT, FACTOT0);
+      AUTINC(IARC, it.ITE, it.ITEMX, FACI, FACMX, FACMN, DL, DLDES, DLMX, DLMN, BETOK, it.BETA, DT,
+             DT0, AN, AN0, NV, ITDES, FACTOT, FACTOT0);
   }
 
   // 6. End of run: the controls the next increment would have used, and the final state

@@ -12,9 +12,9 @@
 
 namespace nlbar::arc {
 
-void ITER(Vec& DT, double& AN, double BETOK, const Vec& QFI, const IVec& IBC, int IWRIT,
-          Report& IW, Mat5& K, Vec& PIV, int ITERTY, int NV, Vec& RHS, Vec& FI, Vec& REAC,
-          const Vec& DT0, Vec& DPT, double& FACTOT, double DL, int IARC, Shared& sh) {
+void ITER(Vec& DT, double& AN, double BETOK, const Vec& QFI, const IVec& IBC, int IWRIT, Report& IW,
+          Mat5& K, Vec& PIV, int ITERTY, int NV, Vec& RHS, Vec& FI, Vec& REAC, const Vec& DT0,
+          Vec& DPT, double& FACTOT, double DL, int IARC, Shared& sh) {
   const BARDAT& bd = sh.bardat;
   BARSTA& bs = sh.barsta;
   ITCTL& it = sh.itctl;
@@ -44,8 +44,8 @@ void ITER(Vec& DT, double& AN, double BETOK, const Vec& QFI, const IVec& IBC, in
     if (IWRIT == 1) IW.write(R"(/ 1X "ITERATIVE LOOP WITH ITE = " I5)", {ITE});
 
     if (!evaluated_by_search) {
-      large::ELUPDT(AN, bd.ANIT, bd.E, bd.ARA, bd.ALEN, bd.X, bd.Z, DT, IWRIT, IW, bs.ITYPE,
-                    bs.ARN, bs.ALN, bs.POISS);
+      large::ELUPDT(AN, bd.ANIT, bd.E, bd.ARA, bd.ALEN, bd.X, bd.Z, DT, IWRIT, IW, bs.ITYPE, bs.ARN,
+                    bs.ALN, bs.POISS);
       large::ELEMNT(FI, ESTIF, AN, bd.X, bd.Z, DT, bd.E, bd.ARA, bd.ALEN, IWRIT, IW, ICODE,
                     bs.ITYPE, bs.ALN, bs.ARN);
       ASSEMB(ESTIF, K, NV, bd.K15, bd.IVSPR, bd.SPRK, bd.NSPR, FI, DT, ICODE, IWRIT, IW);
@@ -121,8 +121,7 @@ void ITER(Vec& DT, double& AN, double BETOK, const Vec& QFI, const IVec& IBC, in
         }
       }
       if (ls.ILSMX != 0) {
-        LSLOOP(DT, RHS, IBC, IWRIT, IW, ITERTY, NV, FI, QFI, K, ESTIF, FACTOT, AN, ETA, LSCODE,
-               sh);
+        LSLOOP(DT, RHS, IBC, IWRIT, IW, ITERTY, NV, FI, QFI, K, ESTIF, FACTOT, AN, ETA, LSCODE, sh);
         if (LSCODE == 2) break;
         evaluated_by_search = LSCODE == 0;
       }

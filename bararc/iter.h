@@ -14,8 +14,8 @@ namespace nlbar::arc {
 // only under arc-length control, IARC = 1). Leaves ITE and BETA in sh.itctl. Stops "ITER 100"
 // on failure with fixed increments (IAUTO = 0), returns with ITE = ITEMX with automatic
 // increments; stops "ITER 30" when the arc-length constraint has no real root.
-void ITER(Vec& DT, double& AN, double BETOK, const Vec& QFI, const IVec& IBC, int IWRIT,
-          Report& IW, Mat5& K, Vec& PIV, int ITERTY, int NV, Vec& RHS, Vec& FI, Vec& REAC,
-          const Vec& DT0, Vec& DPT, double& FACTOT, double DL, int IARC, Shared& sh);
+void ITER(Vec& DT, double& AN, double BETOK, const Vec& QFI, const IVec& IBC, int IWRIT, Report& IW,
+          Mat5& K, Vec& PIV, int ITERTY, int NV, Vec& RHS, Vec& FI, Vec& REAC, const Vec& DT0,
+          Vec& DPT, double& FACTOT, double DL, int IARC, Shared& sh);
 
 }  // namespace nlbar::arc

@@ -26,8 +26,8 @@ void fail(const Shared& sh, int& LSCODE) {
 
 }  // namespace
 
-void SEARCH(int ILS, const LsArray& RATIOS, LsArray& ETAS, double AMPMX, double ETMXA,
-            double ETMNA, int IWRIT, Report& IW, int& LIMHIT) {
+void SEARCH(int ILS, const LsArray& RATIOS, LsArray& ETAS, double AMPMX, double ETMXA, double ETMNA,
+            int IWRIT, Report& IW, int& LIMHIT) {
   double reach = 0.0;
   for (int k = 0; k <= ILS; ++k) {
     if (ETAS[k] > reach) reach = ETAS[k];
@@ -49,8 +49,8 @@ void SEARCH(int ILS, const LsArray& RATIOS, LsArray& ETAS, double AMPMX, double 
         kpos = k;
       }
     }
-    double eta = (RATIOS[kneg] * ETAS[kpos] - RATIOS[kpos] * ETAS[kneg]) /
-                 (RATIOS[kneg] - RATIOS[kpos]);
+    double eta =
+        (RATIOS[kneg] * ETAS[kpos] - RATIOS[kpos] * ETAS[kneg]) / (RATIOS[kneg] - RATIOS[kpos]);
     // A strongly curved ratio puts the linear zero close to the positive end, where the next
     // trial would learn little: keep at least a fifth of the bracket. The factor is the float
     // nearest 0.2 (slightly above it), widened to double, so reports agree to the last digit.
@@ -93,9 +93,9 @@ void SEARCH(int ILS, const LsArray& RATIOS, LsArray& ETAS, double AMPMX, double 
   }
 }
 
-void LSLOOP(Vec& DT, const Vec& RHS, const IVec& IBC, int IWRIT, Report& IW, int ITERTY,
-            int NV, Vec& FI, const Vec& QFI, Mat5& K, Mat4& ESTIF, double FACTOT, double& AN,
-            double& ETA, int& LSCODE, Shared& sh) {
+void LSLOOP(Vec& DT, const Vec& RHS, const IVec& IBC, int IWRIT, Report& IW, int ITERTY, int NV,
+            Vec& FI, const Vec& QFI, Mat5& K, Mat4& ESTIF, double FACTOT, double& AN, double& ETA,
+            int& LSCODE, Shared& sh) {
   const LSDATA& ls = sh.lsdata;
   const BARDAT& bd = sh.bardat;
   BARSTA& bs = sh.barsta;
@@ -128,8 +128,8 @@ void LSLOOP(Vec& DT, const Vec& RHS, const IVec& IBC, int IWRIT, Report& IW, int
 
   for (int ILS = 1; ILS <= ls.ILSMX; ++ILS) {
     if (IWRIT == 1) IW.write(R"(/ 1X "LINE-SEARCH LOOP WITH ILS = " I5)", {ILS});
-    large::ELUPDT(AN, bd.ANIT, bd.E, bd.ARA, bd.ALEN, bd.X, bd.Z, DT, IWRIT, IW, bs.ITYPE,
-                  bs.ARN, bs.ALN, bs.POISS);
+    large::ELUPDT(AN, bd.ANIT, bd.E, bd.ARA, bd.ALEN, bd.X, bd.Z, DT, IWRIT, IW, bs.ITYPE, bs.ARN,
+                  bs.ALN, bs.POISS);
     large::ELEMNT(FI, ESTIF, AN, bd.X, bd.Z, DT, bd.E, bd.ARA, bd.ALEN, IWRIT, IW, 1, bs.ITYPE,
                   bs.ALN, bs.ARN);
     ASSEMB(ESTIF, K, NV, bd.K15, bd.IVSPR, bd.SPRK, bd.NSPR, FI, DT, 1, IWRIT, IW);
@@ -141,15 +141,14 @@ void LSLOOP(Vec& DT, const Vec& RHS, const IVec& IBC, int IWRIT, Report& IW, int
 
     if (std::fabs(RATIOS[ILS]) < ls.PERMLS) {
       if (ILS > 1) {
-        IW.write(R"(/ 1X "L-S, EXTRA RES. CALCS = " I5 " S-L = " G13.4)",
-                 {ILS - 1, ETAS[ILS]});
+        IW.write(R"(/ 1X "L-S, EXTRA RES. CALCS = " I5 " S-L = " G13.4)", {ILS - 1, ETAS[ILS]});
       }
       ETA = ETAS[ILS];
       // Full Newton-Raphson goes on from the accepted point: its next pass needs the tangent
       // there, and the internal forces of this trial already stand.
       if (ITERTY == 1) {
-        large::ELEMNT(FI, ESTIF, AN, bd.X, bd.Z, DT, bd.E, bd.ARA, bd.ALEN, IWRIT, IW, 2,
-                      bs.ITYPE, bs.ALN, bs.ARN);
+        large::ELEMNT(FI, ESTIF, AN, bd.X, bd.Z, DT, bd.E, bd.ARA, bd.ALEN, IWRIT, IW, 2, bs.ITYPE,
+                      bs.ALN, bs.ARN);
         ASSEMB(ESTIF, K, NV, bd.K15, bd.IVSPR, bd.SPRK, bd.NSPR, FI, DT, 2, IWRIT, IW);
       }
       LSCODE = 0;

@@ -19,13 +19,13 @@ using LsArray = std::array<double, 10>;
 // unfactorised tangent K) those of the accepted point; 1: uphill start, nothing changed;
 // 2: failure under automatic increments. Stops "LSLOOP 1" for ILSMX > 8 and "LSLOOP 1002" on
 // failure under fixed increments. Bar data and line-search controls come from sh.
-void LSLOOP(Vec& DT, const Vec& RHS, const IVec& IBC, int IWRIT, Report& IW, int ITERTY,
-            int NV, Vec& FI, const Vec& QFI, Mat5& K, Mat4& ESTIF, double FACTOT, double& AN,
-            double& ETA, int& LSCODE, Shared& sh);
+void LSLOOP(Vec& DT, const Vec& RHS, const IVec& IBC, int IWRIT, Report& IW, int ITERTY, int NV,
+            Vec& FI, const Vec& QFI, Mat5& K, Mat4& ESTIF, double FACTOT, double& AN, double& ETA,
+            int& LSCODE, Shared& sh);
 
 // Chooses ETAS(ILS + 1) from the trials 0 to ILS. LIMHIT counts hits of the step-length
 // limits in one search: 2 means the search has failed.
-void SEARCH(int ILS, const LsArray& RATIOS, LsArray& ETAS, double AMPMX, double ETMXA,
-            double ETMNA, int IWRIT, Report& IW, int& LIMHIT);
+void SEARCH(int ILS, const LsArray& RATIOS, LsArray& ETAS, double AMPMX, double ETMXA, double ETMNA,
+            int IWRIT, Report& IW, int& LIMHIT);
 
 }  // namespace nlbar::arc

@@ -160,8 +160,7 @@ std::vector<std::string> unframe_records(std::string_view file) {
   if (at + 1 != file.size())
     throw std::runtime_error(std::to_string(file.size() - at - 1) +
                              (file.size() - at - 1 == 1 ? " byte follows" : " bytes follow") +
-                             " the end byte" +
-                             at_offset(at));
+                             " the end byte" + at_offset(at));
   return records;
 }
 

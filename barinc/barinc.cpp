@@ -18,14 +18,17 @@ namespace {
 
 // The usage text: what the program does, the input records (those of the bar model first),
 // the exit codes and an example.
-const std::string kUsage = std::string(R"(usage: barinc [INPUT [REPORT]]
+const std::string kUsage =
+    std::string(R"(usage: barinc [INPUT [REPORT]]
        barinc --help | --version
 
 Incremental analysis of a shallow bar: NINC fixed load increments, one tangent
 solution each, no equilibrium iterations. File names missing from the command
 line are asked for on the console (unit 5 input, unit 6 report).
 
-)") + nlbar::shallow::kInputRecords + R"(  9  DLAM NINC IWRIT      load-factor increment, increments, 0 limited / 1 full output
+)") +
+    nlbar::shallow::kInputRecords +
+    R"(  9  DLAM NINC IWRIT      load-factor increment, increments, 0 limited / 1 full output
 
 Exit codes: 0 normal end (BARINC), 1 analysis stopped (FACTOR 1: singular
 structure), 2 bad input or files (INPUT 1000, reader and file errors).
@@ -49,8 +52,8 @@ void BARINC(Units& u) {
   int NV = 0;
   Vec QFI{};
   IVec IBC{};
-  shallow::INPUT(b.E, b.ARA, b.ALEN, QFI, b.X, b.Z, b.ANIT, IBC, IR, IW, b.SPRK, b.IVSPR,
-                 b.NSPR, NV, b.K15, s.POISS, s.ITYPE);
+  shallow::INPUT(b.E, b.ARA, b.ALEN, QFI, b.X, b.Z, b.ANIT, IBC, IR, IW, b.SPRK, b.IVSPR, b.NSPR,
+                 NV, b.K15, s.POISS, s.ITYPE);
   s.ALN = b.ALEN;
   s.ARN = b.ARA;
 
@@ -63,8 +66,9 @@ void BARINC(Units& u) {
     r(NINC, "NINC");
     r(IWRIT, "IWRIT");
   }
-  IW.write(R"(/ 1X "INCREMENTAL LOAD FACTOR = " G13.5 / 1X "NO. OF INCS. (NINC) = " I5 / 1X "WRITE CONTROL (IWRIT) = " I5 / 3X "0 = LIMITED ; 1 = FULL")",
-           {DLAM, NINC, IWRIT});
+  IW.write(
+      R"(/ 1X "INCREMENTAL LOAD FACTOR = " G13.5 / 1X "NO. OF INCS. (NINC) = " I5 / 1X "WRITE CONTROL (IWRIT) = " I5 / 3X "0 = LIMITED ; 1 = FULL")",
+      {DLAM, NINC, IWRIT});
 
   // 3. Increments: one tangent solution each, at the axial force of the last step.
   double AN = b.ANIT;
@@ -90,8 +94,8 @@ void BARINC(Units& u) {
     // Restrained variables move too: by their share QFI x DLAM of the prescribed value.
     for (int i = 0; i < NV; ++i) DT[i] = DQ[i] + DT[i];
     IW.write(R"(/ 1X "TOTAL DISPS. ARE" / 1X 5G13.5)", {first(DT, NV)});
-    shallow::ELUPDT(AN, b.ANIT, b.E, b.ARA, b.ALEN, b.X, b.Z, DT, IWRIT, IW, s.ITYPE, s.ARN,
-                    s.ALN, s.POISS);
+    shallow::ELUPDT(AN, b.ANIT, b.E, b.ARA, b.ALEN, b.X, b.Z, DT, IWRIT, IW, s.ITYPE, s.ARN, s.ALN,
+                    s.POISS);
   }
 }
 

@@ -20,7 +20,8 @@ namespace {
 
 // The usage text: what the program does, the input records (those of the bar model first),
 // the exit codes and an example.
-const std::string kUsage = std::string(R"(usage: baritr [INPUT [REPORT]]
+const std::string kUsage =
+    std::string(R"(usage: baritr [INPUT [REPORT]]
        baritr --help | --version
 
 Incremental-iterative analysis of a large-strain bar: NINC fixed load
@@ -28,7 +29,9 @@ increments, each a tangent predictor followed by full or modified
 Newton-Raphson iterations (at most 16 passes). File names missing from the
 command line are asked for on the console (unit 5 input, unit 6 report).
 
-)") + nlbar::large::kInputRecords + R"( 10  DLAM NINC IWRIT      load-factor increment, increments, 0 limited / 1 full output
+)") +
+    nlbar::large::kInputRecords +
+    R"( 10  DLAM NINC IWRIT      load-factor increment, increments, 0 limited / 1 full output
  11  BETOK ITERTY         convergence tolerance, 1 full / 2 modified Newton-Raphson
 
 Exit codes: 0 normal end (BARITR), 1 analysis stopped (ITER 100: no
@@ -53,8 +56,8 @@ void BARITR(Units& u) {
   int NV = 0;
   Vec QFI{};
   IVec IBC{};
-  large::INPUT(b.E, b.ARA, b.ALEN, QFI, b.X, b.Z, b.ANIT, IBC, IR, IW, b.SPRK, b.IVSPR,
-               b.NSPR, NV, b.K15, s.POISS, s.ITYPE);
+  large::INPUT(b.E, b.ARA, b.ALEN, QFI, b.X, b.Z, b.ANIT, IBC, IR, IW, b.SPRK, b.IVSPR, b.NSPR, NV,
+               b.K15, s.POISS, s.ITYPE);
   s.ALN = b.ALEN;
   s.ARN = b.ARA;
 
@@ -67,15 +70,17 @@ void BARITR(Units& u) {
     r(NINC, "NINC");
     r(IWRIT, "IWRIT");
   }
-  IW.write(R"(/ 1X "INCREMENTAL LOAD FACTOR = " G13.5 / 1X "NO. OF INCS. (NINC) = " I5 / 1X "WRITE CONTROL (IWRIT) = " I5 / 3X "0 = LIMITED ; 1 = FULL")",
-           {DLAM, NINC, IWRIT});
+  IW.write(
+      R"(/ 1X "INCREMENTAL LOAD FACTOR = " G13.5 / 1X "NO. OF INCS. (NINC) = " I5 / 1X "WRITE CONTROL (IWRIT) = " I5 / 3X "0 = LIMITED ; 1 = FULL")",
+      {DLAM, NINC, IWRIT});
   {
     auto r = IR.read();
     r(BETOK, "BETOK");
     r(ITERTY, "ITERTY");
   }
-  IW.write(R"(/ 1X "CONV. TOL FACTOR, BETOK = " G13.5 / 1X "ITERATIVE SOLN. TYPE, ITERTY = " I5 / 5X "= 1, FULL N-R;   = 2, MOD. N-R")",
-           {BETOK, ITERTY});
+  IW.write(
+      R"(/ 1X "CONV. TOL FACTOR, BETOK = " G13.5 / 1X "ITERATIVE SOLN. TYPE, ITERTY = " I5 / 5X "= 1, FULL N-R;   = 2, MOD. N-R")",
+      {BETOK, ITERTY});
 
   double AN = b.ANIT;
   double FLAM = 0.0;
@@ -115,8 +120,7 @@ void BARITR(Units& u) {
     IW.write(R"(/ 1X "TOTAL DISPS. AFTER TAN. SOLN ARE" / 1X 7G13.5)", {first(DT, NV)});
 
     // Modified Newton-Raphson keeps the factors of the predictor throughout the increment.
-    ITER<LargeBar, 16>(DT, AN, BETOK, QF, IBC, IWRIT, IW, K, PIV, ITERTY, NV, RHS, FI, REAC,
-                       b, s);
+    ITER<LargeBar, 16>(DT, AN, BETOK, QF, IBC, IWRIT, IW, K, PIV, ITERTY, NV, RHS, FI, REAC, b, s);
 
     IW.write(R"(/ 1X "FINAL TOTAL DISPLACEMENTS ARE" / 1X 6G12.5)", {first(DT, NV)});
     IW.write(R"(/ 1X "FINAL REACTIONS ARE" / 1X 5G12.5)", {first(REAC, NV)});

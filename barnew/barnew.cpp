@@ -23,7 +23,8 @@ One load level of a shallow bar by full Newton-Raphson iterations (at most 10
 passes) from a starting predictor. File names missing from the command line
 are asked for on the console (unit 5 input, unit 6 report).
 
-)") + nlbar::shallow::kInputRecords + R"(  9  DT(1..NV)            starting predictor
+)") + nlbar::shallow::kInputRecords +
+                           R"(  9  DT(1..NV)            starting predictor
  10  BETOK IWRIT          convergence tolerance, 0 no / 1 full diagnostics
 
 Exit codes: 0 normal end (BARNEW), 1 analysis stopped (ITER 100: no
@@ -48,8 +49,8 @@ void BARNEW(Units& u) {
   int NV = 0;
   Vec QFI{};
   IVec IBC{};
-  shallow::INPUT(b.E, b.ARA, b.ALEN, QFI, b.X, b.Z, b.ANIT, IBC, IR, IW, b.SPRK, b.IVSPR,
-                 b.NSPR, NV, b.K15, s.POISS, s.ITYPE);
+  shallow::INPUT(b.E, b.ARA, b.ALEN, QFI, b.X, b.Z, b.ANIT, IBC, IR, IW, b.SPRK, b.IVSPR, b.NSPR,
+                 NV, b.K15, s.POISS, s.ITYPE);
   s.ALN = b.ALEN;
   s.ARN = b.ARA;
 
@@ -67,16 +68,16 @@ void BARNEW(Units& u) {
     r(BETOK, "BETOK");
     r(IWRIT, "IWRIT");
   }
-  IW.write(R"(/ 1X "CONV. TOL FACTOR, BETOK = " G12.5 / 1X "DIAGNOSTIC WRITE CONTROL (IWRIT) = " I5 / 3X "0 = NO ; 1 = YES")",
-           {BETOK, IWRIT});
+  IW.write(
+      R"(/ 1X "CONV. TOL FACTOR, BETOK = " G12.5 / 1X "DIAGNOSTIC WRITE CONTROL (IWRIT) = " I5 / 3X "0 = NO ; 1 = YES")",
+      {BETOK, IWRIT});
 
   // 3. Full Newton-Raphson from the predictor as read, restrained variables included.
   const int ITERTY = 1;
   double AN = 0.0;
   Mat5 K;
   Vec PIV{}, RHS{}, FI{}, REAC{};
-  ITER<ShallowBar, 10>(DT, AN, BETOK, QFI, IBC, IWRIT, IW, K, PIV, ITERTY, NV, RHS, FI, REAC,
-                       b, s);
+  ITER<ShallowBar, 10>(DT, AN, BETOK, QFI, IBC, IWRIT, IW, K, PIV, ITERTY, NV, RHS, FI, REAC, b, s);
 
   // 4. Results.
   IW.write(R"(/ 1X "FINAL TOTAL DISPLACEMENTS ARE" / 1X 5G12.5)", {first(DT, NV)});

@@ -45,8 +45,8 @@ std::optional<std::string> keyboard_line(int unit, std::istream& in) {
     any = true;
     if (c == '\n') break;
     if (line.size() == kMaxTypedName)
-      throw InputError("the file name typed for unit " + std::to_string(unit) +
-                       " is longer than " + std::to_string(kMaxTypedName) + " characters");
+      throw InputError("the file name typed for unit " + std::to_string(unit) + " is longer than " +
+                       std::to_string(kMaxTypedName) + " characters");
     line.push_back(static_cast<char>(c));
   }
   if (!any) return std::nullopt;
@@ -147,8 +147,7 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
   if (!report_file)
     return fail("cannot create report file " + *report_name + ": " + std::strerror(errno));
 
-  const int code =
-      run_streams(info, input, *input_name, report_file, *report_name, console, body);
+  const int code = run_streams(info, input, *input_name, report_file, *report_name, console, body);
   // A report that could not be written completely is an error, whatever the analysis did.
   report_file.close();
   if (report_file.fail() && code != kExitInput)
@@ -175,8 +174,7 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
       IW.flush();
       console.out << info.name << "\n";
     } catch (const Stop& stop) {
-      console.out << (stop.message.empty() ? "Stop - Program terminated." : stop.message)
-                  << "\n";
+      console.out << (stop.message.empty() ? "Stop - Program terminated." : stop.message) << "\n";
       code = stop.code;
     } catch (const InputError& e) {
       code = fail(e.what());

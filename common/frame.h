@@ -23,9 +23,9 @@ struct ProgramInfo {
 
 // Console streams of a run; a test can run a program in-process with string streams.
 struct Console {
-  std::istream& in;    // keyboard, for file names the command line does not give
-  std::ostream& out;   // prompts and stop messages
-  std::ostream& err;   // error lines
+  std::istream& in;   // keyboard, for file names the command line does not give
+  std::ostream& out;  // prompts and stop messages
+  std::ostream& err;  // error lines
 };
 
 // Bounds a harness may set on a run (a fuzzer keeps each input fast with them); a program

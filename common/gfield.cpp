@@ -33,7 +33,8 @@ int split_scientific(const char* first, const char* last, char* digits, int& ndi
   digits[0] = *first;
   int n = 1;
   if (*p == '.') {
-    const char* e = static_cast<const char*>(std::memchr(p, 'e', static_cast<std::size_t>(last - p)));
+    const char* e =
+        static_cast<const char*>(std::memchr(p, 'e', static_cast<std::size_t>(last - p)));
     n += static_cast<int>(e - p - 1);
     std::memcpy(digits + 1, p + 1, static_cast<std::size_t>(n - 1));
     p = e;
@@ -62,7 +63,8 @@ bool exact_remainder_at_least_half(double a, int d) {
   if (precision < d + kExtra) precision = d + kExtra;
   if (precision > 800) precision = 800;
   char buf[840];
-  const auto res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, precision);
+  const auto res =
+      std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, precision);
   char digits[820];
   int ndig = 0;
   split_scientific(buf, res.ptr, digits, ndig);

@@ -89,8 +89,8 @@ class LayoutParser {
       if (c == '"') {
         const std::size_t close = s_.find('"', pos_ + 1);
         if (close == std::string_view::npos) fail("unterminated text");
-        p_.items.push_back({ItemKind::kText, static_cast<int>(pos_ + 1),
-                            static_cast<int>(close - pos_ - 1)});
+        p_.items.push_back(
+            {ItemKind::kText, static_cast<int>(pos_ + 1), static_cast<int>(close - pos_ - 1)});
         pos_ = close + 1;
         continue;
       }
@@ -150,9 +150,7 @@ class LayoutParser {
 // Walks the values of a statement, expanding runs, one scalar at a time.
 class ValueCursor {
  public:
-  ValueCursor(const ReportArg* first, const ReportArg* last) : it_(first), end_(last) {
-    settle();
-  }
+  ValueCursor(const ReportArg* first, const ReportArg* last) : it_(first), end_(last) { settle(); }
 
   bool done() const { return it_ == end_; }
   ReportArg::Kind kind() const {  // kInt or kReal
@@ -275,8 +273,9 @@ void Report::write(std::string_view layout, std::initializer_list<ReportArg> val
       const bool is_int = it.kind == ItemKind::kInt;
       if (is_int != (v.kind() == ReportArg::kInt)) {
         line_.clear();
-        throw std::invalid_argument("report layout '" + p.text + "': " +
-                                    (is_int ? "real value for an I field" : "integer value for a G field"));
+        throw std::invalid_argument(
+            "report layout '" + p.text +
+            "': " + (is_int ? "real value for an I field" : "integer value for a G field"));
       }
       if (is_int) {
         append_ifield(line_, v.int_value(), it.a);

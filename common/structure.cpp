@@ -123,11 +123,13 @@ void FACTOR(Mat5& K, Vec& PIV, int NV, int IWRIT, Report& IW) {
 void SUBST(const Mat5& K, const Vec& PIV, Vec& R, int NV, int IWRIT, Report& IW) {
   for (int j = 1; j < NV; ++j)
     for (int i = 0; i < j; ++i) R[j] = R[j] - K(i, j) * R[i];
-  if (IWRIT != 0) IW.write(R"(/ 1X "DISP. INCS AFTER FORWARD SUBS. ARE" / 1X 5G12.5)", {first(R, NV)});
+  if (IWRIT != 0)
+    IW.write(R"(/ 1X "DISP. INCS AFTER FORWARD SUBS. ARE" / 1X 5G12.5)", {first(R, NV)});
   for (int i = 0; i < NV; ++i) R[i] = R[i] / PIV[i];
   for (int j = NV - 1; j >= 1; --j)
     for (int i = 0; i < j; ++i) R[i] = R[i] - K(i, j) * R[j];
-  if (IWRIT != 0) IW.write(R"(/ 1X "DISP INCS. AFTER BACKWARD SUBS. ARE" / 1X 5G12.5)", {first(R, NV)});
+  if (IWRIT != 0)
+    IW.write(R"(/ 1X "DISP INCS. AFTER BACKWARD SUBS. ARE" / 1X 5G12.5)", {first(R, NV)});
 }
 
 }  // namespace nlbar

@@ -18,9 +18,9 @@ namespace nlbar {
 // with "ITER 100". On return AN, ALN, ARN, FI, REAC and RHS belong to the returned DT: the
 // converged pass evaluates the state and returns before any further correction.
 template <class Bar, int MAXIT>
-void ITER(Vec& DT, double& AN, double BETOK, const Vec& QF, const IVec& IBC, int IWRIT,
-          Report& IW, Mat5& K, Vec& PIV, int ITERTY, int NV, Vec& RHS, Vec& FI, Vec& REAC,
-          BARDAT& bd, BARSTA& bs) {
+void ITER(Vec& DT, double& AN, double BETOK, const Vec& QF, const IVec& IBC, int IWRIT, Report& IW,
+          Mat5& K, Vec& PIV, int ITERTY, int NV, Vec& RHS, Vec& FI, Vec& REAC, BARDAT& bd,
+          BARSTA& bs) {
   // Modified Newton-Raphson forms internal forces only and keeps the caller's factors.
   const int ICODE = ITERTY == 1 ? 3 : 1;
   // ELEMNT writes only the upper triangle, so the lower one stays zero for the prints.
@@ -30,8 +30,8 @@ void ITER(Vec& DT, double& AN, double BETOK, const Vec& QF, const IVec& IBC, int
 
     Bar::ELUPDT(AN, bd.ANIT, bd.E, bd.ARA, bd.ALEN, bd.X, bd.Z, DT, IWRIT, IW, bs.ITYPE, bs.ARN,
                 bs.ALN, bs.POISS);
-    Bar::ELEMNT(FI, ESTIF, AN, bd.X, bd.Z, DT, bd.E, bd.ARA, bd.ALEN, IWRIT, IW, ICODE,
-                bs.ITYPE, bs.ALN, bs.ARN);
+    Bar::ELEMNT(FI, ESTIF, AN, bd.X, bd.Z, DT, bd.E, bd.ARA, bd.ALEN, IWRIT, IW, ICODE, bs.ITYPE,
+                bs.ALN, bs.ARN);
     ASSEMB(ESTIF, K, NV, bd.K15, bd.IVSPR, bd.SPRK, bd.NSPR, FI, DT, ICODE, IWRIT, IW);
 
     // Out-of-balance forces at the free variables; restrained variables contribute nothing.

@@ -25,7 +25,8 @@ void ELEMNT(Vec& FI, Mat4& ESTIF, double AN, const Node2& X, const Node2& Z, con
     FI[1] = -FI[0];
     FI[2] = -(f * dz);
     FI[3] = -FI[2];
-    if (IWRIT != 0) IW.write(R"(/ 1X "INT. FORCE VECT. FOR TRUSS EL IS " / 1X 4G13.5)", {first(FI, 4)});
+    if (IWRIT != 0)
+      IW.write(R"(/ 1X "INT. FORCE VECT. FOR TRUSS EL IS " / 1X 4G13.5)", {first(FI, 4)});
   }
 
   if (ICODE != 1) {
@@ -102,8 +103,9 @@ void ELUPDT(double& AN, double ANIT, double E, double ARA, double ALEN, const No
 
   AN = E * ARN * e + ANIT;
   if (IWRIT != 0)
-    IW.write(R"(/ 1X "AXIAL FORCE AN = " G13.5 / 1X "NEW LENGTH, ALN = " G13.4 / 1X "NEW AREA, ARN = " G13.4)",
-             {AN, ALN, ARN});
+    IW.write(
+        R"(/ 1X "AXIAL FORCE AN = " G13.5 / 1X "NEW LENGTH, ALN = " G13.4 / 1X "NEW AREA, ARN = " G13.4)",
+        {AN, ALN, ARN});
 }
 
 }  // namespace nlbar::large

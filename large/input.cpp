@@ -11,8 +11,7 @@ namespace nlbar::large {
 
 void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& X, Node2& Z, double& ANIT,
            IVec& IBC, Reader& IR, Report& IW, std::array<double, 4>& SPRK,
-           std::array<int, 4>& IVSPR, int& NSPR, int& NV, double& K15, double& POISS,
-           int& ITYPE) {
+           std::array<int, 4>& IVSPR, int& NSPR, int& NV, double& K15, double& POISS, int& ITYPE) {
   // The element type is checked only after its echo, so its place in the file is kept here.
   int itype_line = 0;
   std::string itype_text;
@@ -27,15 +26,18 @@ void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& X, Node2& Z, d
     r(POISS, "POISS");
     r(ANIT, "ANIT");
   }
-  IW.write(R"(/ 1X "NV = NO. OF VARBLS. = " I5 / 1X "E = " G13.5 / 1X "ARA = EL. INIT. AREA = " G13.5 / 1X "POISS = " G13.5 / 1X "ANIT = INIT. FORCE = " G13.5)",
-           {NV, E, ARA, POISS, ANIT});
-  IW.write(R"(/ 1X "ELEMENT TYPE = " I5 / 3X "= 1, GREENS STRAIN" / 3X "= 2, ENGNG. STRAIN" / 3X "= 3, LOG STRAIN" / 3X "= 4 LOG STRAIN WITH VOLUME CHANGES")",
-           {ITYPE});
+  IW.write(
+      R"(/ 1X "NV = NO. OF VARBLS. = " I5 / 1X "E = " G13.5 / 1X "ARA = EL. INIT. AREA = " G13.5 / 1X "POISS = " G13.5 / 1X "ANIT = INIT. FORCE = " G13.5)",
+      {NV, E, ARA, POISS, ANIT});
+  IW.write(
+      R"(/ 1X "ELEMENT TYPE = " I5 / 3X "= 1, GREENS STRAIN" / 3X "= 2, ENGNG. STRAIN" / 3X "= 3, LOG STRAIN" / 3X "= 4 LOG STRAIN WITH VOLUME CHANGES")",
+      {ITYPE});
   if (NV != 4 && NV != 5) throw Stop{"INPUT 1000", kExitInput};
   // Any other type would silently fall into one of the strain branches of the bar routines
   // (Green's strain below 1, a log strain above 4) or into the unit tangent of type 0.
   if (ITYPE < 1 || ITYPE > 4)
-    throw InputError(input_problem(IR.file(), itype_line, "ITYPE", itype_text, "is outside 1 to 4"));
+    throw InputError(
+        input_problem(IR.file(), itype_line, "ITYPE", itype_text, "is outside 1 to 4"));
 
   {
     auto r = IR.read();
@@ -55,7 +57,8 @@ void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& X, Node2& Z, d
   ALEN = std::sqrt(x0 * x0 + z0 * z0);
   // Strains, forces and tangents all divide by the initial length.
   if (ALEN == 0.0)
-    throw InputError(input_problem(IR.file(), IR.last_line(), "ALEN", "0", "is zero: nodes 1 and 2 coincide"));
+    throw InputError(
+        input_problem(IR.file(), IR.last_line(), "ALEN", "0", "is zero: nodes 1 and 2 coincide"));
 
   read_loads_supports_springs(IR, IW, NV, QFI, IBC, NSPR, IVSPR, SPRK, K15);
 }

@@ -26,12 +26,14 @@ void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& /*X*/, Node2& 
   E = EA;
   ARA = 1.0;
   ALEN = AL;
-  IW.write(R"(/ 1X "NV = NO. OF VARBLS. = " I5 / 1X "EA = " G13.5 / 1X "AL = EL. LENGTH = " G13.5 1X "ANIT = INIT. FORCE = " G13.5)",
-           {NV, EA, AL, ANIT});
+  IW.write(
+      R"(/ 1X "NV = NO. OF VARBLS. = " I5 / 1X "EA = " G13.5 / 1X "AL = EL. LENGTH = " G13.5 1X "ANIT = INIT. FORCE = " G13.5)",
+      {NV, EA, AL, ANIT});
   if (NV != 4 && NV != 5) throw Stop{"INPUT 1000", kExitInput};
   // Every bar routine divides by the length.
   if (AL == 0.0)
-    throw InputError(input_problem(IR.file(), al_line, "AL", al_text, "is zero: the bar has no length"));
+    throw InputError(
+        input_problem(IR.file(), al_line, "AL", al_text, "is zero: the bar has no length"));
 
   {
     auto r = IR.read();
@@ -54,7 +56,8 @@ void ELEMNT(Vec& FI, Mat4& ESTIF, double AN, const Node2& /*X*/, const Node2& Z,
     FI[1] = 1.0 * AN;
     FI[2] = -beta * AN;
     FI[3] = beta * AN;
-    if (IWRIT != 0) IW.write(R"(/ 1X "INT. FORCE VECT. FOR TRUSS EL IS " / 1X 4G13.5)", {first(FI, 4)});
+    if (IWRIT != 0)
+      IW.write(R"(/ 1X "INT. FORCE VECT. FOR TRUSS EL IS " / 1X 4G13.5)", {first(FI, 4)});
   }
   if (ICODE != 1) {
     ESTIF(0, 0) = 1.0;

@@ -29,8 +29,7 @@ values is a comment):
 
 void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& X, Node2& Z, double& ANIT,
            IVec& IBC, Reader& IR, Report& IW, std::array<double, 4>& SPRK,
-           std::array<int, 4>& IVSPR, int& NSPR, int& NV, double& K15, double& POISS,
-           int& ITYPE);
+           std::array<int, 4>& IVSPR, int& NSPR, int& NV, double& K15, double& POISS, int& ITYPE);
 
 void ELEMNT(Vec& FI, Mat4& ESTIF, double AN, const Node2& X, const Node2& Z, const Vec& DT,
             double E, double ARA, double ALEN, int IWRIT, Report& IW, int ICODE, int ITYPE,

@@ -1,10 +1,10 @@
 // Acceleration of modified Newton-Raphson on two small hand-worked fixtures.
+#include "bararc/accel.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
-
-#include "bararc/accel.h"
 
 namespace nlbar::arc {
 namespace {
@@ -70,12 +70,9 @@ TEST(Accel, CutOuts) {
     bool accepted;
   };
   const Case cases[] = {
-      {"A = R1C", false, 2.0, 2.0, true},
-      {"A above R1C", false, 1.9, 2.0, false},
-      {"B/A = -R2C/2", false, 3.0, 1.0, true},
-      {"B/A below -R2C/2", false, 3.0, 0.9, false},
-      {"A = 1/R1C", true, 2.0, 2.0, true},
-      {"A below 1/R1C", true, 1.9, 2.0, false},
+      {"A = R1C", false, 2.0, 2.0, true},       {"A above R1C", false, 1.9, 2.0, false},
+      {"B/A = -R2C/2", false, 3.0, 1.0, true},  {"B/A below -R2C/2", false, 3.0, 0.9, false},
+      {"A = 1/R1C", true, 2.0, 2.0, true},      {"A below 1/R1C", true, 1.9, 2.0, false},
       {"B/A above R2C", true, 2.0, 1.9, false},
   };
   for (const auto& c : cases) {

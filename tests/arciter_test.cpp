@@ -79,8 +79,8 @@ struct Fixture {
     for (int i = 0; i < 4; ++i) PIV[i] = K(i, i);
   }
   void run() {
-    ITER(DT, AN, BETOK, QFI, IBC, IWRIT, IW, K, PIV, ITERTY, 4, RHS, FI, REAC, DT0, DPT, FACTOT,
-         DL, IARC, sh);
+    ITER(DT, AN, BETOK, QFI, IBC, IWRIT, IW, K, PIV, ITERTY, 4, RHS, FI, REAC, DT0, DPT, FACTOT, DL,
+         IARC, sh);
   }
   Lines lines() const { return lines_of(os.str()); }
 };

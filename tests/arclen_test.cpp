@@ -1,11 +1,12 @@
 // The quadratic solver and the arc-length constraint, on coefficients and increments whose
 // roots and lengths are worked out by hand (3-4-12-13 right triangles keep them exact).
+#include "bararc/arclen.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "bararc/arclen.h"
 #include "common/stop.h"
 
 namespace nlbar::arc {
@@ -102,9 +103,9 @@ TEST(Arclen, NewIncrementHasLengthDlAndFollowsTheIncrementSoFar) {
     // Left out of the sums but moved: DPT x DFAC + DT + RHS.
     EXPECT_EQ(DT[2], 0.5 * c.dfac + 100.0);
     EXPECT_EQ(DT[3], 3.0 + c.dfac);
-    const double len = std::sqrt((DT[0] - DT0[0]) * (DT[0] - DT0[0]) +
-                                 (DT[1] - DT0[1]) * (DT[1] - DT0[1]) +
-                                 (DT[3] - DT0[3]) * (DT[3] - DT0[3]));
+    const double len =
+        std::sqrt((DT[0] - DT0[0]) * (DT[0] - DT0[0]) + (DT[1] - DT0[1]) * (DT[1] - DT0[1]) +
+                  (DT[3] - DT0[3]) * (DT[3] - DT0[3]));
     EXPECT_EQ(len, 13.0);
   }
 }

@@ -100,7 +100,8 @@ TEST(Barinc, FullDiagnosticsDoNotChangeTheProgressLines) {
   EXPECT_EQ(progress_lines(limited), progress_lines(diag));
   EXPECT_GT(diag.size(), limited.size());
   const auto count = [](const std::vector<std::string>& v, const std::string& s) {
-    return std::count_if(v.begin(), v.end(), [&](const std::string& l) { return l.find(s) != std::string::npos; });
+    return std::count_if(v.begin(), v.end(),
+                         [&](const std::string& l) { return l.find(s) != std::string::npos; });
   };
   EXPECT_EQ(count(limited, "AXIAL FORCE AN = "), 0);
   EXPECT_EQ(count(diag, "AXIAL FORCE AN = "), 12);

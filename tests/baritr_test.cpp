@@ -48,10 +48,19 @@ double closed_form_load(int type, double w) {
   const double L0 = std::sqrt(2.0), L = std::sqrt(1.0 + (1.0 + w) * (1.0 + w));
   double e = 0.0, A = 1.0;
   switch (type) {
-    case 1: e = (L * L - L0 * L0) / (2.0 * L0 * L0); break;
-    case 2: e = (L - L0) / L0; break;
-    case 3: e = std::log(L / L0); break;
-    case 4: e = std::log(L / L0); A = std::pow(L0 / L, 0.6); break;
+    case 1:
+      e = (L * L - L0 * L0) / (2.0 * L0 * L0);
+      break;
+    case 2:
+      e = (L - L0) / L0;
+      break;
+    case 3:
+      e = std::log(L / L0);
+      break;
+    case 4:
+      e = std::log(L / L0);
+      A = std::pow(L0 / L, 0.6);
+      break;
   }
   const double N = e * A;
   return (type == 1 ? N / L0 : N / L) * (1.0 + w);
@@ -61,9 +70,10 @@ TEST(Baritr, ConvergedStatesLieOnTheEquilibriumPathOfEachStrainMeasure) {
   for (int type = 1; type <= 4; ++type) {
     for (int iterty : {1, 2}) {
       const std::string dir = fresh_dir("baritr_path");
-      write_file(dir + "/in.dat",
-                 "4 " + std::to_string(type) + " 1.0 1.0 0.3 0.0\n0 1\n0 1\n0 0 0 1\n1 1 1 0\n0\n"
-                 "0.05 8 0\n1.0E-6 " + std::to_string(iterty) + "\n");
+      write_file(dir + "/in.dat", "4 " + std::to_string(type) +
+                                      " 1.0 1.0 0.3 0.0\n0 1\n0 1\n0 0 0 1\n1 1 1 0\n0\n"
+                                      "0.05 8 0\n1.0E-6 " +
+                                      std::to_string(iterty) + "\n");
       const RunResult r = run(exe("baritr"), {"in.dat", "out.txt"}, dir);
       ASSERT_EQ(r.code, 0) << type << " " << iterty << r.out << r.err;
       EXPECT_EQ(r.out, "BARITR\n");
@@ -73,7 +83,8 @@ TEST(Baritr, ConvergedStatesLieOnTheEquilibriumPathOfEachStrainMeasure) {
         ASSERT_EQ(inc.dt.size(), 4u);
         const double w = inc.dt[3];
         // Five printed digits of w: allow the load change of half a unit in the fifth digit.
-        const double slope = (closed_form_load(type, w * 1.001) - closed_form_load(type, w * 0.999)) / (0.002 * w);
+        const double slope =
+            (closed_form_load(type, w * 1.001) - closed_form_load(type, w * 0.999)) / (0.002 * w);
         // BETOK = 1e-6 bounds the out-of-balance force by 1e-6 of the load.
         const double tol = std::abs(slope * w) * 5e-5 + 2e-6 * inc.load_factor;
         EXPECT_NEAR(closed_form_load(type, w), inc.load_factor, tol)
@@ -89,7 +100,8 @@ TEST(Baritr, InitialForceIsInTheFirstTangent) {
   // A horizontal bar of length 10 under tension ANIT = 5 with node 2 free in z: its only
   // transverse stiffness is N / L0 = 0.5, so a load 0.1 gives the predictor w = 0.2.
   const std::string dir = fresh_dir("baritr_anit");
-  write_file(dir + "/in.dat", "4 1 100.0 1.0 0.0 5.0\n0 10\n0 0\n0 0 0 0.1\n1 1 1 0\n0\n1.0 1 0\n1.0E-6 1\n");
+  write_file(dir + "/in.dat",
+             "4 1 100.0 1.0 0.0 5.0\n0 10\n0 0\n0 0 0 0.1\n1 1 1 0\n0\n1.0 1 0\n1.0E-6 1\n");
   const RunResult r = run(exe("baritr"), {"in.dat", "out.txt"}, dir);
   ASSERT_EQ(r.code, 0) << r.err;
   const auto lines = report_lines(dir + "/out.txt");
@@ -117,7 +129,8 @@ TEST(Baritr, NegativePivotIsReportedAndTheRunGoesOn) {
 
 TEST(Baritr, PrescribedDisplacementPassesTheLimitPoint) {
   const std::string dir = fresh_dir("baritr_disp");
-  const RunResult r = run(exe("baritr"), {source_path("examples/baritr/displacement.dat"), "out.txt"}, dir);
+  const RunResult r =
+      run(exe("baritr"), {source_path("examples/baritr/displacement.dat"), "out.txt"}, dir);
   ASSERT_EQ(r.code, 0) << r.err;
   const auto lines = report_lines(dir + "/out.txt");
   const auto incs = increments(lines);
@@ -127,12 +140,14 @@ TEST(Baritr, PrescribedDisplacementPassesTheLimitPoint) {
   // L^2 = 2500^2 + (25 + w)^2 (node 2 held in x).
   std::vector<double> forces;
   for (std::size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].rfind(" AXIAL FORCE IN BAR IS ", 0) == 0) forces.push_back(std::strtod(lines[i].substr(23).c_str(), nullptr));
+    if (lines[i].rfind(" AXIAL FORCE IN BAR IS ", 0) == 0)
+      forces.push_back(std::strtod(lines[i].substr(23).c_str(), nullptr));
   ASSERT_EQ(forces.size(), 12u);
   for (int i = 0; i < 12; ++i) {
     const double w = -5.0 * (i + 1);
     EXPECT_EQ(incs[i].dt[3], w);
-    const double L0sq = 2500.0 * 2500.0 + 25.0 * 25.0, Lsq = 2500.0 * 2500.0 + (25.0 + w) * (25.0 + w);
+    const double L0sq = 2500.0 * 2500.0 + 25.0 * 25.0,
+                 Lsq = 2500.0 * 2500.0 + (25.0 + w) * (25.0 + w);
     const double N = 5.0e7 * (Lsq - L0sq) / (2.0 * L0sq);
     EXPECT_NEAR(forces[i], N, 5e-5 * std::abs(N) + 1e-6);
   }
@@ -143,19 +158,24 @@ TEST(Baritr, PrescribedDisplacementPassesTheLimitPoint) {
 
 TEST(Baritr, LoadControlFailsAtTheLimitPoint) {
   const std::string dir = fresh_dir("baritr_limit");
-  const RunResult r = run(exe("baritr"), {source_path("examples/baritr/limit.dat"), "out.txt"}, dir);
+  const RunResult r =
+      run(exe("baritr"), {source_path("examples/baritr/limit.dat"), "out.txt"}, dir);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "ITER 100\n");
   const auto lines = report_lines(dir + "/out.txt");
   EXPECT_EQ(lines.back(), " FAILED TO CONVERGE ****");
-  const auto last_inc = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) { return l.rfind(" INC = ", 0) == 0; });
+  const auto last_inc = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) {
+    return l.rfind(" INC = ", 0) == 0;
+  });
   ASSERT_NE(last_inc, lines.rend());
   EXPECT_EQ(*last_inc, " INC =     8 LD. FACTOR =   16.000    ");
   std::vector<std::string> passes;
   for (auto it = last_inc.base(); it != lines.end(); ++it)
     if (it->rfind(" ITERN. NO. = ", 0) == 0) passes.push_back(it->substr(0, 19));
   ASSERT_EQ(passes.size(), 16u);
-  for (int p = 0; p < 16; ++p) EXPECT_EQ(passes[p], " ITERN. NO. = " + std::string(p < 10 ? "    " : "   ") + std::to_string(p));
+  for (int p = 0; p < 16; ++p)
+    EXPECT_EQ(passes[p],
+              " ITERN. NO. = " + std::string(p < 10 ? "    " : "   ") + std::to_string(p));
 }
 
 TEST(Baritr, RejectsInputItCannotAnalyse) {

@@ -25,7 +25,8 @@ double equilibrium(double Q, double lo, double hi) {
   return lo;
 }
 
-std::vector<std::string> lines_after(const std::vector<std::string>& lines, const std::string& label) {
+std::vector<std::string> lines_after(const std::vector<std::string>& lines,
+                                     const std::string& label) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i + 1 < lines.size(); ++i)
     if (lines[i] == label) out.push_back(lines[i + 1]);
@@ -46,7 +47,8 @@ TEST(Barnew, ConvergesToTheEquilibriumNearestItsPredictor) {
   };
   for (const Case& c : {Case{"zero", -10.0, 0.0}, Case{"far", -45.0, -35.0}}) {
     const std::string dir = fresh_dir("barnew_" + c.example);
-    const RunResult r = run(exe("barnew"), {source_path("examples/barnew/" + c.example + ".dat"), "out.txt"}, dir);
+    const RunResult r =
+        run(exe("barnew"), {source_path("examples/barnew/" + c.example + ".dat"), "out.txt"}, dir);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "BARNEW\n");
     const auto lines = report_lines(dir + "/out.txt");
@@ -66,7 +68,8 @@ TEST(Barnew, WriteControlDoesNotChangeThePassLines) {
   std::string full = read_file(source_path("examples/barnew/zero.dat"));
   full.replace(full.find("1.0E-6  0"), 9, "1.0E-6  1");
   write_file(dir + "/full.dat", full);
-  ASSERT_EQ(run(exe("barnew"), {source_path("examples/barnew/zero.dat"), "limited.txt"}, dir).code, 0);
+  ASSERT_EQ(run(exe("barnew"), {source_path("examples/barnew/zero.dat"), "limited.txt"}, dir).code,
+            0);
   ASSERT_EQ(run(exe("barnew"), {"full.dat", "full.txt"}, dir).code, 0);
   const auto limited = report_lines(dir + "/limited.txt");
   const auto diag = report_lines(dir + "/full.txt");
@@ -89,7 +92,8 @@ TEST(Barnew, RunsOutOfPassesWithoutResults) {
   const auto lines = report_lines(dir + "/out.txt");
   const auto passes = pass_lines(lines);
   ASSERT_EQ(passes.size(), 10u);
-  for (int p = 0; p < 10; ++p) EXPECT_EQ(passes[p].substr(0, 19), " ITERN. NO. =     " + std::to_string(p));
+  for (int p = 0; p < 10; ++p)
+    EXPECT_EQ(passes[p].substr(0, 19), " ITERN. NO. =     " + std::to_string(p));
   EXPECT_EQ(lines.back(), " FAILED TO CONVERGE ****");
   EXPECT_TRUE(lines_after(lines, " FINAL TOTAL DISPLACEMENTS ARE").empty());
 }

@@ -19,9 +19,8 @@ TEST(Barpath, PlotHasOneSeriesPerReportWithItsPoints) {
   make_report("barinc", "barinc_short.dat", dir, "inc.txt");
   make_report("baritr", "baritr_short.dat", dir, "itr.txt");
   make_report("bararc", "bararc_short.dat", dir, "arc.txt");
-  RunResult r = barpath({"inc.txt", "itr.txt", "arc.txt", "--svg", "p.svg", "--title",
-                         "Bar <1> & \"2\""},
-                        dir);
+  RunResult r = barpath(
+      {"inc.txt", "itr.txt", "arc.txt", "--svg", "p.svg", "--title", "Bar <1> & \"2\""}, dir);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "");  // the table goes to standard output only when no file is asked for
   Element svg;

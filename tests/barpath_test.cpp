@@ -1,13 +1,13 @@
 // barpath run as a user would: the programs write their reports from the inputs in
 // tests/data/barpath/ (short runs of the examples), barpath reads them, and the tests compare
 // its table and plot with values read off the report text by hand (quoted beside each case).
+#include "tests/support/barpath.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
 #include <sstream>
-
-#include "tests/support/barpath.h"
 
 namespace nlbar::test {
 namespace {
@@ -39,8 +39,8 @@ const std::vector<std::string> kNoReac = {"", "", "", "", ""};
 struct ExtractCase {
   const char* program;
   const char* input;
-  size_t rows;                                          // increments in the table
-  std::vector<std::pair<size_t, std::string>> expect;   // (row index, whole row)
+  size_t rows;                                         // increments in the table
+  std::vector<std::pair<size_t, std::string>> expect;  // (row index, whole row)
 };
 
 class Extraction : public ::testing::TestWithParam<ExtractCase> {};
@@ -64,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         // barinc, full output: "INC =     2 LD. FACTOR =    2.0000", under "TOTAL DISPS. ARE"
         // ".00000 .00000 .00000 -.81584", then "AXIAL FORCE AN =   -160.51". No reactions,
         // passes or pivots in a barinc report: empty cells.
-        ExtractCase{"barinc", "barinc_short.dat", 3,
+        ExtractCase{"barinc",
+                    "barinc_short.dat",
+                    3,
                     {{0, row("r.txt", "1", "1", {"0", "0", "0", "-0.4", ""}, kNoReac,
                              {"-79.36", "", "", "", "", "0"})},
                      {1, row("r.txt", "2", "2", {"0", "0", "0", "-0.81584", ""}, kNoReac,
@@ -74,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
         // barnew, NV = 5: pass lines 0 to 5, the last "CONV. FAC. =    .41800E-06"; final
         // displacements ".38807 .00000 .00000 22.807 .50000", reactions "-.66115E-03
         // -1119.3 21.404 -11.404 1119.3", "AXIAL FORCE IN BAR IS  -1119.3"; load factor 1.
-        ExtractCase{"barnew", "barnew_nv5.dat", 1,
+        ExtractCase{"barnew",
+                    "barnew_nv5.dat",
+                    1,
                     {{0, row("r.txt", "1", "1", {"0.38807", "0", "0", "22.807", "0.5"},
                              {"-0.00066115", "-1119.3", "21.404", "-11.404", "1119.3"},
                              {"-1119.3", "5", "4.18e-07", "", "", "0"})}}},
@@ -82,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         // "AXIAL FORCE AN = " per pass): "INC =     3 LD. FACTOR =   6.0000", passes 0 to 2
         // ending "CONV. FAC. =    .45986E-09", final "-2.7500", reactions "519.66 -519.66
         // 4.6250 1.3750", "AXIAL FORCE IN BAR IS  -519.69"; no pivot warning: 0 negative.
-        ExtractCase{"baritr", "baritr_short.dat", 3,
+        ExtractCase{"baritr",
+                    "baritr_short.dat",
+                    3,
                     {{0, row("r.txt", "1", "2", {"0", "0", "0", "-0.83303", ""},
                              {"163.81", "-163.81", "1.5835", "0.41652", ""},
                              {"-163.81", "2", "1.7229e-10", "", "0", "0"})},
@@ -92,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
         // bararc, arc-length snap-through: the load factor after the arc-length adjustment
         // ("TOTAL LOAD FACTOR AFTER ARC-L ADJUST =     41.84" in increment 6, whose predictor
         // line says 43.59), "CURRENT STIFF. FACTOR =    -.1250     NO. OF NEG. PIVS. =     1".
-        ExtractCase{"bararc", "bararc_short.dat", 7,
+        ExtractCase{"bararc",
+                    "bararc_short.dat",
+                    7,
                     {{0, row("r.txt", "1", "21.3", {"0", "0", "0", "-0.5", ""},
                              {"473.22", "-473.22", "21.295", "-21.295", ""},
                              {"-473.82", "1", "0", "1", "0", "0"})},
@@ -169,9 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
     Bararc, CutReport,
     ::testing::Values(
         // Third "FINAL TOTAL DISPLACEMENTS ARE" and its value line, nothing after.
-        Cut{"in_increment", " FINAL TOTAL DISPLACEMENTS ARE", 3, "   .00000      .00000      "
-            ".00000     -1.5000    \r\n", 2,
-            "the report ends in increment 3 of 7: the path goes up to increment 2"},
+        Cut{"in_increment", " FINAL TOTAL DISPLACEMENTS ARE", 3,
+            "   .00000      .00000      "
+            ".00000     -1.5000    \r\n",
+            2, "the report ends in increment 3 of 7: the path goes up to increment 2"},
         // A stopped program's last buffer can end inside a line: a value line cut short, or
         // "-12" that is not the bar force, is left out.
         Cut{"mid_value_line", " FINAL TOTAL DISPLACEMENTS ARE", 3, "   .00000      .00000", 2,
@@ -202,7 +211,9 @@ TEST(Barpath, StoppedRunSaysHowFarItGot) {
 // ---- A hand-written bararc fragment (increment, predictor and iteration lines) ----
 
 // Right-justifies a field text in w columns.
-std::string f(const std::string& text, size_t w) { return std::string(w - text.size(), ' ') + text; }
+std::string f(const std::string& text, size_t w) {
+  return std::string(w - text.size(), ' ') + text;
+}
 
 TEST(Barpath, ReadsThreeDigitExponentsOverflowAndNotANumber) {
   std::vector<std::string> report = {
@@ -225,12 +236,12 @@ TEST(Barpath, ReadsThreeDigitExponentsOverflowAndNotANumber) {
       " ITERN. NO. =     1 CONV. FAC. =" + f(".12345-101", 13),
       "",
       " FINAL TOTAL DISPLACEMENTS ARE",
-      " " + f(".00000    ", 12) + f("-.10000+121", 12) + "************" +
-          f("-.50000    ", 12) + f("NaN", 12),
+      " " + f(".00000    ", 12) + f("-.10000+121", 12) + "************" + f("-.50000    ", 12) +
+          f("NaN", 12),
       "",
       " FINAL REACTIONS ARE",
-      " " + f("1.0000    ", 12) + f("-.25000E-03", 12) + f(".00000    ", 12) +
-          f("2.5000    ", 12) + f("-1.0000    ", 12),
+      " " + f("1.0000    ", 12) + f("-.25000E-03", 12) + f(".00000    ", 12) + f("2.5000    ", 12) +
+          f("-1.0000    ", 12),
       "",
       " AXIAL FORCE IN BAR IS " + f("-.12346E+05", 12),
       "",
@@ -270,7 +281,8 @@ TEST(Barpath, ReadsThreeDigitExponentsOverflowAndNotANumber) {
                           {"-12346", "1", "1.2345e-102", "1", "0", "0"}));
   EXPECT_EQ(lines[2], row("\"a,b.txt\"", "2", "1.95", {"0", "-0.5", "0", "-1", "0.25"},
                           {"0", "0", "0", "0", "0"}, {"1", "0", "0.145", "-0.025", "1", "0"}));
-  // DT(2) moves most (from -.10000+121, that is -1e120, to -0.5), so it is the default horizontal variable.
+  // DT(2) moves most (from -.10000+121, that is -1e120, to -0.5), so it is the default horizontal
+  // variable.
   Element svg = parse_svg(dir + "/t.svg");
   auto xlabel = find_all(svg, "text", "xlabel");
   ASSERT_EQ(xlabel.size(), 1u);
@@ -292,7 +304,9 @@ TEST(Barpath, TableGoesToStandardOutputOrTheCsvFile) {
   RunResult help = barpath({"--help"}, dir);
   EXPECT_EQ(help.code, 0);
   EXPECT_EQ(help.out.rfind("usage: barpath REPORT... [--csv FILE] [--svg FILE] [--x N] "
-                           "[--title TEXT]\n", 0), 0u);
+                           "[--title TEXT]\n",
+                           0),
+            0u);
 }
 
 struct BadCase {
@@ -307,8 +321,9 @@ TEST_P(BadInput, OneLineExitTwoAndNothingWritten) {
   const BadCase& c = GetParam();
   std::string dir = fresh_dir(std::string("barpath_bad_") + c.name);
   make_report("barinc", "barinc_short.dat", dir, "r.txt");
-  write_file(dir + "/notes.txt", "Load path of the bar, taken from the report by hand:\r\n"
-                                 " NV = NO. OF VARBLS. =     4\r\n");
+  write_file(dir + "/notes.txt",
+             "Load path of the bar, taken from the report by hand:\r\n"
+             " NV = NO. OF VARBLS. =     4\r\n");
   // A report whose echo stops before the control data: no program can be told.
   write_file(dir + "/echo.txt", "\r\n NV = NO. OF VARBLS. =     4\r\n EA =    .50000E+08\r\n");
   std::string bad = read_file(dir + "/r.txt");
@@ -327,25 +342,28 @@ TEST_P(BadInput, OneLineExitTwoAndNothingWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadInput,
     ::testing::Values(
-        BadCase{"missing", {"r.txt", "nosuch.txt"},
+        BadCase{"missing",
+                {"r.txt", "nosuch.txt"},
                 "barpath: nosuch.txt: cannot open the file (No such file or directory)"},
-        BadCase{"not_a_report", {"r.txt", "notes.txt"},
+        BadCase{"not_a_report",
+                {"r.txt", "notes.txt"},
                 "barpath: notes.txt: not a report of barinc, barnew, baritr or bararc"},
-        BadCase{"echo_only", {"echo.txt"},
+        BadCase{"echo_only",
+                {"echo.txt"},
                 "barpath: echo.txt: not a report of barinc, barnew, baritr or bararc (or one "
                 "that ends before its control data)"},
-        BadCase{"bad_value", {"bad.txt"},
+        BadCase{"bad_value",
+                {"bad.txt"},
                 "barpath: bad.txt, line 116: cannot read \"-16O.51\" after \"AXIAL FORCE AN =\" "
                 "as a number"},
-        BadCase{"x_zero", {"r.txt", "--x", "0"},
-                "barpath: --x 0 is outside 1 to 4 (NV of r.txt)"},
-        BadCase{"x_above_nv", {"r.txt", "--x", "5"},
-                "barpath: --x 5 is outside 1 to 4 (NV of r.txt)"},
-        BadCase{"x_not_a_number", {"r.txt", "--x", "4th"},
-                "barpath: --x 4th is not a whole number"},
-        BadCase{"no_report", {},
-                "barpath: no report given (barpath --help shows the usage)"},
-        BadCase{"unknown_option", {"r.txt", "--y", "2"},
+        BadCase{"x_zero", {"r.txt", "--x", "0"}, "barpath: --x 0 is outside 1 to 4 (NV of r.txt)"},
+        BadCase{
+            "x_above_nv", {"r.txt", "--x", "5"}, "barpath: --x 5 is outside 1 to 4 (NV of r.txt)"},
+        BadCase{
+            "x_not_a_number", {"r.txt", "--x", "4th"}, "barpath: --x 4th is not a whole number"},
+        BadCase{"no_report", {}, "barpath: no report given (barpath --help shows the usage)"},
+        BadCase{"unknown_option",
+                {"r.txt", "--y", "2"},
                 "barpath: unknown option --y (barpath --help shows the usage)"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -12,7 +12,9 @@
 #include "tests/support/run.h"
 
 namespace nlbar::fuzz {
-void PrintTo(const NamedTarget& t, std::ostream* os) { *os << t.name; }
+void PrintTo(const NamedTarget& t, std::ostream* os) {
+  *os << t.name;
+}
 }  // namespace nlbar::fuzz
 
 namespace {
@@ -22,7 +24,8 @@ namespace fs = std::filesystem;
 class Corpus : public testing::TestWithParam<nlbar::fuzz::NamedTarget> {};
 
 TEST_P(Corpus, EveryStoredInputKeepsTheRules) {
-  const fs::path dir = nlbar::test::source_path(std::string("tests/fuzz/corpus/") + GetParam().name);
+  const fs::path dir =
+      nlbar::test::source_path(std::string("tests/fuzz/corpus/") + GetParam().name);
   ASSERT_TRUE(fs::is_directory(dir)) << dir;
   int replayed = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {

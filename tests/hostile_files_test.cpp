@@ -24,9 +24,12 @@ TEST(HostileFiles, ReportThatCannotBeWritten) {
       {"in.dat/out.txt", "cannot create report file in.dat/out.txt: Not a directory"},
       {"sub", "cannot create report file sub: Is a directory"},
       {"in.dat", "report file in.dat is the input file in.dat; refusing to overwrite the input"},
-      {"./in.dat", "report file ./in.dat is the input file in.dat; refusing to overwrite the input"},
-      {"link.txt", "report file link.txt is the input file in.dat; refusing to overwrite the input"},
-      {"hard.txt", "report file hard.txt is the input file in.dat; refusing to overwrite the input"},
+      {"./in.dat",
+       "report file ./in.dat is the input file in.dat; refusing to overwrite the input"},
+      {"link.txt",
+       "report file link.txt is the input file in.dat; refusing to overwrite the input"},
+      {"hard.txt",
+       "report file hard.txt is the input file in.dat; refusing to overwrite the input"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.report);
@@ -84,7 +87,8 @@ TEST(HostileFiles, ClosedPipeAsStandardOutput) {
     ::close(fds[1]);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_TRUE(WIFEXITED(status))
+        << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(report_lines(dir + "/out.txt"), intact_report(ex));
   }
 }
@@ -150,7 +154,9 @@ TEST(HostileFiles, TypedFileNames) {
 }
 
 // The restart files of bararc: the RESOUT of restart_1.dat is the good RESIN of restart_2.dat.
-const Example& first_run() { return examples()[3]; }
+const Example& first_run() {
+  return examples()[3];
+}
 
 std::string second_input() {
   const auto lines = split_keeping_ends(read_file(source_path("examples/bararc/restart_2.dat")));

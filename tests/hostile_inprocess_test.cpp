@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cstdlib>
 #include <new>
 #include <sstream>
 #include <streambuf>
@@ -47,12 +47,24 @@ void counted_free(void* q) noexcept {
 }
 }  // namespace
 
-void* operator new(std::size_t n) { return counted_alloc(n); }
-void* operator new[](std::size_t n) { return counted_alloc(n); }
-void operator delete(void* p) noexcept { counted_free(p); }
-void operator delete[](void* p) noexcept { counted_free(p); }
-void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
-void operator delete[](void* p, std::size_t) noexcept { counted_free(p); }
+void* operator new(std::size_t n) {
+  return counted_alloc(n);
+}
+void* operator new[](std::size_t n) {
+  return counted_alloc(n);
+}
+void operator delete(void* p) noexcept {
+  counted_free(p);
+}
+void operator delete[](void* p) noexcept {
+  counted_free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  counted_free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  counted_free(p);
+}
 
 namespace {
 
@@ -226,10 +238,12 @@ TEST(Resources, MemoryDoesNotGrowWithTheIncrements) {
       g_peak = before;
       const Ended e = run_on(p, in, report, nlbar::RunLimits{counts[k]});
       ASSERT_EQ(e.code, 0) << e.out << e.err;
-      ASSERT_GT(device.bytes, 1000u * static_cast<unsigned>(counts[k])) << "the run did not write its increments";
+      ASSERT_GT(device.bytes, 1000u * static_cast<unsigned>(counts[k]))
+          << "the run did not write its increments";
       peak[k] = g_peak - before;
     }
-    EXPECT_LE(peak[1], peak[0] + 1024) << "20 increments: " << peak[0] << " bytes, 20000: " << peak[1];
+    EXPECT_LE(peak[1], peak[0] + 1024)
+        << "20 increments: " << peak[0] << " bytes, 20000: " << peak[1];
   }
 }
 
@@ -310,7 +324,8 @@ TEST(FixedFiles, NeitherInputNorReportMayBeOne) {
        "report file sub/../RESOUT is RESOUT" + keeps + "refusing to overwrite it"},
       {{"in.dat", "copy"}, "report file copy is RESOUT" + keeps + "refusing to overwrite it"},
       {{"in.dat", "./RESIN"}, "report file ./RESIN is RESIN" + keeps + "refusing to overwrite it"},
-      {{"RESOUT", "out.txt"}, "input file RESOUT is RESOUT" + keeps + "refusing to use it as the input"},
+      {{"RESOUT", "out.txt"},
+       "input file RESOUT is RESOUT" + keeps + "refusing to use it as the input"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args[0] + " " + row.args[1]);

@@ -80,19 +80,19 @@ TEST_P(Damaged, NulBytesAndCarriageReturns) {
   std::string nul_value = text;
   nul_value.insert(0, 1, '\0');
   expect_input_error(ex, run_on(ex.program, nul_value),
-                     "in.dat, unit 5, line 1: found the control character 0x00 where the " +
-                         first + " was expected");
+                     "in.dat, unit 5, line 1: found the control character 0x00 where the " + first +
+                         " was expected");
   expect_input_error(ex, run_on(ex.program, std::string(4096, '\0')),
-                     "in.dat, unit 5, line 1: found the control character 0x00 where the " +
-                         first + " was expected");
+                     "in.dat, unit 5, line 1: found the control character 0x00 where the " + first +
+                         " was expected");
 
   // Line ends of CR alone make the file one line, all of it after the first read a comment;
   // a lone CR between values is an error.
   std::string cr_only;
   for (char c : text) cr_only += c == '\n' ? '\r' : c;
-  expect_input_error(ex, run_on(ex.program, cr_only),
-                     "in.dat, unit 5, line 1: end of file where the " + ex.values[1][0] +
-                         " was expected");
+  expect_input_error(
+      ex, run_on(ex.program, cr_only),
+      "in.dat, unit 5, line 1: end of file where the " + ex.values[1][0] + " was expected");
   std::string cr_value = text;
   cr_value.insert(text.find(' '), "\r");
   expect_input_error(ex, run_on(ex.program, cr_value),
@@ -121,8 +121,8 @@ TEST_P(Damaged, VeryLongLinesAndManyLines) {
   const std::size_t empty = 200000;
   const std::string padded = std::string(empty, '\n') + replace_value(lines, 1, 0, "abc");
   expect_input_error(ex, run_on(ex.program, padded),
-                     "in.dat, unit 5, line " + std::to_string(empty + 2) + ": found \"abc\" where the " +
-                         ex.values[1][0] + " was expected");
+                     "in.dat, unit 5, line " + std::to_string(empty + 2) +
+                         ": found \"abc\" where the " + ex.values[1][0] + " was expected");
 
   const Outcome o = run_on(ex.program, std::string(big, '7') + text);
   expect_input_error(ex, o,

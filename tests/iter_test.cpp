@@ -43,8 +43,7 @@ TEST(Iter, FirstPassWithPrescribedDisplacementAndSpringOnIt) {
   double AN = 0.0;
   Mat5 K;
   Vec PIV{}, RHS{}, FI{}, REAC{};
-  ITER<ShallowBar, 10>(DT, AN, 1e-12, f.QF, f.IBC, 0, IW, K, PIV, 1, 4, RHS, FI, REAC, f.b,
-                       f.s);
+  ITER<ShallowBar, 10>(DT, AN, 1e-12, f.QF, f.IBC, 0, IW, K, PIV, 1, 4, RHS, FI, REAC, f.b, f.s);
   const auto lines = split_lines(out.str());
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0], "");
@@ -52,8 +51,8 @@ TEST(Iter, FirstPassWithPrescribedDisplacementAndSpringOnIt) {
   // Equilibrium at variable 3 needs a straight bar: w1 -> 0, while u2 stays at its value.
   EXPECT_EQ(DT[1], 0.1);
   EXPECT_NEAR(DT[2], 0.0, 1e-9);
-  EXPECT_NEAR(AN, 1.0, 1e-9);                  // EA u / L
-  EXPECT_DOUBLE_EQ(REAC[1], -0.3);             // -SPRK x DT, not the internal force
+  EXPECT_NEAR(AN, 1.0, 1e-9);       // EA u / L
+  EXPECT_DOUBLE_EQ(REAC[1], -0.3);  // -SPRK x DT, not the internal force
   EXPECT_NEAR(REAC[0], -1.0, 1e-9);
 }
 
@@ -116,7 +115,8 @@ TEST(Iter, RunsOutOfPassesAndStops) {
   }
   const auto lines = split_lines(out.str());
   ASSERT_EQ(lines.size(), 22u);
-  for (int p = 0; p < 10; ++p) EXPECT_EQ(lines[2 * p + 1].substr(0, 19), " ITERN. NO. =     " + std::to_string(p));
+  for (int p = 0; p < 10; ++p)
+    EXPECT_EQ(lines[2 * p + 1].substr(0, 19), " ITERN. NO. =     " + std::to_string(p));
   EXPECT_EQ(lines[21], " FAILED TO CONVERGE ****");
 }
 
@@ -129,8 +129,8 @@ TEST(Iter, NotANumberFactorIsNotConverged) {
   double AN = 0.0;
   Mat5 K;
   Vec PIV{}, RHS{}, FI{}, REAC{};
-  EXPECT_THROW((ITER<ShallowBar, 10>(DT, AN, 1e30, f.QF, f.IBC, 0, IW, K, PIV, 2, 4, RHS, FI,
-                                     REAC, f.b, f.s)),
+  EXPECT_THROW((ITER<ShallowBar, 10>(DT, AN, 1e30, f.QF, f.IBC, 0, IW, K, PIV, 2, 4, RHS, FI, REAC,
+                                     f.b, f.s)),
                Stop);
   EXPECT_NE(out.str().find("CONV. FAC. =           NaN"), std::string::npos) << out.str();
 }
@@ -152,8 +152,9 @@ TEST(Iter, FiveVariablesWriteTheOutOfBalanceHeaderTwice) {
   ASSERT_NE(it, lines.end());
   const std::vector<std::string> block(it - 1, it + 5);
   const std::string z = "   .00000    ";
-  EXPECT_EQ(block, (std::vector<std::string>{"", " OUT-OF-BAL. FORCE VECTOR = ", " " + z + z + z + z,
-                                             "", " OUT-OF-BAL. FORCE VECTOR = ", " " + z}));
+  EXPECT_EQ(block,
+            (std::vector<std::string>{"", " OUT-OF-BAL. FORCE VECTOR = ", " " + z + z + z + z, "",
+                                      " OUT-OF-BAL. FORCE VECTOR = ", " " + z}));
 }
 
 }  // namespace

@@ -2,14 +2,14 @@
 // a wrong number of variables, and the checks on values the analysis cannot use.
 //
 // Expected report lines are written out by hand from the layout rules.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "common/stop.h"
 #include "large/large.h"

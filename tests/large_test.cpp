@@ -4,6 +4,10 @@
 // Expected report lines are written out by hand from the layout rules (each G field worked out
 // digit by digit in the comments where it is not obvious); expected numbers come from the
 // closed forms of the strain measures for bars whose lengths are exact (3-4-5 triangles).
+#include "large/large.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,10 +15,7 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "common/stop.h"
-#include "large/large.h"
 #include "tests/support/run.h"
 
 namespace {
@@ -257,8 +258,9 @@ TEST(LargeElement, LogStrainTangentsDifferFromTheDerivativeOnlyInTheMaterialTerm
     const double EA = bar.E * t.A, r = bar.ALEN / t.L, m0 = 1.0 / std::pow(bar.ALEN, 3);
     const double k = type == 3 ? 1.25 : 1.0;
     const double m_bar = (EA - k * t.N) * std::pow(r, 4) * m0;
-    const double m_exact = type == 3 ? (EA - t.N) * std::pow(r, 3) * m0
-                                     : (EA * (1.0 - 2.0 * 0.3 * t.strain) - t.N) * std::pow(r, 3) * m0;
+    const double m_exact = type == 3
+                               ? (EA - t.N) * std::pow(r, 3) * m0
+                               : (EA * (1.0 - 2.0 * 0.3 * t.strain) - t.N) * std::pow(r, 3) * m0;
     ASSERT_GT(std::abs(m_bar - m_exact), 1e-3 * EA * m0) << "the state must tell them apart";
     expect_matches(t.ESTIF, jacobian(bar, kGeneral), m_bar - m_exact, t.b);
   }

@@ -2,6 +2,8 @@
 // hand; LSLOOP on a structure that is linear along the search line (a bar with no stiffness and
 // no force, so only two springs to ground act), where the ratio at step length eta is exactly
 // 1 - c x eta and every number below follows by hand.
+#include "bararc/lsearch.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "bararc/lsearch.h"
 #include "common/stop.h"
 
 namespace nlbar::arc {
@@ -52,27 +53,71 @@ TEST(Search, NextStepLength) {
       // Zero of the line through (0, 1) and (1, -1).
       {"interpolation inside the bracket", 1, {0, 1}, {1, -1}, 4, 10, 0.01, 0, 0.5, 0, {}},
       // Bracket (1, 0.01)-(2, -1): the line's zero 1.0099 lies within the first fifth.
-      {"interpolation held at one fifth of the bracket", 2, {0, 1, 2}, {1, 0.01, -1}, 4, 10,
-       0.01, 0, 1.0 + kFifth, 0, {}},
+      {"interpolation held at one fifth of the bracket",
+       2,
+       {0, 1, 2},
+       {1, 0.01, -1},
+       4,
+       10,
+       0.01,
+       0,
+       1.0 + kFifth,
+       0,
+       {}},
       // kneg is the negative trial with the smallest step (2, not 3); kpos the largest step
       // with a non-negative ratio below it (1, not 0 or the step-4 trial): zero of the line
       // through (1, 0.5) and (2, -0.5) is 1.5.
-      {"bracket from the nearest sign change", 4, {0, 1, 3, 2, 4}, {1, 0.5, -2, -0.5, 0.25},
-       8, 10, 0.01, 0, 1.5, 0, {}},
+      {"bracket from the nearest sign change",
+       4,
+       {0, 1, 3, 2, 4},
+       {1, 0.5, -2, -0.5, 0.25},
+       8,
+       10,
+       0.01,
+       0,
+       1.5,
+       0,
+       {}},
       // A negative ratio beyond a step of 100000 is not a bracket end: the secant through the
       // last two trials (1, 0.5), (200000, -1) reaches 66667, beyond the cap, which is ETMXA
       // (below 4 x 200000): a limit hit.
       // Ties on the step length go to the later trial: kneg = 3 (ratio -3) gives the zero
       // 8 / 7 of the line through (1, 0.5), lifted to the fifth bound; trial 2 would give 4 / 3.
-      {"later negative trial wins a tie", 3, {0, 1, 2, 2}, {1, 0.5, -1, -3}, 4, 10, 0.01, 0,
-       1.0 + kFifth, 0, {}},
-      // kpos = 2 (ratio 0.1): zero 12 / 11, lifted to the bound; trial 1 would give 4 / 3.
-      {"later positive trial wins a tie", 3, {0, 1, 1, 2}, {1, 0.5, 0.1, -1}, 4, 10, 0.01, 0,
-       1.0 + kFifth, 0, {}},
-      {"far negative trial ignored", 2, {0, 1, 200000}, {1, 0.5, -1}, 4, 50, 0.01, 0, 50, 1,
+      {"later negative trial wins a tie",
+       3,
+       {0, 1, 2, 2},
+       {1, 0.5, -1, -3},
+       4,
+       10,
+       0.01,
+       0,
+       1.0 + kFifth,
+       0,
        {}},
+      // kpos = 2 (ratio 0.1): zero 12 / 11, lifted to the bound; trial 1 would give 4 / 3.
+      {"later positive trial wins a tie",
+       3,
+       {0, 1, 1, 2},
+       {1, 0.5, 0.1, -1},
+       4,
+       10,
+       0.01,
+       0,
+       1.0 + kFifth,
+       0,
+       {}},
+      {"far negative trial ignored", 2, {0, 1, 200000}, {1, 0.5, -1}, 4, 50, 0.01, 0, 50, 1, {}},
       {"below the minimum, first hit", 1, {0, 1}, {1, -1}, 4, 10, 0.6, 0, 0.6, 1, {}},
-      {"below the minimum, second hit", 1, {0, 1}, {1, -1}, 4, 10, 0.6, 1, 0.6, 2,
+      {"below the minimum, second hit",
+       1,
+       {0, 1},
+       {1, -1},
+       4,
+       10,
+       0.6,
+       1,
+       0.6,
+       2,
        {"", " MIN STEP-LENGTH REACHED TWICE"}},
       // First extrapolation with ratio r: 1 / (1 - r).
       {"extrapolation 1 / (1 - r)", 1, {0, 1}, {1, 0.5}, 4, 10, 0.01, 0, 2.0, 0, {}},
@@ -82,11 +127,19 @@ TEST(Search, NextStepLength) {
       {"ratio above 1 at the first trial", 1, {0, 1}, {1, 1.5}, 4, 10, 0.01, 0, 4.0, 0, {}},
       // A step that lands on ETMXA exactly counts as a hit, also when the secant gives it.
       {"secant step equal to ETMXA", 1, {0, 1}, {1, 0.5}, 4, 2, 0.01, 0, 2.0, 1, {}},
-      {"maximum reached again", 1, {0, 1}, {1, 0.8}, 4, 3, 0.01, 1, 3.0, 2,
+      {"maximum reached again",
+       1,
+       {0, 1},
+       {1, 0.8},
+       4,
+       3,
+       0.01,
+       1,
+       3.0,
+       2,
        {"", "  MAX STEP-LENGTH AGAIN"}},
       // Equal last ratios at equal steps: the secant is 0 / 0; the cap 2 x 2 is taken.
-      {"undefined secant takes the cap", 2, {0, 2, 2}, {1, 0.5, 0.5}, 2, 10, 0.01, 0, 4.0, 0,
-       {}},
+      {"undefined secant takes the cap", 2, {0, 2, 2}, {1, 0.5, 0.5}, 2, 10, 0.01, 0, 4.0, 0, {}},
       // Equal last ratios at different steps: a secant parallel to the axis, also the cap.
       {"flat secant takes the cap", 2, {0, 2, 1}, {1, 0.5, 0.5}, 2, 10, 0.01, 0, 4.0, 0, {}},
   };

@@ -21,7 +21,8 @@ namespace nlbar {
 namespace {
 
 // Runs one statement and returns its lines, each checked to end in CR LF.
-std::vector<std::string> lines_of(std::string_view layout, std::initializer_list<ReportArg> values) {
+std::vector<std::string> lines_of(std::string_view layout,
+                                  std::initializer_list<ReportArg> values) {
   std::ostringstream os;
   Report r(os);
   r.write(layout, values);
@@ -58,7 +59,8 @@ TEST(Report, StopsAtFirstValueFieldWithoutValue) {
                      {1.0, 2.0}),
             (Lines{"", " X CO-ORD OF NODE 1 = " + g1 + " X CO-ORD OF NODE 2 = " + g2}));
   // No values: everything up to the first value field, then the line is ended.
-  EXPECT_EQ(lines_of(R"(/ 1X "TOTAL DISPS ARE" / 1X 6G13.5)", {}), (Lines{"", " TOTAL DISPS ARE", " "}));
+  EXPECT_EQ(lines_of(R"(/ 1X "TOTAL DISPS ARE" / 1X 6G13.5)", {}),
+            (Lines{"", " TOTAL DISPS ARE", " "}));
 }
 
 TEST(Report, SlashesAndEmptyLines) {
@@ -74,9 +76,10 @@ TEST(Report, SlashesAndEmptyLines) {
 
 TEST(Report, WholeLayoutReusedWhenValuesRemain) {
   // Five values through four fields: the heading comes round again with the fifth.
-  EXPECT_EQ(lines_of(R"(/ 1X "OUT-OF-BAL. FORCE VECTOR = " / 1X 4G13.5)", {1.0, 2.0, 3.0, 4.0, 5.0}),
-            (Lines{"", " OUT-OF-BAL. FORCE VECTOR = ", " " + g1 + g2 + g3 + g4, "",
-                   " OUT-OF-BAL. FORCE VECTOR = ", " " + g5}));
+  EXPECT_EQ(
+      lines_of(R"(/ 1X "OUT-OF-BAL. FORCE VECTOR = " / 1X 4G13.5)", {1.0, 2.0, 3.0, 4.0, 5.0}),
+      (Lines{"", " OUT-OF-BAL. FORCE VECTOR = ", " " + g1 + g2 + g3 + g4, "",
+             " OUT-OF-BAL. FORCE VECTOR = ", " " + g5}));
   // A layout without slashes gives one line per pass.
   EXPECT_EQ(lines_of("1X 2I3", {1, 2, 3, 4, 5}), (Lines{"   1  2", "   3  4", "   5"}));
 }
@@ -111,7 +114,8 @@ TEST(Report, RunsFromSpansAndMixedValues) {
 TEST(Report, StatementsFollowEachOtherWithCrLf) {
   std::ostringstream os;
   Report r(os);
-  for (int k = 0; k < 2; ++k) r.write(R"(/ 1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)", {k, 0.5});
+  for (int k = 0; k < 2; ++k)
+    r.write(R"(/ 1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)", {k, 0.5});
   r.write(R"(1X "END")");
   EXPECT_EQ(os.str(),
             "\r\n ITERN. NO. =     0 CONV. FAC. =    .50000    \r\n"
@@ -121,8 +125,8 @@ TEST(Report, StatementsFollowEachOtherWithCrLf) {
 
 TEST(Report, RejectsMalformedLayouts) {
   const char* bad[] = {
-      R"(1X "open)", "(I5", "I5)", "G13", "G13.", "G.5", "I", "X", "5", "0X", "I0",
-      "G0.5", "G13.0", "Q5", "1X ; I5", "2(",
+      R"(1X "open)", "(I5", "I5)", "G13",  "G13.",  "G.5", "I",       "X",
+      "5",           "0X",  "I0",  "G0.5", "G13.0", "Q5",  "1X ; I5", "2(",
   };
   for (const char* layout : bad) {
     std::ostringstream os;
@@ -158,7 +162,8 @@ TEST(Report, RepeatedValuesInAnyFieldMatchTheFieldItself) {
     double v;
     std::memcpy(&v, &bits, sizeof v);
     if (std::isfinite(v)) values.push_back(v);
-    values.push_back(std::ldexp(static_cast<double>(rng() % 2000) - 1000.0, -static_cast<int>(rng() % 12)));
+    values.push_back(
+        std::ldexp(static_cast<double>(rng() % 2000) - 1000.0, -static_cast<int>(rng() % 12)));
   }
   std::ostringstream os;
   Report r(os);

@@ -71,10 +71,11 @@ TEST(ShallowElupdt, AxialForceFromTheTotals) {
   const Node2 X{}, Z{0.0, 1.0};
   double AN = 0.0, ARN = 0.0, ALN = 0.0;
   // U = 0.1, W = 1, Z0 = 1, AL = 10: AL x strain = 1/20 + 1/10 + 0.1 = 0.25; EA/AL = 10.
-  shallow::ELUPDT(AN, 2.0, 100.0, 1.0, 10.0, X, Z, Vec{0.0, 0.1, 0.0, 1.0, 0.0}, 1, IW, 0, ARN,
-                  ALN, 0.0);
+  shallow::ELUPDT(AN, 2.0, 100.0, 1.0, 10.0, X, Z, Vec{0.0, 0.1, 0.0, 1.0, 0.0}, 1, IW, 0, ARN, ALN,
+                  0.0);
   EXPECT_NEAR(AN, 2.0 + 2.5, 1e-14);
-  EXPECT_EQ(split_lines(out.str()), (std::vector<std::string>{"", " AXIAL FORCE AN =    4.5000    "}));
+  EXPECT_EQ(split_lines(out.str()),
+            (std::vector<std::string>{"", " AXIAL FORCE AN =    4.5000    "}));
   shallow::ELUPDT(AN, 2.5, 100.0, 1.0, 10.0, X, Z, Vec{}, 0, IW, 0, ARN, ALN, 0.0);
   EXPECT_EQ(AN, 2.5);
 }
@@ -99,8 +100,8 @@ InputRun run_input(const std::string& text) {
   double POISS = 0;
   int ITYPE = 0;
   try {
-    shallow::INPUT(r.E, r.ARA, r.ALEN, r.QFI, X, Z, r.ANIT, r.IBC, IR, IW, r.SPRK, r.IVSPR,
-                   r.NSPR, r.NV, r.K15, POISS, ITYPE);
+    shallow::INPUT(r.E, r.ARA, r.ALEN, r.QFI, X, Z, r.ANIT, r.IBC, IR, IW, r.SPRK, r.IVSPR, r.NSPR,
+                   r.NV, r.K15, POISS, ITYPE);
   } catch (...) {
     r.report = out.str();
     throw;

@@ -68,7 +68,8 @@ long message_line(std::string_view message) {
 // Every report line ends in CR LF and nothing else of the report is a line end.
 void require_report_lines(std::string_view report) {
   for (std::size_t i = 0; i < report.size(); ++i) {
-    if (report[i] == '\r') require(i + 1 < report.size() && report[i + 1] == '\n', "CR without LF in the report");
+    if (report[i] == '\r')
+      require(i + 1 < report.size() && report[i + 1] == '\n', "CR without LF in the report");
     if (report[i] == '\n') require(i > 0 && report[i - 1] == '\r', "LF without CR in the report");
   }
   require(report.empty() || report.back() == '\n', "report ends inside a line");
@@ -117,7 +118,8 @@ void require_error_line(const ProgramInfo& info, const std::string& e, std::stri
   const std::string m = e.substr(prog.size());
   const bool at_line = m.rfind(std::string(kInputName) + ", ", 0) == 0;
   require(at_line || m.rfind(std::string(kInputName) + ": ", 0) == 0 ||
-              m.rfind("restart file RESIN ", 0) == 0 || m.rfind("cannot write restart file RESOUT ", 0) == 0,
+              m.rfind("restart file RESIN ", 0) == 0 ||
+              m.rfind("cannot write restart file RESOUT ", 0) == 0,
           "error names neither the input file nor a restart file", e);
   if (at_line)
     require(message_line(m) >= 1 && message_line(m) <= count_lines(input),
@@ -150,9 +152,9 @@ int run_program_on(const ProgramInfo& info, void (*body)(Units&), std::string_vi
     require(o.empty(), "both a stop message and an error line", o);
     return code;
   }
-  require(!o.empty() && o.back() == '\n' &&
-              one_clean_line(std::string_view(o).substr(0, o.size() - 1)),
-          "stop message is not one line", o);
+  require(
+      !o.empty() && o.back() == '\n' && one_clean_line(std::string_view(o).substr(0, o.size() - 1)),
+      "stop message is not one line", o);
   const std::string stop = o.substr(0, o.size() - 1);
   if (code == kExitNormal) {
     require(stop == info.name, "exit code 0 without the program's own stop", o);
@@ -277,10 +279,10 @@ int bararc(const std::uint8_t* data, std::size_t size) {
   const std::string earlier = "RESOUT of an earlier run";
   put("RESOUT", earlier);
 
-  const int code = run_program_on(
-      kBARARC, BARARC, input,
-      {"INPUT 1000", "INPUT2 1009", "INPUT2 1100", "ITER 100", "ITER 30", "QSOLV 1", "LSLOOP 1",
-       "LSLOOP 1002", "BARITR 1002", "FACTOR 1"});
+  const int code =
+      run_program_on(kBARARC, BARARC, input,
+                     {"INPUT 1000", "INPUT2 1009", "INPUT2 1100", "ITER 100", "ITER 30", "QSOLV 1",
+                      "LSLOOP 1", "LSLOOP 1002", "BARITR 1002", "FACTOR 1"});
 
   // RESIN is only read (created empty when absent); RESOUT is replaced only by a whole
   // restart file at the normal end of a run; nothing else is left behind.
@@ -306,7 +308,7 @@ int bararc(const std::uint8_t* data, std::size_t size) {
 
 const NamedTarget kTargets[] = {
     {"reader", reader}, {"restart", restart}, {"barinc", barinc},
-    {"barnew", barnew}, {"baritr", baritr}, {"bararc", bararc},
+    {"barnew", barnew}, {"baritr", baritr},   {"bararc", bararc},
 };
 const std::size_t kTargetCount = sizeof kTargets / sizeof kTargets[0];
 

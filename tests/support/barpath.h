@@ -2,8 +2,11 @@
 // tests/data/barpath/, a barpath run, splitting its output, and a small XML reader of its plot.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,8 +15,8 @@
 namespace nlbar::test {
 
 // Runs `program` on tests/data/barpath/<input> in `dir`, leaving the report `report` there.
-inline void make_report(const std::string& program, const std::string& input, const std::string& dir,
-                 const std::string& report) {
+inline void make_report(const std::string& program, const std::string& input,
+                        const std::string& dir, const std::string& report) {
   std::string path = input.find('/') == std::string::npos
                          ? source_path("tests/data/barpath/" + input)
                          : source_path(input);
@@ -74,8 +77,8 @@ class Xml {
   }
   std::string name() {
     size_t start = i_;
-    while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) ||
-                              s_[i_] == '-' || s_[i_] == ':' || s_[i_] == '_' || s_[i_] == '.'))
+    while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '-' ||
+                              s_[i_] == ':' || s_[i_] == '_' || s_[i_] == '.'))
       ++i_;
     if (i_ == start) fail("a name expected");
     return s_.substr(start, i_ - start);
@@ -155,13 +158,13 @@ class Xml {
 
 // All elements below `e` (itself included) of a name and, when given, a class.
 inline void find_all(const Element& e, const std::string& name, const std::string& cls,
-              std::vector<const Element*>& out) {
+                     std::vector<const Element*>& out) {
   if (e.name == name && (cls.empty() || (e.attr.count("class") && e.attr.at("class") == cls)))
     out.push_back(&e);
   for (const Element& c : e.children) find_all(c, name, cls, out);
 }
 inline std::vector<const Element*> find_all(const Element& e, const std::string& name,
-                                     const std::string& cls = "") {
+                                            const std::string& cls = "") {
   std::vector<const Element*> out;
   find_all(e, name, cls, out);
   return out;

@@ -36,11 +36,14 @@ struct Example {
   std::vector<std::vector<std::string>> values;
 };
 
-inline void PrintTo(const Example& ex, std::ostream* os) { *os << ex.path; }
+inline void PrintTo(const Example& ex, std::ostream* os) {
+  *os << ex.path;
+}
 
 inline const std::vector<Example>& examples() {
   static const std::vector<Example> kExamples{
-      {"barinc", "examples/barinc/spring.dat",
+      {"barinc",
+       "examples/barinc/spring.dat",
        {{"integer NV", "real EA", "real AL", "real ANIT"},
         {"real Z(1)", "real Z(2)"},
         {"real QFI(1)", "real QFI(2)", "real QFI(3)", "real QFI(4)"},
@@ -49,7 +52,8 @@ inline const std::vector<Example>& examples() {
         {"integer IVSPR(1)"},
         {"real SPRK(1)"},
         {"real DLAM", "integer NINC", "integer IWRIT"}}},
-      {"barnew", "examples/barnew/far.dat",
+      {"barnew",
+       "examples/barnew/far.dat",
        {{"integer NV", "real EA", "real AL", "real ANIT"},
         {"real Z(1)", "real Z(2)"},
         {"real QFI(1)", "real QFI(2)", "real QFI(3)", "real QFI(4)"},
@@ -59,7 +63,8 @@ inline const std::vector<Example>& examples() {
         {"real SPRK(1)"},
         {"real DT(1)", "real DT(2)", "real DT(3)", "real DT(4)"},
         {"real BETOK", "integer IWRIT"}}},
-      {"baritr", "examples/baritr/green_full.dat",
+      {"baritr",
+       "examples/baritr/green_full.dat",
        {{"integer NV", "integer ITYPE", "real E", "real ARA", "real POISS", "real ANIT"},
         {"real X(1)", "real X(2)"},
         {"real Z(1)", "real Z(2)"},
@@ -70,7 +75,8 @@ inline const std::vector<Example>& examples() {
         {"real SPRK(1)"},
         {"real DLAM", "integer NINC", "integer IWRIT"},
         {"real BETOK", "integer ITERTY"}}},
-      {"bararc", "examples/bararc/restart_1.dat",
+      {"bararc",
+       "examples/bararc/restart_1.dat",
        {{"integer NV", "integer ITYPE", "real E", "real ARA", "real POISS", "real ANIT"},
         {"real X(1)", "real X(2)"},
         {"real Z(1)", "real Z(2)"},
@@ -119,7 +125,7 @@ inline std::string input_of(const Example& ex) {
 // The text with the value `index` (from 0, counting blank-separated words) of line `line`
 // (from 0) replaced by `by`.
 inline std::string replace_value(const std::vector<std::string>& lines, std::size_t line,
-                          std::size_t index, const std::string& by) {
+                                 std::size_t index, const std::string& by) {
   std::vector<std::string> copy = lines;
   std::string& l = copy[line];
   std::size_t at = 0;
@@ -138,7 +144,8 @@ inline std::string replace_value(const std::vector<std::string>& lines, std::siz
 // The first `count` values of a line, without the comment after them.
 inline std::string keep_values(const std::string& line, std::size_t count) {
   std::size_t at = 0;
-  for (std::size_t k = 0; k < count; ++k) at = line.find_first_of(" \n", line.find_first_not_of(' ', at));
+  for (std::size_t k = 0; k < count; ++k)
+    at = line.find_first_of(" \n", line.find_first_not_of(' ', at));
   return line.substr(0, at) + "\n";
 }
 
@@ -154,7 +161,7 @@ struct Outcome {
 };
 
 inline Outcome run_on(const std::string& program, const std::string& input,
-               const std::string* resin = nullptr) {
+                      const std::string* resin = nullptr) {
   Outcome o;
   o.dir = fresh_dir("hostile_" + program);
   write_file(o.dir + "/in.dat", input);
@@ -184,8 +191,8 @@ inline const std::vector<std::string>& intact_report(const Example& ex) {
 // A run that ended on bad input: exit code 2, exactly `message` on standard error, nothing on
 // standard output, only the input, the report and (bararc) the restart files left, an earlier
 // RESOUT as it was, and the report's lines the first lines of the report `whole`.
-inline void expect_input_error(const std::string& program, const Outcome& o, const std::string& message,
-                        const std::vector<std::string>& whole) {
+inline void expect_input_error(const std::string& program, const Outcome& o,
+                               const std::string& message, const std::vector<std::string>& whole) {
   EXPECT_EQ(o.result.code, 2);
   EXPECT_EQ(o.result.err, program + ": " + message + "\n");
   EXPECT_EQ(o.result.out, "");

@@ -15,7 +15,9 @@ namespace nlbar::test {
 
 namespace fs = std::filesystem;
 
-std::string exe(const std::string& name) { return std::string(NLBAR_BIN_DIR) + "/" + name; }
+std::string exe(const std::string& name) {
+  return std::string(NLBAR_BIN_DIR) + "/" + name;
+}
 std::string source_path(const std::string& relative) {
   return std::string(NLBAR_SOURCE_DIR) + "/" + relative;
 }
@@ -40,8 +42,8 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
   write_file((tmp / "stdin").string(), input);
   std::string cmd = "cd " + quote(dir) + " && " + quote(program);
   for (const auto& a : args) cmd += " " + quote(a);
-  cmd += " <" + quote((tmp / "stdin").string()) + " >" + quote((tmp / "stdout").string()) +
-         " 2>" + quote((tmp / "stderr").string());
+  cmd += " <" + quote((tmp / "stdin").string()) + " >" + quote((tmp / "stdout").string()) + " 2>" +
+         quote((tmp / "stderr").string());
   const int status = std::system(cmd.c_str());
   RunResult r;
   r.code = (status != -1 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
@@ -53,9 +55,9 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
 
 std::string fresh_dir(const std::string& tag) {
   static std::atomic<int> counter{0};
-  const fs::path d = fs::temp_directory_path() /
-                     ("nlbar_" + tag + "_" + std::to_string(::getpid()) + "_" +
-                      std::to_string(counter++));
+  const fs::path d =
+      fs::temp_directory_path() /
+      ("nlbar_" + tag + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
   fs::remove_all(d);
   fs::create_directories(d);
   return d.string();
@@ -73,7 +75,9 @@ void write_file(const std::string& path, const std::string& content) {
   f << content;
 }
 
-bool file_exists(const std::string& path) { return fs::exists(path); }
+bool file_exists(const std::string& path) {
+  return fs::exists(path);
+}
 
 std::vector<std::string> split_lines(const std::string& text, const std::string& what) {
   std::vector<std::string> lines;

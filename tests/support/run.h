@@ -8,9 +8,9 @@
 namespace nlbar::test {
 
 struct RunResult {
-  int code = -1;     // exit code, or -1 when the program did not exit normally
-  std::string out;   // standard output
-  std::string err;   // standard error
+  int code = -1;    // exit code, or -1 when the program did not exit normally
+  std::string out;  // standard output
+  std::string err;  // standard error
 };
 
 // Path of an executable built by this project ("barinc", ...).

@@ -20,10 +20,14 @@ namespace barpath {
 
 const char* program_name(Program p) {
   switch (p) {
-    case Program::barinc: return "barinc";
-    case Program::barnew: return "barnew";
-    case Program::baritr: return "baritr";
-    case Program::bararc: return "bararc";
+    case Program::barinc:
+      return "barinc";
+    case Program::barnew:
+      return "barnew";
+    case Program::baritr:
+      return "baritr";
+    case Program::bararc:
+      return "bararc";
   }
   return "";
 }
@@ -62,8 +66,8 @@ constexpr std::string_view kEndOfRun = " AT END OF RUN ";
 
 // Lines after which a program stops in the middle of an increment; quoted when a report ends
 // with one of them.
-constexpr std::string_view kStopLines[] = {
-    " FAILED TO CONVERGE ****", kArcFailed, "STOP BECAUSE NO OF NEG PIVS. GT. 1"};
+constexpr std::string_view kStopLines[] = {" FAILED TO CONVERGE ****", kArcFailed,
+                                           "STOP BECAUSE NO OF NEG PIVS. GT. 1"};
 
 bool starts(std::string_view line, std::string_view label) {
   return line.substr(0, label.size()) == label;
@@ -90,7 +94,7 @@ class Scanner {
   std::string name_;
   std::vector<std::string_view> lines_;
   int nv_ = 0;
-  int ninc_ = -1;   // increments the run was asked for; -1 when the echo does not say
+  int ninc_ = -1;  // increments the run was asked for; -1 when the echo does not say
   int iauto_ = 0;
   int itemx_ = 0;
 };
@@ -206,9 +210,9 @@ void Scanner::note_early(Path& p, bool in_increment, int inc) const {
     }
     break;
   }
-  std::string last = p.rows.empty() ? "no increment is complete"
-                                     : "the path goes up to increment " +
-                                           std::to_string(p.rows.back().inc);
+  std::string last = p.rows.empty()
+                         ? "no increment is complete"
+                         : "the path goes up to increment " + std::to_string(p.rows.back().inc);
   if (p.program == Program::barnew) {
     p.early = "the report ends before the final displacements" + why + ": no point";
   } else if (in_increment) {
@@ -230,9 +234,9 @@ Path Scanner::run() {
   const bool arc = prog == Program::bararc;
   if (prog == Program::barnew) ninc_ = 1;
 
-  std::optional<Row> cur;   // the increment being read
-  int last_inc = 0;         // number of the last increment begun
-  bool ended = false;       // bararc's end-of-run block seen
+  std::optional<Row> cur;  // the increment being read
+  int last_inc = 0;        // number of the last increment begun
+  bool ended = false;      // bararc's end-of-run block seen
   auto begin = [&](int inc, double lf) {
     cur = Row{};
     cur->inc = inc;

@@ -18,18 +18,18 @@ const char* program_name(Program p);
 struct Row {
   int inc = 0;
   double load_factor = 0.0;
-  std::array<std::optional<double>, 5> dt;     // final total displacements, entries 1..NV
-  std::array<std::optional<double>, 5> reac;   // final reactions
+  std::array<std::optional<double>, 5> dt;    // final total displacements, entries 1..NV
+  std::array<std::optional<double>, 5> reac;  // final reactions
   std::optional<double> axial_force;
-  std::optional<int> corrections;              // last pass number = corrections made
-  std::optional<double> conv_factor;           // convergence factor of the last pass
-  std::optional<double> stiff_factor;          // bararc: current stiffness parameter
-  std::optional<int> neg_pivots;               // bararc, baritr: negative pivots of the tangent
-  bool failed = false;                         // bararc: no convergence, state set back
+  std::optional<int> corrections;      // last pass number = corrections made
+  std::optional<double> conv_factor;   // convergence factor of the last pass
+  std::optional<double> stiff_factor;  // bararc: current stiffness parameter
+  std::optional<int> neg_pivots;       // bararc, baritr: negative pivots of the tangent
+  bool failed = false;                 // bararc: no convergence, state set back
 };
 
 struct Path {
-  std::string name;   // the report's file name as given
+  std::string name;  // the report's file name as given
   Program program = Program::barinc;
   int nv = 4;
   std::vector<Row> rows;  // complete increments, in report order

@@ -16,7 +16,9 @@ bool all_asterisks(std::string_view s) {
   return true;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Counts the digits from `i` on and moves `i` past them.
 int digits(std::string_view s, size_t& i) {

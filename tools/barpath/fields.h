@@ -12,8 +12,8 @@ namespace barpath {
 
 // What reading one field found.
 struct Field {
-  bool ok = false;               // the text is a field of that kind (or an overflowed field)
-  std::optional<double> value;   // empty for an overflowed field
+  bool ok = false;              // the text is a field of that kind (or an overflowed field)
+  std::optional<double> value;  // empty for an overflowed field
 };
 
 // A G field with its blanks trimmed: ".50000E+08", "-2.5000", ".10000+121", "NaN",

@@ -46,9 +46,9 @@ constexpr const char* kUsage =
     "node 1, 4 z-displacement of node 2, 5 extra variable joined to variable 1 by the spring\n"
     "K15.\n";
 
-constexpr const char* kVariables[] = {
-    "x-displacement of node 1", "x-displacement of node 2", "z-displacement of node 1",
-    "z-displacement of node 2", "extra variable joined to variable 1 by the spring K15"};
+constexpr const char* kVariables[] = {"x-displacement of node 1", "x-displacement of node 2",
+                                      "z-displacement of node 1", "z-displacement of node 2",
+                                      "extra variable joined to variable 1 by the spring K15"};
 
 struct Options {
   std::vector<std::string> reports;
@@ -202,9 +202,9 @@ int main(int argc, char** argv) {
     }
     std::string label = "DT(" + std::to_string(x) + "), " + kVariables[x - 1];
     std::string title = opt.title ? *opt.title
-                        : paths.size() == 1 ? "Load factor against DT(" + std::to_string(x) +
-                                                  "): " + paths[0].name
-                                            : "Load factor against DT(" + std::to_string(x) + ")";
+                        : paths.size() == 1
+                            ? "Load factor against DT(" + std::to_string(x) + "): " + paths[0].name
+                            : "Load factor against DT(" + std::to_string(x) + ")";
     if (!write_file(*opt.svg, barpath::svg_plot(series, label, title))) {
       std::cerr << "barpath: cannot write " << *opt.svg << '\n';
       return 2;

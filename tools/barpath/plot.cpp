@@ -50,7 +50,10 @@ std::string xml(const std::string& s) {
     } else if (c < 0x80) {
       out += static_cast<char>(c);
     } else {
-      int n = c >= 0xc2 && c < 0xe0 ? 1 : c >= 0xe0 && c < 0xf0 ? 2 : c >= 0xf0 && c < 0xf5 ? 3 : -1;
+      int n = c >= 0xc2 && c < 0xe0   ? 1
+              : c >= 0xe0 && c < 0xf0 ? 2
+              : c >= 0xf0 && c < 0xf5 ? 3
+                                      : -1;
       bool ok = n > 0;
       for (int k = 1; ok && k <= n; ++k) {
         ok = i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xc0) == 0x80;
@@ -82,7 +85,9 @@ struct Range {
   }
 };
 
-bool finite(const Point& p) { return std::isfinite(p.first) && std::isfinite(p.second); }
+bool finite(const Point& p) {
+  return std::isfinite(p.first) && std::isfinite(p.second);
+}
 
 std::string cross(double x, double y) {
   return "M" + num(x - 4) + " " + num(y - 4) + "L" + num(x + 4) + " " + num(y + 4) + "M" +
@@ -166,8 +171,10 @@ std::string svg_plot(const std::vector<Series>& series, const std::string& x_lab
   o += "<title>" + xml(title) + "</title>\n";
   o += "<rect x=\"0\" y=\"0\" width=\"" + num(kWidth) + "\" height=\"" + num(kHeight) +
        "\" fill=\"white\"/>\n";
-  o += "<text class=\"title\" x=\"" + num(kLeft + pw / 2) + "\" y=\"28\" text-anchor=\"middle\" "
-       "font-size=\"15\">" + xml(title) + "</text>\n";
+  o += "<text class=\"title\" x=\"" + num(kLeft + pw / 2) +
+       "\" y=\"28\" text-anchor=\"middle\" "
+       "font-size=\"15\">" +
+       xml(title) + "</text>\n";
 
   // Grid at the ticks, and a darker line where load factor or displacement is zero.
   o += "<g class=\"grid\" stroke=\"#e4e4e4\" stroke-width=\"1\">\n";
@@ -192,13 +199,13 @@ std::string svg_plot(const std::vector<Series>& series, const std::string& x_lab
   o += "</g>\n";
 
   // Frame, tick marks and tick values.
-  o += "<rect class=\"frame\" x=\"" + num(kLeft) + "\" y=\"" + num(kTop) + "\" width=\"" +
-       num(pw) + "\" height=\"" + num(ph) + "\" fill=\"none\" stroke=\"#333333\"/>\n";
+  o += "<rect class=\"frame\" x=\"" + num(kLeft) + "\" y=\"" + num(kTop) + "\" width=\"" + num(pw) +
+       "\" height=\"" + num(ph) + "\" fill=\"none\" stroke=\"#333333\"/>\n";
   o += "<g class=\"xticks\" text-anchor=\"middle\">\n";
   for (int k = 0; k < xt.count; ++k) {
     double x = px(xt.value(k));
-    o += "<line x1=\"" + num(x) + "\" y1=\"" + num(kTop + ph) + "\" x2=\"" + num(x) +
-         "\" y2=\"" + num(kTop + ph + 5) + "\" stroke=\"#333333\"/>";
+    o += "<line x1=\"" + num(x) + "\" y1=\"" + num(kTop + ph) + "\" x2=\"" + num(x) + "\" y2=\"" +
+         num(kTop + ph + 5) + "\" stroke=\"#333333\"/>";
     o += "<text class=\"xtick\" x=\"" + num(x) + "\" y=\"" + num(kTop + ph + 19) + "\">" +
          tick_label(xt.value(k), xt.step) + "</text>\n";
   }
@@ -258,10 +265,10 @@ std::string svg_plot(const std::vector<Series>& series, const std::string& x_lab
            xml(short_name(series[s].name)) + "</text>\n";
     }
     if (any_failed) {
-      o += "<path d=\"" + cross(x + 12, y) + "\" fill=\"none\" stroke=\"#555555\" "
+      o += "<path d=\"" + cross(x + 12, y) +
+           "\" fill=\"none\" stroke=\"#555555\" "
            "stroke-width=\"1.5\"/>";
-      o += "<text x=\"" + num(x + 32) + "\" y=\"" + num(y + 4) +
-           "\">failed, not joined</text>\n";
+      o += "<text x=\"" + num(x + 32) + "\" y=\"" + num(y + 4) + "\">failed, not joined</text>\n";
     }
     o += "</g>\n";
   }

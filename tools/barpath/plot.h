@@ -11,9 +11,9 @@ namespace barpath {
 using Point = std::pair<double, double>;  // (displacement, load factor)
 
 struct Series {
-  std::string name;             // legend text
-  std::vector<Point> path;      // converged increments in order, joined by a line
-  std::vector<Point> failed;    // failed increments, drawn apart
+  std::string name;           // legend text
+  std::vector<Point> path;    // converged increments in order, joined by a line
+  std::vector<Point> failed;  // failed increments, drawn apart
 };
 
 // Tick positions at round numbers: first + k * step for k = 0 .. count - 1, step 1, 2 or 5

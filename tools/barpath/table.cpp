@@ -41,8 +41,12 @@ std::string quoted(const std::string& cell) {
   return out + '"';
 }
 
-std::string cell(const std::optional<double>& v) { return v ? number_text(*v) : ""; }
-std::string cell(const std::optional<int>& v) { return v ? std::to_string(*v) : ""; }
+std::string cell(const std::optional<double>& v) {
+  return v ? number_text(*v) : "";
+}
+std::string cell(const std::optional<int>& v) {
+  return v ? std::to_string(*v) : "";
+}
 
 }  // namespace
 
