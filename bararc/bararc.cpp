@@ -15,9 +15,9 @@
 
 #include <cmath>
 
+#include "bararc/arciter.h"
 #include "bararc/autinc.h"
 #include "bararc/input2.h"
-#include "bararc/iter.h"
 #include "bararc/predct.h"
 #include "bararc/records.h"
 #include "bararc/restart.h"

@@ -1,5 +1,5 @@
-// The iteration loop of one increment of the path-following program.
-#include "bararc/iter.h"
+// The path-following iteration loop: one increment brought to equilibrium.
+#include "bararc/arciter.h"
 
 #include <cmath>
 
