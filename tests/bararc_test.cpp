@@ -75,7 +75,8 @@ std::vector<Increment> increments(const std::vector<std::string>& lines) {
 }
 
 TEST(Bararc, SnapThroughFollowsTheClosedFormPathPastBothLimitPoints) {
-  const std::string dir = fresh_dir("bararc_snap");
+  const TempDir tmp("bararc_snap");
+  const std::string& dir = tmp.path();
   fs::copy_file(source_path("examples/bararc/snap_arc.dat"), dir + "/snap.dat");
   const RunResult r = run(exe("bararc"), {"snap.dat", "snap.txt"}, dir);
   ASSERT_EQ(r.code, 0) << r.err;
@@ -140,7 +141,8 @@ const char* const kTwoNegative =
 TEST(Bararc, TwoNegativePivotsStopBeforeThePredictorAndWriteNoRestartRecord) {
   for (bool earlier : {false, true}) {
     SCOPED_TRACE(earlier ? "RESOUT of an earlier run" : "no RESOUT");
-    const std::string dir = fresh_dir("bararc_negpiv");
+    const TempDir tmp("bararc_negpiv");
+    const std::string& dir = tmp.path();
     write_file(dir + "/in.dat", kTwoNegative);
     const std::string before = std::string("\x4B\x50", 2) + std::string(80, '\x3F') + "\x50\x82";
     if (earlier) write_file(dir + "/RESOUT", before);
@@ -176,7 +178,8 @@ const char* const kNoIncrement =
     "4 2.0 0.1 0                 ITDES FACMX FACMN ISWCH\n";
 
 TEST(Bararc, RunWithoutIncrementsLeavesTheStartStateAndItsContinuationStartsItsReference) {
-  const std::string dir = fresh_dir("bararc_noinc");
+  const TempDir tmp("bararc_noinc");
+  const std::string& dir = tmp.path();
   write_file(dir + "/in.dat", kNoIncrement);
   const RunResult r = run(exe("bararc"), {"in.dat", "out.txt"}, dir);
   ASSERT_EQ(r.code, 0) << r.err;
@@ -211,7 +214,8 @@ TEST(Bararc, RunWithoutIncrementsLeavesTheStartStateAndItsContinuationStartsItsR
 // report is flushed, which happens before RESOUT is replaced, so the earlier restart state
 // stays and the run does not claim a normal end.
 TEST(Bararc, LostShortReportLeavesTheEarlierResout) {
-  const std::string dir = fresh_dir("bararc_full_short");
+  const TempDir tmp("bararc_full_short");
+  const std::string& dir = tmp.path();
   write_file(dir + "/in.dat", kNoIncrement);
   write_file(dir + "/RESOUT", "earlier state");
   const RunResult r = run(exe("bararc"), {"in.dat", "/dev/full"}, dir);
@@ -223,7 +227,8 @@ TEST(Bararc, LostShortReportLeavesTheEarlierResout) {
 
 // The restart files are the program's own: naming one as the report is refused.
 TEST(Bararc, RestartFileAsTheReportIsRefused) {
-  const std::string dir = fresh_dir("bararc_resout_report");
+  const TempDir tmp("bararc_resout_report");
+  const std::string& dir = tmp.path();
   write_file(dir + "/in.dat", kNoIncrement);
   write_file(dir + "/RESOUT", "earlier state");
   const RunResult r = run(exe("bararc"), {"in.dat", "RESOUT"}, dir);
@@ -233,7 +238,8 @@ TEST(Bararc, RestartFileAsTheReportIsRefused) {
 }
 
 TEST(Bararc, UndefinedStiffnessParameterIsRefusedAndNothingIsWritten) {
-  const std::string dir = fresh_dir("bararc_s2");
+  const TempDir tmp("bararc_s2");
+  const std::string& dir = tmp.path();
   std::string in = kNoIncrement;
   in.replace(in.find("1 1 1 0 "), 8, "1 1 1 1 ");  // no free variable
   in.replace(in.find("0.25 0 0"), 8, "0.25 3 0");  // three increments
@@ -251,7 +257,8 @@ TEST(Bararc, UndefinedStiffnessParameterIsRefusedAndNothingIsWritten) {
 }
 
 TEST(Bararc, FixedIncrementsNeitherReportEndControlsNorTouchResout) {
-  const std::string dir = fresh_dir("bararc_fixed");
+  const TempDir tmp("bararc_fixed");
+  const std::string& dir = tmp.path();
   fs::copy_file(source_path("examples/bararc/accel.dat"), dir + "/accel.dat");
   write_file(dir + "/RESOUT", "kept");
   const RunResult r = run(exe("bararc"), {"accel.dat", "accel.txt"}, dir);

@@ -303,7 +303,8 @@ TEST(FixedFiles, NeitherInputNorReportMayBeOne) {
   namespace fs = std::filesystem;
   const nlbar::ProgramInfo info{"FAKE", "", {"RESIN", "RESOUT"}};
   auto body = [](Units& u) { u.IW.write(R"(1X "DONE")"); };
-  const std::string dir = nlbar::test::fresh_dir("hostile_fixed");
+  const nlbar::test::TempDir tmp("hostile_fixed");
+  const std::string& dir = tmp.path();
   struct Back {
     fs::path to = fs::current_path();
     ~Back() { fs::current_path(to); }

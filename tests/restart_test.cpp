@@ -19,10 +19,10 @@ namespace nlbar::arc {
 namespace {
 
 using test::exe;
-using test::fresh_dir;
 using test::read_file;
 using test::run;
 using test::source_path;
+using test::TempDir;
 using test::write_file;
 namespace fs = std::filesystem;
 
@@ -51,8 +51,7 @@ class InDir : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = fs::current_path();
-    dir_ = fresh_dir("restart");
-    fs::current_path(dir_);
+    fs::current_path(dir_.path());
   }
   void TearDown() override { fs::current_path(old_); }
   std::string message_of_read() {
@@ -66,7 +65,7 @@ class InDir : public ::testing::Test {
     return "read";
   }
   fs::path old_;
-  std::string dir_;
+  TempDir dir_{"restart"};
 };
 
 TEST_F(InDir, ResoutHoldsTheRecordFramedByteForByte) {
@@ -206,8 +205,10 @@ TEST(RestartRun, ContinuationRepeatsTheUninterruptedRun) {
   // RESOUT copied to RESIN, and six more with the controls the first run printed at its end.
   // The second half passes the limit point, so the sign rule and CSTIF relative to the stored
   // CSTIF0 are part of what must repeat.
-  const std::string whole = fresh_dir("restart_whole");
-  const std::string parts = fresh_dir("restart_parts");
+  const TempDir whole_tmp("restart_whole");
+  const std::string& whole = whole_tmp.path();
+  const TempDir parts_tmp("restart_parts");
+  const std::string& parts = parts_tmp.path();
   for (const char* f : {"chain_whole.dat", "chain_first.dat", "chain_second.dat"}) {
     fs::copy_file(source_path(std::string("tests/data/bararc/") + f), whole + "/" + f);
     fs::copy_file(source_path(std::string("tests/data/bararc/") + f), parts + "/" + f);
@@ -234,7 +235,8 @@ TEST(RestartRun, ContinuationRepeatsTheUninterruptedRun) {
 }
 
 TEST(RestartRun, RestartWithABadResinEndsBeforeAnyIncrement) {
-  const std::string dir = fresh_dir("restart_bad");
+  const TempDir tmp("restart_bad");
+  const std::string& dir = tmp.path();
   fs::copy_file(source_path("tests/data/bararc/chain_second.dat"), dir + "/in.dat");
   write_file(dir + "/RESIN", known_file().substr(0, 40));
   const test::RunResult r = run(exe("bararc"), {"in.dat", "out.txt"}, dir);

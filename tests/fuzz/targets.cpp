@@ -1,8 +1,6 @@
 // The fuzz targets and the rules they check on every input.
 #include "tests/fuzz/targets.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +23,7 @@
 #include "common/frame.h"
 #include "common/reader.h"
 #include "common/stop.h"
+#include "tests/support/tmpdir.h"
 
 namespace nlbar::fuzz {
 
@@ -245,19 +244,16 @@ int baritr(const std::uint8_t* data, std::size_t size) {
 
 int bararc(const std::uint8_t* data, std::size_t size) {
   namespace fs = std::filesystem;
-  // The restart files are in the working directory: each run gets the same private one, and
-  // the caller's is restored afterwards.
-  static const fs::path dir = [] {
-    char name[] = "/tmp/nlbar_fuzz_bararc_XXXXXX";
-    require(::mkdtemp(name) != nullptr, "cannot make the work directory of the bararc target");
-    return fs::path(name);
-  }();
+  // The restart files are in the working directory: each run gets a private one of its own,
+  // removed after it, and the caller's is restored. A broken rule aborts before the removal,
+  // so the files of a finding stay.
+  const test::TempDir work("fuzz_bararc", test::TempDir::never);
+  const fs::path dir = work.path();
   struct Back {
     fs::path to = fs::current_path();
     ~Back() { fs::current_path(to); }
   } back;
   fs::current_path(dir);
-  for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
 
   auto put = [](const char* name, std::string_view bytes) {
     std::ofstream f(name, std::ios::binary);
