@@ -6,39 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tests/support/increments.h"
 #include "tests/support/run.h"
 
 namespace nlbar::test {
 namespace {
-
-struct Increment {
-  double load_factor = 0.0;
-  std::vector<double> dt;
-  bool warned = false;
-};
-
-std::vector<double> fields(const std::string& line, int width) {
-  std::vector<double> v;
-  for (std::size_t p = 1; p + width <= line.size(); p += width)
-    v.push_back(std::strtod(line.substr(p, width).c_str(), nullptr));
-  return v;
-}
-
-// The increments of a report: load factor, final displacements, negative-pivot warning.
-std::vector<Increment> increments(const std::vector<std::string>& lines) {
-  std::vector<Increment> out;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].rfind(" INC = ", 0) == 0) {
-      out.push_back({});
-      out.back().load_factor = std::strtod(lines[i].substr(26).c_str(), nullptr);
-    } else if (!out.empty() && lines[i].rfind(" *** WARNING, NO. OF NEG. PIVOTS = ", 0) == 0) {
-      out.back().warned = true;
-    } else if (!out.empty() && lines[i] == " FINAL TOTAL DISPLACEMENTS ARE") {
-      out.back().dt = fields(lines[i + 1], 12);
-    }
-  }
-  return out;
-}
 
 // A bar from (0,0) to (1,1), node 1 pinned, node 2 held in x and pulled up in z by the load
 // factor; E = ARA = 1, POISS = 0.3. With w the z-displacement of node 2, L0 = sqrt 2 and

@@ -7,31 +7,25 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/stop.h"
 #include "tests/support/run.h"
+#include "tests/support/text.h"
 
 namespace nlbar::arc {
 namespace {
 
 using test::exe;
+using test::le;
 using test::read_file;
 using test::run;
 using test::source_path;
 using test::TempDir;
 using test::write_file;
 namespace fs = std::filesystem;
-
-// Eight bytes of an IEEE double given by its bit pattern, least significant byte first.
-std::string le(std::uint64_t bits) {
-  std::string s;
-  for (int i = 0; i < 8; ++i) s.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
-  return s;
-}
 
 // AN = 1.5, ALN = 5, ARN = 2, CSTIF0 = 0.25, FACTOT = -3, DT = (0, 1, 0, -2, 0.125).
 RestartRecord known_state() {

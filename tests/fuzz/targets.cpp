@@ -23,6 +23,7 @@
 #include "common/frame.h"
 #include "common/reader.h"
 #include "common/stop.h"
+#include "tests/support/text.h"
 #include "tests/support/tmpdir.h"
 
 namespace nlbar::fuzz {
@@ -100,19 +101,13 @@ class BudgetDevice : public std::streambuf {
   }
 };
 
-std::string lower(const std::string& name) {
-  std::string s;
-  for (char c : name) s += static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 // The error line of a run that ended on bad input or a file fault: one line, the program's
 // name, and what it is about: the input file (with a line the file has, when it gives one),
 // a restart file or the report.
 void require_error_line(const ProgramInfo& info, const std::string& e, std::string_view input) {
   require(e.back() == '\n' && one_clean_line(std::string_view(e).substr(0, e.size() - 1)),
           "error is not one line", e);
-  const std::string prog = lower(info.name) + ": ";
+  const std::string prog = test::lower(info.name) + ": ";
   require(e.rfind(prog, 0) == 0, "error does not start with the program's name", e);
   const std::string m = e.substr(prog.size());
   const bool at_line = m.rfind(std::string(kInputName) + ", ", 0) == 0;
@@ -139,7 +134,8 @@ int run_program_on(const ProgramInfo& info, void (*body)(Units&), std::string_vi
                                RunLimits{kMaxIncrements});
   const std::string o = out.str(), e = err.str();
   if (device.full) {
-    require(code == kExitInput && e == lower(info.name) + ": error writing report file fuzz.txt\n",
+    require(code == kExitInput &&
+                e == test::lower(info.name) + ": error writing report file fuzz.txt\n",
             "a failed report write did not end the run with its message and exit code 2", e);
     return code;
   }
