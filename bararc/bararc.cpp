@@ -157,19 +157,19 @@ void BARARC(Units& u) {
       if (PIV[i] < 0.0) NNEG = NNEG + 1;
     }
     if (S2 == 0.0)
-      throw InputError(IR.file() + ": increment " + std::to_string(INC) +
-                       ": the tangent displacements for QFI vanish at every free variable "
-                       "(no free variable, or no load on one), so the current stiffness "
-                       "parameter is undefined");
+      throw InputError(IR.file(), "increment " + std::to_string(INC) +
+                                      ": the tangent displacements for QFI vanish at every free "
+                                      "variable (no free variable, or no load on one), so the "
+                                      "current stiffness parameter is undefined");
     const double CSTIFR = S1 / S2;
     // The reference stiffness is that of the first increment of the analysis; a restart
     // record from a run that made no increment does not hold one yet.
     if (INC == 1 && (IRES == 0 || CSTIF0 == 0.0)) CSTIF0 = CSTIFR;
     if (CSTIF0 == 0.0)
-      throw InputError(IR.file() + ": increment " + std::to_string(INC) +
-                       ": the tangent displacements for QFI do no work against QFI, so the "
-                       "reference stiffness CSTIF0 is zero and the stiffness parameter is "
-                       "undefined");
+      throw InputError(IR.file(), "increment " + std::to_string(INC) +
+                                      ": the tangent displacements for QFI do no work against "
+                                      "QFI, so the reference stiffness CSTIF0 is zero and the "
+                                      "stiffness parameter is undefined");
     const double CSTIF = CSTIFR / CSTIF0;
     DL = std::sqrt(S2);
     IW.write(R"(/ 1X "CURRENT STIFF. FACTOR = " G13.4 1X "NO. OF NEG. PIVS. = " I5)",

@@ -21,13 +21,13 @@ Where here(const Reader& IR) {
 
 [[noreturn]] void refuse(const Reader& IR, const Where& w, const char* name,
                          const std::string& problem) {
-  throw InputError(input_problem(IR.file(), w.line, name, w.text, problem));
+  throw InputError(IR.file(), w.line, name, w.text, problem);
 }
 
 // The routines test a switch against 1 in some places and against 0 in others, so any other
 // value would give a mixture of behaviours: refuse it.
 void zero_or_one(const Reader& IR, int v, const Where& w, const char* name) {
-  if (v != 0 && v != 1) refuse(IR, w, name, "is not 0 or 1");
+  if (v != 0 && v != 1) refuse(IR, w, name, "not 0 or 1");
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int&
   IW.write(
       R"(/ 1X "CONV. TOL FACTOR, BETOK = " G13.5 / 1X "ITERATIVE SOLN. TYPE, ITERTY = " I5 / 5X "= 1, FULL N-R;   = 2, MOD. N-R" / 1X "MAX NO OF ITERATIONS = " I5 / 1X "MAX NO. OF L-SEARCHES = " I5)",
       {BETOK, ITERTY, it.ITEMX, ls.ILSMX});
-  if (ITERTY != 1 && ITERTY != 2) refuse(IR, wTY, "ITERTY", "is not 1 or 2");
+  if (ITERTY != 1 && ITERTY != 2) refuse(IR, wTY, "ITERTY", "not 1 or 2");
 
   // 3. Acceleration works on the corrections of modified Newton-Raphson at a fixed load
   // level only.
@@ -115,7 +115,7 @@ void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int&
     zero_or_one(IR, ISWCH, wSW, "ISWCH");
     // The next increment is scaled by the square root of ITDES over the corrections needed.
     if (ITDES < 0)
-      refuse(IR, wDES, "ITDES", "is negative: increments are scaled by the square root of it");
+      refuse(IR, wDES, "ITDES", "negative: increments are scaled by the square root of it");
     if (ISWCH == 1) {
       {
         auto r = IR.read();
@@ -160,7 +160,7 @@ void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int&
              {ac.R1C, ac.R2C});
     // The cut-out window on the acceleration factor runs from 1/R1C to R1C.
     if (ac.R1C == 0.0)
-      refuse(IR, w1, "R1C", "is zero with IACC = 1: the acceleration cut-out divides by it");
+      refuse(IR, w1, "R1C", "zero with IACC = 1: the acceleration cut-out divides by it");
   }
 }
 

@@ -32,8 +32,7 @@ void read_loads_supports_springs(Reader& IR, Report& IW, int NV, Vec& QFI, IVec&
   }
   // The spring list has room for four springs.
   if (NSPR < 0 || NSPR > 4)
-    throw InputError(
-        input_problem(IR.file(), IR.last_line(), "NSPR", IR.last_text(), "is outside 0 to 4"));
+    throw InputError(IR.file(), IR.last_line(), "NSPR", IR.last_text(), "outside 0 to 4");
   if (NSPR != 0) {
     {
       auto r = IR.read();
@@ -41,9 +40,8 @@ void read_loads_supports_springs(Reader& IR, Report& IW, int NV, Vec& QFI, IVec&
         r(IVSPR[k], "IVSPR", k + 1);
         // The assembly adds each spring to a diagonal entry of the structure matrix.
         if (IVSPR[k] < 1 || IVSPR[k] > NV)
-          throw InputError(input_problem(
-              IR.file(), IR.last_line(), "IVSPR(" + std::to_string(k + 1) + ")",
-              std::to_string(IVSPR[k]), "is outside 1 to NV = " + std::to_string(NV)));
+          throw InputError(IR.file(), IR.last_line(), "IVSPR(" + std::to_string(k + 1) + ")",
+                           std::to_string(IVSPR[k]), "outside 1 to NV = " + std::to_string(NV));
       }
     }
     {

@@ -36,8 +36,7 @@ void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& X, Node2& Z, d
   // Any other type would silently fall into one of the strain branches of the bar routines
   // (Green's strain below 1, a log strain above 4) or into the unit tangent of type 0.
   if (ITYPE < 1 || ITYPE > 4)
-    throw InputError(
-        input_problem(IR.file(), itype_line, "ITYPE", itype_text, "is outside 1 to 4"));
+    throw InputError(IR.file(), itype_line, "ITYPE", itype_text, "outside 1 to 4");
 
   {
     auto r = IR.read();
@@ -57,8 +56,7 @@ void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& X, Node2& Z, d
   ALEN = std::sqrt(x0 * x0 + z0 * z0);
   // Strains, forces and tangents all divide by the initial length.
   if (ALEN == 0.0)
-    throw InputError(
-        input_problem(IR.file(), IR.last_line(), "ALEN", "0", "is zero: nodes 1 and 2 coincide"));
+    throw InputError(IR.file(), IR.last_line(), "ALEN", "0", "nodes 1 and 2 coincide");
 
   read_loads_supports_springs(IR, IW, NV, QFI, IBC, NSPR, IVSPR, SPRK, K15);
 }

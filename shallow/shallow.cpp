@@ -31,9 +31,7 @@ void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& /*X*/, Node2& 
       {NV, EA, AL, ANIT});
   if (NV != 4 && NV != 5) throw Stop{"INPUT 1000", kExitInput};
   // Every bar routine divides by the length.
-  if (AL == 0.0)
-    throw InputError(
-        input_problem(IR.file(), al_line, "AL", al_text, "is zero: the bar has no length"));
+  if (AL == 0.0) throw InputError(IR.file(), al_line, "AL", al_text, "the bar has no length");
 
   {
     auto r = IR.read();
