@@ -109,7 +109,6 @@ std::set<int> inc_list(const std::string& t) {
 
 Options parse_options(int argc, char** argv) {
   Options o;
-  int pending = -1;            // a --plot given before its --svg
   bool explicit_kind = false;  // the last --svg has its --plot
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -143,9 +142,8 @@ Options parse_options(int argc, char** argv) {
     if (name == "--csv") {
       o.csv = v;
     } else if (name == "--svg") {
-      o.svgs.push_back({v, pending < 0 ? PlotKind::path : static_cast<PlotKind>(pending)});
-      explicit_kind = pending >= 0;
-      pending = -1;
+      o.svgs.push_back({v, PlotKind::path});
+      explicit_kind = false;
     } else if (name == "--plot") {
       PlotKind k = (v == "path"          ? PlotKind::path
                     : v == "convergence" ? PlotKind::convergence
@@ -154,12 +152,10 @@ Options parse_options(int argc, char** argv) {
                                          : throw UsageError{"--plot " + v +
                                                       ": not one of path, convergence, "
                                                             "passes, steps"});
-      if (!o.svgs.empty() && !explicit_kind) {
-        o.svgs.back().second = k, explicit_kind = true;
-      } else {
-        if (pending >= 0) throw UsageError{"--plot " + v + ": two --plot for one --svg"};
-        pending = static_cast<int>(k);
+      if (o.svgs.empty() || explicit_kind) {
+        throw UsageError{"--plot " + v + ": not after an --svg FILE of its own"};
       }
+      o.svgs.back().second = k, explicit_kind = true;
     } else if (name == "--x" || name == "--y") {
       std::optional<Quantity> q = parse_quantity(v);
       if (!q) {
@@ -185,7 +181,6 @@ Options parse_options(int argc, char** argv) {
   }
   if (o.help || o.version) return o;
   if (o.inputs.empty()) throw UsageError{"no report given"};
-  if (pending >= 0) throw UsageError{"--plot without its --svg FILE"};
   if (o.labels.size() > o.inputs.size()) {
     throw UsageError{"--label given " + std::to_string(o.labels.size()) + " times for " +
                      std::to_string(o.inputs.size()) + " inputs"};
