@@ -194,7 +194,7 @@ Chart steps_chart(const PlotInput& in) {
         Point pt{double(r.inc), *r.load_step};
         (r.failed ? step.failed : step.lines.back()).push_back(pt);
         if (r.switched) step.switches.push_back(pt);
-        if (r.sign_reversed) step.reversals.push_back(pt);
+        if (r.sign_reversed && !r.failed) step.reversals.push_back(pt);
       }
       if (r.arc_length && !r.failed) arc.lines.back().push_back({double(r.inc), *r.arc_length});
     }
