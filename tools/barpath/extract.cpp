@@ -295,6 +295,7 @@ void Scanner::note_early() {
     if (p_.rows.empty())
       p_.early = "the report ends before the final displacements" + why + ": no point";
   } else if (cur_) {
+    if (!cur_->passes.empty()) p_.stopped = cur_, p_.stopped->failed = true;
     std::string last = p_.rows.empty()
                            ? "no increment is complete"
                            : "the path goes up to increment " + std::to_string(p_.rows.back().inc);

@@ -49,7 +49,10 @@ struct Path {
   std::optional<double> betok;               // convergence tolerance, when the run has one
   bool from_trace = false;
   std::vector<Row> rows;  // complete increments, in order
-  std::string early;      // how far a run that ends early got; empty for a complete one
+  // The passes of an increment that the run stopped in (ITER 100 and the like): no point of
+  // the path, but what the convergence plot shows of how the method failed.
+  std::optional<Row> stopped;
+  std::string early;  // how far a run that ends early got; empty for a complete one
 };
 
 // Reads the report or trace in `file` (a trace opens with "# nlbar trace = 1"); throws

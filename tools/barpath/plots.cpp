@@ -118,6 +118,9 @@ Chart convergence_chart(const PlotInput& in) {
       if (!r.passes.empty() && (in.opt.incs.empty() || in.opt.incs.count(r.inc)))
         rows.push_back(&r);
     }
+    if (p.stopped && (in.opt.incs.empty() || in.opt.incs.count(p.stopped->inc))) {
+      rows.push_back(&*p.stopped);
+    }
     if (rows.empty()) {
       throw UsageError{"--plot convergence: " + p.name +
                        (p.program == Program::barinc

@@ -31,5 +31,4 @@ Chart make_chart(PlotKind kind, const PlotInput& in);
 // Throws UsageError when --x or --y names a variable that a run does not have.
 void check_axes(const PlotInput& in);
 
-
 }  // namespace barpath
