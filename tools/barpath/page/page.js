@@ -177,7 +177,7 @@
   $('path').addEventListener('click', (ev) => { const hit = nearest(ev); if (hit) { selectRun(hit.r.index); go(hit.i); } });
 
   // --- The bar, to scale: one scale for x and z, fixed over the run so the frame stays still ---
-  const BW = 640, BM = 60;
+  const BW = 640, BM = 100;  // room beside the nodes for supports, springs and load labels
   let frame = null;
   function barFrame(r) {
     const dt = (v, i) => (r.c['dt' + v] ? r.c['dt' + v][i] : 0), xs = [...r.x], zs = [...r.z];
@@ -215,20 +215,20 @@
       for (let j = 1; j < 8; ++j) d += `L${g[0] + dx * j / 8 + (j % 2 ? nx : -nx)} ${g[1] + dz * j / 8 + (j % 2 ? nz : -nz)}`;
       el(svg, 'path', { class: 'spring', d: d + `L${a} ${b}` });
       el(svg, 'path', { class: 'support', d: alongX ? `M${g[0]} ${g[1] - 10}v20` : `M${g[0] - 10} ${g[1]}h20` });
-      el(svg, 'text', { x: g[0] + 4, y: g[1] + (alongX ? -12 : 16) }, 'k = ' + fmt(k, 4));
+      el(svg, 'text', { x: g[0], y: g[1] + 26, 'text-anchor': 'middle' }, 'k = ' + fmt(k, 4));
     }
     // The load's direction at each free variable that carries a load (its sign follows the load factor).
     const lam = r.c.lambda[i];
     for (let v = 1; v <= 4; ++v) {
       const q = r.qfi[v - 1] || 0;
-      if (q === 0) continue;
+      if (q === 0 || r.ibc[v - 1] === 1) continue;  // a variable held at zero carries no load
       const n = (v - 1) % 2, dir = Math.sign(q) * (lam < 0 ? -1 : 1), [a, b] = p[n];
       const prescribed = r.ibc[v - 1] === -1, len = 44;
       const [ex, ez] = v <= 2 ? [a + dir * len, b] : [a, b - dir * len];
       const [tx, tz] = v <= 2 ? [a + dir * len, b] : [a, b - dir * len];
       const [hx, hz] = v <= 2 ? [-dir * 8, 4] : [4, dir * 8];
       el(svg, 'path', { class: 'load', d: `M${a} ${b}L${ex} ${ez}M${tx} ${tz}l${hx} ${hz}M${tx} ${tz}l${v <= 2 ? hx : -hx} ${v <= 2 ? -hz : hz}`, fill: 'none' });
-      el(svg, 'text', { x: ex + 4, y: ez - 4 }, (prescribed ? 'prescribed ' : 'load ') + fmt(lam * q, 4));
+      el(svg, 'text', { x: ex, y: ez + (v <= 2 ? -8 : dir > 0 ? -6 : 16), 'text-anchor': 'middle' }, (prescribed ? 'prescribed ' : 'load ') + fmt(lam * q, 4));
     }
     const force = r.c.force[i], kind = force > 0 ? 'tension' : force < 0 ? 'compression' : 'no force';
     el(svg, 'line', { class: 'bar ' + (force < 0 ? 'compression' : 'tension'), x1: p[0][0], y1: p[0][1], x2: p[1][0], y2: p[1][1] });
