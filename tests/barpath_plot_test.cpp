@@ -15,7 +15,8 @@ namespace {
 // ---- The plot ----
 
 TEST(Barpath, PlotHasOneSeriesPerReportWithItsPoints) {
-  std::string dir = fresh_dir("barpath_plot");
+  const TempDir tmp("barpath_plot");
+  const std::string& dir = tmp.path();
   make_report("barinc", "barinc_short.dat", dir, "inc.txt");
   make_report("baritr", "baritr_short.dat", dir, "itr.txt");
   make_report("bararc", "bararc_short.dat", dir, "arc.txt");
@@ -84,7 +85,8 @@ class Ticks : public ::testing::TestWithParam<TickCase> {};
 
 TEST_P(Ticks, AreRoundNumbersSpanningTheData) {
   const TickCase& c = GetParam();
-  std::string dir = fresh_dir(std::string("barpath_ticks_") + c.name);
+  const TempDir tmp(std::string("barpath_ticks_") + c.name);
+  const std::string& dir = tmp.path();
   make_report(c.program, c.input, dir, "r.txt");
   RunResult r = barpath({"r.txt", "--svg", "r.svg", "--x", "4"}, dir);
   ASSERT_EQ(r.code, 0) << r.err;

@@ -47,7 +47,8 @@ class Extraction : public ::testing::TestWithParam<ExtractCase> {};
 
 TEST_P(Extraction, RowsHoldTheReportValues) {
   const ExtractCase& c = GetParam();
-  std::string dir = fresh_dir(std::string("barpath_extract_") + c.program);
+  const TempDir tmp(std::string("barpath_extract_") + c.program);
+  const std::string& dir = tmp.path();
   make_report(c.program, c.input, dir, "r.txt");
   RunResult r = barpath({"r.txt"}, dir);
   ASSERT_EQ(r.code, 0) << r.err;
@@ -118,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
 // increment sizing also undoes (the next predictor starts from the old total: increment 3
 // "TOTAL LD FACTOR =     1.500", increment 5 "2.799" = 1.5 + 1.299).
 TEST(Barpath, FailedBararcIncrementsAreMarkedAndNotJoined) {
-  std::string dir = fresh_dir("barpath_failed");
+  const TempDir tmp("barpath_failed");
+  const std::string& dir = tmp.path();
   make_report("bararc", "bararc_failed.dat", dir, "f.txt");
   RunResult r = barpath({"f.txt", "--csv", "f.csv", "--svg", "f.svg"}, dir);
   ASSERT_EQ(r.code, 0) << r.err;
@@ -157,7 +159,8 @@ class CutReport : public ::testing::TestWithParam<Cut> {};
 
 TEST_P(CutReport, GivesThePathUpToTheLastCompleteIncrement) {
   const Cut& c = GetParam();
-  std::string dir = fresh_dir(std::string("barpath_cut_") + c.name);
+  const TempDir tmp(std::string("barpath_cut_") + c.name);
+  const std::string& dir = tmp.path();
   make_report("bararc", "bararc_short.dat", dir, "full.txt");
   std::string full = read_file(dir + "/full.txt");
   size_t at = 0;
@@ -196,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // baritr stopped by "ITER 100" in increment 8 of 10 (the limit point of examples/baritr).
 TEST(Barpath, StoppedRunSaysHowFarItGot) {
-  std::string dir = fresh_dir("barpath_stopped");
+  const TempDir tmp("barpath_stopped");
+  const std::string& dir = tmp.path();
   make_report("baritr", "examples/baritr/limit.dat", dir, "lim.txt");
   RunResult r = barpath({"lim.txt"}, dir);
   ASSERT_EQ(r.code, 0);
@@ -266,7 +270,8 @@ TEST(Barpath, ReadsThreeDigitExponentsOverflowAndNotANumber) {
       "",
       " AXIAL FORCE IN BAR IS   1.0000    ",
   };
-  std::string dir = fresh_dir("barpath_fragment");
+  const TempDir tmp("barpath_fragment");
+  const std::string& dir = tmp.path();
   std::string text;
   for (const std::string& l : report) text += l + "\r\n";
   write_file(dir + "/a,b.txt", text);
@@ -292,7 +297,8 @@ TEST(Barpath, ReadsThreeDigitExponentsOverflowAndNotANumber) {
 // ---- Command line and bad input ----
 
 TEST(Barpath, TableGoesToStandardOutputOrTheCsvFile) {
-  std::string dir = fresh_dir("barpath_outputs");
+  const TempDir tmp("barpath_outputs");
+  const std::string& dir = tmp.path();
   make_report("barinc", "barinc_short.dat", dir, "r.txt");
   RunResult out = barpath({"r.txt"}, dir);
   RunResult csv = barpath({"r.txt", "--csv=t.csv"}, dir);
@@ -319,7 +325,8 @@ class BadInput : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadInput, OneLineExitTwoAndNothingWritten) {
   const BadCase& c = GetParam();
-  std::string dir = fresh_dir(std::string("barpath_bad_") + c.name);
+  const TempDir tmp(std::string("barpath_bad_") + c.name);
+  const std::string& dir = tmp.path();
   make_report("barinc", "barinc_short.dat", dir, "r.txt");
   write_file(dir + "/notes.txt",
              "Load path of the bar, taken from the report by hand:\r\n"

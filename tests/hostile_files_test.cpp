@@ -33,7 +33,8 @@ TEST(HostileFiles, ReportThatCannotBeWritten) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.report);
-    const std::string dir = fresh_dir("hostile_report");
+    const TempDir tmp("hostile_report");
+    const std::string& dir = tmp.path();
     write_file(dir + "/in.dat", input);
     fs::create_directory(dir + "/sub");
     fs::create_symlink("in.dat", dir + "/link.txt");
@@ -53,7 +54,8 @@ TEST(HostileFiles, ReportThatCannotBeWritten) {
 TEST(HostileFiles, FullDeviceForEveryProgram) {
   for (const Example& ex : examples()) {
     SCOPED_TRACE(ex.program);
-    const std::string dir = fresh_dir("hostile_full_all");
+    const TempDir tmp("hostile_full_all");
+    const std::string& dir = tmp.path();
     const std::string input = input_of(ex);
     write_file(dir + "/in.dat", input);
     write_file(dir + "/RESOUT", kEarlierResout);
@@ -70,7 +72,8 @@ TEST(HostileFiles, FullDeviceForEveryProgram) {
 TEST(HostileFiles, ClosedPipeAsStandardOutput) {
   for (const Example& ex : examples()) {
     SCOPED_TRACE(ex.program);
-    const std::string dir = fresh_dir("hostile_pipe");
+    const TempDir tmp("hostile_pipe");
+    const std::string& dir = tmp.path();
     write_file(dir + "/in.dat", input_of(ex));
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
@@ -99,7 +102,8 @@ TEST(HostileFiles, FullDeviceEndsARunOfCountlessIncrements) {
   const Example& ex = examples()[0];
   const auto lines = record_lines(ex);
   const std::string input = replace_value(lines, lines.size() - 1, 1, "2147483647");
-  const std::string dir = fresh_dir("hostile_full");
+  const TempDir tmp("hostile_full");
+  const std::string& dir = tmp.path();
   write_file(dir + "/in.dat", input);
   const RunResult r = nlbar::test::run(exe(ex.program), {"in.dat", "/dev/full"}, dir);
   EXPECT_EQ(r.code, 2);
@@ -107,7 +111,8 @@ TEST(HostileFiles, FullDeviceEndsARunOfCountlessIncrements) {
 }
 
 TEST(HostileFiles, InputThatCannotBeRead) {
-  const std::string dir = fresh_dir("hostile_input");
+  const TempDir tmp("hostile_input");
+  const std::string& dir = tmp.path();
   fs::create_directory(dir + "/sub");
   for (const auto& ex : examples()) {
     RunResult r = nlbar::test::run(exe(ex.program), {"none.dat", "out.txt"}, dir);
@@ -141,7 +146,8 @@ TEST(HostileFiles, TypedFileNames) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const std::string dir = fresh_dir("hostile_typed");
+    const TempDir tmp("hostile_typed");
+    const std::string& dir = tmp.path();
     write_file(dir + "/in.dat", input);
     const RunResult r = nlbar::test::run(exe(ex.program), {}, dir, row.keyboard);
     EXPECT_EQ(r.code, row.code);
@@ -167,7 +173,7 @@ const std::string& good_resin() {
   static const std::string resin = [] {
     const Outcome o = run_on("bararc", input_of(first_run()));
     EXPECT_EQ(o.result.code, 0) << o.result.err;
-    return read_file(o.dir + "/RESOUT");
+    return read_file(o.dir.path() + "/RESOUT");
   }();
   return resin;
 }
@@ -176,7 +182,7 @@ const std::vector<std::string>& second_report() {
   static const std::vector<std::string> lines = [] {
     const Outcome o = run_on("bararc", second_input(), &good_resin());
     EXPECT_EQ(o.result.code, 0) << o.result.err;
-    return report_lines(o.dir + "/out.txt");
+    return report_lines(o.dir.path() + "/out.txt");
   }();
   return lines;
 }
@@ -214,12 +220,14 @@ TEST(HostileRestart, DamagedResinEndsTheRunBeforeAnyIncrement) {
     SCOPED_TRACE(row.what);
     const Outcome o = run_on("bararc", second_input(), row.resin);
     expect_input_error("bararc", o, row.message, second_report());
-    EXPECT_EQ(read_file(o.dir + "/RESIN"), row.resin ? *row.resin : "");
-    for (const auto& line : report_lines(o.dir + "/out.txt"))
+    EXPECT_EQ(read_file(o.dir.path() + "/RESIN"), row.resin ? *row.resin : "");
+    for (const auto& line : report_lines(o.dir.path() + "/out.txt"))
       EXPECT_EQ(line.find("INCREMENT NO."), std::string::npos);
   }
 
-  const std::string dir = fresh_dir("hostile_resin_dir");
+  const TempDir tmp("hostile_resin_dir");
+
+  const std::string& dir = tmp.path();
   write_file(dir + "/in.dat", second_input());
   fs::create_directory(dir + "/RESIN");
   const RunResult r = nlbar::test::run(exe("bararc"), {"in.dat", "out.txt"}, dir);
@@ -235,7 +243,8 @@ TEST(HostileRestart, HugeResinWithLittleMemory) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "address space limits do not apply under AddressSanitizer";
 #endif
-  const std::string dir = fresh_dir("hostile_resin_huge");
+  const TempDir tmp("hostile_resin_huge");
+  const std::string& dir = tmp.path();
   write_file(dir + "/in.dat", second_input());
   write_file(dir + "/RESOUT", kEarlierResout);
   auto run_limited = [&] {
@@ -265,7 +274,8 @@ TEST(HostileRestart, HugeResinWithLittleMemory) {
 TEST(HostileRestart, ResoutThatCannotBeReplaced) {
   const std::string input = input_of(first_run());
   {
-    const std::string dir = fresh_dir("hostile_resout_dir");
+    const TempDir tmp("hostile_resout_dir");
+    const std::string& dir = tmp.path();
     write_file(dir + "/in.dat", input);
     fs::create_directory(dir + "/RESOUT");
     write_file(dir + "/RESOUT/kept", "kept");
@@ -276,7 +286,8 @@ TEST(HostileRestart, ResoutThatCannotBeReplaced) {
     EXPECT_EQ(read_file(dir + "/in.dat"), input);
   }
   {
-    const std::string dir = fresh_dir("hostile_resout_link");
+    const TempDir tmp("hostile_resout_link");
+    const std::string& dir = tmp.path();
     write_file(dir + "/in.dat", input);
     fs::create_symlink("in.dat/RESOUT", dir + "/RESOUT");
     const RunResult r = nlbar::test::run(exe("bararc"), {"in.dat", "out.txt"}, dir);
@@ -285,7 +296,8 @@ TEST(HostileRestart, ResoutThatCannotBeReplaced) {
     EXPECT_EQ(read_file(dir + "/in.dat"), input);
   }
   {
-    const std::string dir = fresh_dir("hostile_resout_device");
+    const TempDir tmp("hostile_resout_device");
+    const std::string& dir = tmp.path();
     write_file(dir + "/in.dat", input);
     fs::create_symlink("/dev/full", dir + "/RESOUT");
     const RunResult r = nlbar::test::run(exe("bararc"), {"in.dat", "out.txt"}, dir);

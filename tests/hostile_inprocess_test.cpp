@@ -20,6 +20,7 @@
 #include "common/frame.h"
 #include "common/report.h"
 #include "tests/support/run.h"
+#include "tests/support/text.h"
 
 // Every allocation of the program is counted: the bytes in use now and the most in use since
 // the last reset. Each block carries its size in front of it.
@@ -158,11 +159,6 @@ class Generated : public std::streambuf {
   char chunk_[4096];
 };
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 struct Ended {
   int code;
   std::string out, err;
@@ -200,7 +196,8 @@ TEST(ReportWrites, DeviceFullAtAnyByteEndsTheRunWithExitCode2) {
         EXPECT_EQ(e.code, 0) << room;
       } else {
         ASSERT_EQ(e.code, 2) << room;
-        ASSERT_EQ(e.err, lower(p.info->name) + ": error writing report file out.txt\n") << room;
+        ASSERT_EQ(e.err, nlbar::test::lower(p.info->name) + ": error writing report file out.txt\n")
+            << room;
       }
     }
   }
@@ -303,7 +300,8 @@ TEST(FixedFiles, NeitherInputNorReportMayBeOne) {
   namespace fs = std::filesystem;
   const nlbar::ProgramInfo info{"FAKE", "", {"RESIN", "RESOUT"}};
   auto body = [](Units& u) { u.IW.write(R"(1X "DONE")"); };
-  const std::string dir = nlbar::test::fresh_dir("hostile_fixed");
+  const nlbar::test::TempDir tmp("hostile_fixed");
+  const std::string& dir = tmp.path();
   struct Back {
     fs::path to = fs::current_path();
     ~Back() { fs::current_path(to); }

@@ -1,6 +1,7 @@
 // The solution-control input of bararc: which groups are read for each switch combination,
-// the echo of every group as laid out (written out by hand from the layout rules), the two
-// specified stops and the checks that refuse switch values with no defined meaning.
+// the echo of every group as laid out (written out by hand from the layout rules), its two
+// stops (INPUT2 1009, INPUT2 1100) and the checks that refuse switch values with no defined
+// meaning.
 #include "bararc/input2.h"
 
 #include <gtest/gtest.h>

@@ -14,6 +14,7 @@
 #include "common/stop.h"
 #include "large/large.h"
 #include "tests/support/run.h"
+#include "tests/support/sink.h"
 
 namespace {
 
@@ -22,13 +23,7 @@ using nlbar::Mat4;
 using nlbar::Node2;
 using nlbar::Vec;
 
-using nlbar::test::split_lines;
-
-struct Sink {
-  std::ostringstream s;
-  nlbar::Report IW{s};
-  std::vector<std::string> lines() const { return split_lines(s.str()); }
-};
+using nlbar::test::Sink;
 
 struct Input {
   double E = 0, ARA = 0, ALEN = 0, ANIT = 0, K15 = 0, POISS = 0;

@@ -7,31 +7,25 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/stop.h"
 #include "tests/support/run.h"
+#include "tests/support/text.h"
 
 namespace nlbar::arc {
 namespace {
 
 using test::exe;
-using test::fresh_dir;
+using test::le;
 using test::read_file;
 using test::run;
 using test::source_path;
+using test::TempDir;
 using test::write_file;
 namespace fs = std::filesystem;
-
-// Eight bytes of an IEEE double given by its bit pattern, least significant byte first.
-std::string le(std::uint64_t bits) {
-  std::string s;
-  for (int i = 0; i < 8; ++i) s.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
-  return s;
-}
 
 // AN = 1.5, ALN = 5, ARN = 2, CSTIF0 = 0.25, FACTOT = -3, DT = (0, 1, 0, -2, 0.125).
 RestartRecord known_state() {
@@ -51,8 +45,7 @@ class InDir : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = fs::current_path();
-    dir_ = fresh_dir("restart");
-    fs::current_path(dir_);
+    fs::current_path(dir_.path());
   }
   void TearDown() override { fs::current_path(old_); }
   std::string message_of_read() {
@@ -66,7 +59,7 @@ class InDir : public ::testing::Test {
     return "read";
   }
   fs::path old_;
-  std::string dir_;
+  TempDir dir_{"restart"};
 };
 
 TEST_F(InDir, ResoutHoldsTheRecordFramedByteForByte) {
@@ -206,8 +199,10 @@ TEST(RestartRun, ContinuationRepeatsTheUninterruptedRun) {
   // RESOUT copied to RESIN, and six more with the controls the first run printed at its end.
   // The second half passes the limit point, so the sign rule and CSTIF relative to the stored
   // CSTIF0 are part of what must repeat.
-  const std::string whole = fresh_dir("restart_whole");
-  const std::string parts = fresh_dir("restart_parts");
+  const TempDir whole_tmp("restart_whole");
+  const std::string& whole = whole_tmp.path();
+  const TempDir parts_tmp("restart_parts");
+  const std::string& parts = parts_tmp.path();
   for (const char* f : {"chain_whole.dat", "chain_first.dat", "chain_second.dat"}) {
     fs::copy_file(source_path(std::string("tests/data/bararc/") + f), whole + "/" + f);
     fs::copy_file(source_path(std::string("tests/data/bararc/") + f), parts + "/" + f);
@@ -234,7 +229,8 @@ TEST(RestartRun, ContinuationRepeatsTheUninterruptedRun) {
 }
 
 TEST(RestartRun, RestartWithABadResinEndsBeforeAnyIncrement) {
-  const std::string dir = fresh_dir("restart_bad");
+  const TempDir tmp("restart_bad");
+  const std::string& dir = tmp.path();
   fs::copy_file(source_path("tests/data/bararc/chain_second.dat"), dir + "/in.dat");
   write_file(dir + "/RESIN", known_file().substr(0, 40));
   const test::RunResult r = run(exe("bararc"), {"in.dat", "out.txt"}, dir);

@@ -20,11 +20,11 @@ namespace nlbar::test::hostile {
 
 namespace fs = std::filesystem;
 using nlbar::test::exe;
-using nlbar::test::fresh_dir;
 using nlbar::test::read_file;
 using nlbar::test::report_lines;
 using nlbar::test::RunResult;
 using nlbar::test::source_path;
+using nlbar::test::TempDir;
 using nlbar::test::write_file;
 
 // An example input and, for each of its lines, the quantities its values are read into, in
@@ -155,24 +155,24 @@ inline const std::string kEarlierResout = "RESOUT of an earlier run";
 // One run in a fresh directory on `input` saved as in.dat, report to out.txt. A bararc run
 // finds an earlier RESOUT there and, when `resin` is given, that RESIN.
 struct Outcome {
+  TempDir dir;
   RunResult result;
-  std::string dir;
   std::vector<std::string> files;  // names left in the directory, sorted
 };
 
 inline Outcome run_on(const std::string& program, const std::string& input,
                       const std::string* resin = nullptr) {
-  Outcome o;
-  o.dir = fresh_dir("hostile_" + program);
-  write_file(o.dir + "/in.dat", input);
-  if (program == "bararc") write_file(o.dir + "/RESOUT", kEarlierResout);
-  if (resin != nullptr) write_file(o.dir + "/RESIN", *resin);
-  o.result = nlbar::test::run(exe(program), {"in.dat", "out.txt"}, o.dir);
+  Outcome o{TempDir("hostile_" + program), {}, {}};
+  const std::string& dir = o.dir.path();
+  write_file(dir + "/in.dat", input);
+  if (program == "bararc") write_file(dir + "/RESOUT", kEarlierResout);
+  if (resin != nullptr) write_file(dir + "/RESIN", *resin);
+  o.result = nlbar::test::run(exe(program), {"in.dat", "out.txt"}, dir);
   std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(o.dir)) names.insert(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
   o.files.assign(names.begin(), names.end());
-  EXPECT_EQ(read_file(o.dir + "/in.dat"), input) << "the input file was changed";
-  fs::remove(o.dir + "/in.dat");  // some inputs are megabytes long
+  EXPECT_EQ(read_file(dir + "/in.dat"), input) << "the input file was changed";
+  fs::remove(dir + "/in.dat");  // some inputs are megabytes long
   return o;
 }
 
@@ -183,7 +183,7 @@ inline const std::vector<std::string>& intact_report(const Example& ex) {
   if (it == cache.end()) {
     const Outcome o = run_on(ex.program, input_of(ex));
     EXPECT_EQ(o.result.code, 0) << o.result.err;
-    it = cache.emplace(ex.path, report_lines(o.dir + "/out.txt")).first;
+    it = cache.emplace(ex.path, report_lines(o.dir.path() + "/out.txt")).first;
   }
   return it->second;
 }
@@ -198,11 +198,11 @@ inline void expect_input_error(const std::string& program, const Outcome& o,
   EXPECT_EQ(o.result.out, "");
   if (program == "bararc") {
     EXPECT_EQ(o.files, (std::vector<std::string>{"RESIN", "RESOUT", "in.dat", "out.txt"}));
-    EXPECT_EQ(read_file(o.dir + "/RESOUT"), kEarlierResout);
+    EXPECT_EQ(read_file(o.dir.path() + "/RESOUT"), kEarlierResout);
   } else {
     EXPECT_EQ(o.files, (std::vector<std::string>{"in.dat", "out.txt"}));
   }
-  const auto lines = report_lines(o.dir + "/out.txt");
+  const auto lines = report_lines(o.dir.path() + "/out.txt");
   ASSERT_LE(lines.size(), whole.size());
   for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], whole[i]) << "line " << i + 1;
 }
@@ -215,7 +215,7 @@ inline void expect_input_error(const Example& ex, const Outcome& o, const std::s
 inline void expect_intact(const Example& ex, const Outcome& o) {
   EXPECT_EQ(o.result.code, 0) << o.result.err;
   EXPECT_EQ(o.result.err, "");
-  EXPECT_EQ(report_lines(o.dir + "/out.txt"), intact_report(ex));
+  EXPECT_EQ(report_lines(o.dir.path() + "/out.txt"), intact_report(ex));
 }
 
 }  // namespace nlbar::test::hostile
