@@ -166,7 +166,7 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
   int code = kExitNormal;
   {
     Reader IR(input, input_name, 5);
-    Report IW(report);
+    Report IW(report, kReportBlock);
     Units units{IR, IW, limits};
     try {
       body(units);
