@@ -1,11 +1,13 @@
-// nlbar_bench_start [RUNS]: the cost of a tiny run against the cost of starting a process.
+// nlbar_bench_start [RUNS [BIN-DIR]]: the cost of a tiny run against the cost of starting a
+// process.
 //
 // A parameter study runs a program many times on small inputs, so the time from exec to exit
 // matters more there than the speed of the analysis. Each program runs on a small input with
 // limited output (a few increments, a report of a few KB) and /bin/true runs beside it,
 // interleaved one for one, RUNS times each (default 1000), so that a change in the machine's
 // load touches both alike. Each run is timed in this process from posix_spawn to the end of
-// waitpid, console output to /dev/null. The medians and their ratio are printed.
+// waitpid, console output to /dev/null. The medians and their ratio are printed. BIN-DIR runs
+// the programs of another build (to compare two builds in the same conditions).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -93,13 +95,18 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 1000;
   if (runs < 1) {
-    std::fprintf(stderr, "usage: nlbar_bench_start [RUNS]\n");
+    std::fprintf(stderr, "usage: nlbar_bench_start [RUNS [BIN-DIR]]\n");
     return 2;
   }
-  const Program programs[] = {{"barinc", NLBAR_BARINC_EXE, kBarinc},
-                              {"barnew", NLBAR_BARNEW_EXE, kBarnew},
-                              {"baritr", NLBAR_BARITR_EXE, kBaritr},
-                              {"bararc", NLBAR_BARARC_EXE, kBararc}};
+  Program programs[] = {{"barinc", NLBAR_BARINC_EXE, kBarinc},
+                        {"barnew", NLBAR_BARNEW_EXE, kBarnew},
+                        {"baritr", NLBAR_BARITR_EXE, kBaritr},
+                        {"bararc", NLBAR_BARARC_EXE, kBararc}};
+  std::vector<std::string> other;
+  if (argc > 2) {
+    for (Program& p : programs) other.push_back(std::string(argv[2]) + "/" + p.name);
+    for (std::size_t i = 0; i < other.size(); ++i) programs[i].exe = other[i].c_str();
+  }
   char dir[] = "/tmp/nlbar-start-XXXXXX";
   if (mkdtemp(dir) == nullptr || chdir(dir) != 0) {
     std::perror("nlbar_bench_start: work directory");

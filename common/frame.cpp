@@ -85,10 +85,13 @@ bool same_file(const std::string& a, const std::string& b) {
 // that does not exist yet the same path.
 const std::string* fixed_file(const ProgramInfo& info, const std::string& name) {
   for (const std::string& f : info.fixed_files) {
+    if (same_file(name, f)) return &f;
+    // Only a path whose last part is the fixed file's name can lead to its path.
+    if (fs::path(name).filename() != f) continue;
     std::error_code ec1, ec2;
     const fs::path a = fs::weakly_canonical(fs::absolute(name), ec1);
     const fs::path b = fs::weakly_canonical(fs::absolute(f), ec2);
-    if (same_file(name, f) || (!ec1 && !ec2 && a == b)) return &f;
+    if (!ec1 && !ec2 && a == b) return &f;
   }
   return nullptr;
 }

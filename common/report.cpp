@@ -217,7 +217,7 @@ Report::Report(std::ostream& out, std::size_t block)
   // A whole block and a few statements beyond it, from the start: the memory of a run does not
   // depend on the length of its report.
   cap_ = block_ + 4096;
-  buf_ = std::make_unique<char[]>(cap_);
+  buf_.reset(new char[cap_]);  // not cleared: pages a short report never reaches stay untouched
 }
 
 // What is still held goes out; a failure stays in the state of the stream for its owner.
@@ -247,7 +247,7 @@ void Report::flush() {
 void Report::reserve(std::size_t more) {
   if (len_ + more <= cap_) return;
   const std::size_t cap = std::max(2 * cap_, len_ + more);
-  auto grown = std::make_unique<char[]>(cap);
+  std::unique_ptr<char[]> grown(new char[cap]);
   std::memcpy(grown.get(), buf_.get(), len_);
   buf_ = std::move(grown);
   cap_ = cap;
