@@ -6,6 +6,7 @@
 // settled on the exact decimal expansion.
 #include "common/gfield.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -34,10 +35,15 @@ __extension__ typedef unsigned __int128 U128;
 
 constexpr int kDirectMaxDigits = 15;  // 10^15 and the digits below it fit 64 bits
 
-U128 pow10_128(int k) {  // 10^k for 0 <= k <= 38
-  U128 p = 1;
-  for (int i = 0; i < k; ++i) p *= 10;
+constexpr auto kPow10 = [] {  // 10^k for 0 <= k <= 38, all that fit 128 bits
+  std::array<U128, 39> p{};
+  p[0] = 1;
+  for (std::size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 10;
   return p;
+}();
+
+U128 pow10_128(int k) {
+  return kPow10[static_cast<std::size_t>(k)];
 }
 
 // a (positive, normal) = m * 2^q, rounded to d <= kDirectMaxDigits significant digits, half
