@@ -107,6 +107,8 @@ std::optional<fs::path> full_path(const std::string& name) {
 const std::string* fixed_file(const ProgramInfo& info, const std::string& name) {
   for (const std::string& f : info.fixed_files) {
     if (same_file(name, f)) return &f;
+    // Only a path whose last part is the fixed file's name can lead to its path.
+    if (fs::path(name).filename() != f) continue;
     const auto a = full_path(name);
     const auto b = full_path(f);
     if (a && b ? *a == *b : fs::path(name).lexically_normal() == fs::path(f).lexically_normal())
@@ -208,7 +210,7 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
   int code = kExitNormal;
   {
     Reader IR(input, input_name);
-    Report IW(report);
+    Report IW(report, kReportBlock);
     Units units{IR, IW, limits};
     try {
       body(units);
