@@ -151,8 +151,9 @@ void Trace::end_row() {
   if (buf_.size() >= kFlushSize) flush();
 }
 
-void Trace::start_increment(int inc) {
+void Trace::start_increment(int inc, double load_factor) {
   inc_ = inc;
+  load_factor_ = load_factor;
   passes_ = 0;
 }
 
@@ -167,7 +168,7 @@ void Trace::pass(const PassRow& r) {
   cell_real(r.conv_factor);
   cell_real(r.oob_norm);
   cell_real(r.ref_norm);
-  cell_real(r.load_factor);
+  cell_real(r.load_factor ? *r.load_factor : load_factor_);
   cell_reals(r.dt, 5);
   cell_empty(5);  // reactions
   cell_real(r.axial_force);

@@ -38,7 +38,7 @@ struct PassRow {
   double conv_factor = 0.0;
   double oob_norm = 0.0;
   double ref_norm = 0.0;
-  double load_factor = 0.0;
+  std::optional<double> load_factor;  // none: the increment's (see start_increment)
   std::span<const double> dt;
   double axial_force = 0.0;
   std::optional<int> ls_trials;
@@ -87,8 +87,9 @@ class Trace {
   void structure(const BARDAT& b, const BARSTA& s, int NV, const Vec& QFI, const IVec& IBC,
                  bool large);
 
-  // The increment the following pass rows belong to.
-  void start_increment(int inc);
+  // The increment the following pass rows belong to, and the load factor of those that do not
+  // give their own (a program that iterates at a fixed load level).
+  void start_increment(int inc, double load_factor = 0.0);
   void pass(const PassRow& row);
   void increment(const IncrementRow& row);
   // The last row of a run that stops early: the stop message as the console shows it.
@@ -111,6 +112,7 @@ class Trace {
   std::string buf_;  // whole lines not yet written
   bool rows_ = false;
   int inc_ = 0;
+  double load_factor_ = 0.0;
   int passes_ = 0;
   double last_conv_ = 0.0;
 };
