@@ -3,8 +3,11 @@
 // trace takes does not grow with the run and a failed file never holds half a row.
 #include "common/trace.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace nlbar {
 
@@ -119,35 +122,56 @@ void Trace::begin_rows() {
   buf_ += kHeader;
 }
 
+// A row is built in row_ (every cell bounded: no row comes near its size) and appended to the
+// buffer whole.
 void Trace::cell_real(double v) {
-  buf_ += ',';
-  append_shortest(buf_, v);
+  *p_++ = ',';
+  if (std::isfinite(v)) {
+    // The rows of one increment repeat many values (the state of the converged pass is the
+    // increment's, reactions mirror the load): recent texts are kept by the value's bits.
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    Recent& e = recent_[(bits * 0x9E3779B97F4A7C15u) >> (64 - kRecentBits)];
+    if (e.len == 0 || e.bits != bits) {
+      e.bits = bits;
+      e.len =
+          static_cast<std::uint8_t>(std::to_chars(e.text, e.text + sizeof e.text, v).ptr - e.text);
+    }
+    p_ = std::copy_n(e.text, e.len, p_);
+  } else {
+    const std::string_view t = std::isnan(v) ? "nan" : v < 0 ? "-inf" : "inf";
+    p_ = std::copy(t.begin(), t.end(), p_);
+  }
 }
 
 void Trace::cell_int(long long v) {
-  buf_ += ',';
-  append_int(buf_, v);
+  *p_++ = ',';
+  p_ = std::to_chars(p_, p_ + 24, v).ptr;
 }
 
 // `cells` cells from the values, empty ones after the last value.
 void Trace::cell_reals(std::span<const double> v, std::size_t cells) {
   for (std::size_t i = 0; i < cells; ++i) {
-    buf_ += ',';
-    if (i < v.size()) append_shortest(buf_, v[i]);
+    if (i < v.size()) {
+      cell_real(v[i]);
+    } else {
+      *p_++ = ',';
+    }
   }
 }
 
 void Trace::cell_empty(int n) {
-  buf_.append(static_cast<std::size_t>(n), ',');
+  for (int i = 0; i < n; ++i) *p_++ = ',';
 }
 
 void Trace::cell_text(std::string_view s) {
-  buf_ += ',';
-  buf_ += s;
+  *p_++ = ',';
+  p_ = std::copy(s.begin(), s.end(), p_);
 }
 
 void Trace::end_row() {
-  buf_ += '\n';
+  *p_++ = '\n';
+  buf_.append(row_, static_cast<std::size_t>(p_ - row_));
   if (buf_.size() >= kFlushSize) flush();
 }
 
@@ -162,7 +186,7 @@ void Trace::pass(const PassRow& r) {
   begin_rows();
   ++passes_;
   last_conv_ = r.conv_factor;
-  buf_ += "pass";
+  p_ = std::copy_n("pass", 4, row_);
   cell_int(inc_);
   cell_int(r.pass);
   cell_real(r.conv_factor);
@@ -182,10 +206,12 @@ void Trace::pass(const PassRow& r) {
   } else {
     cell_empty(1);
   }
-  buf_ += ',';
-  for (std::size_t i = 0; i < r.ls_ratios.size(); ++i) {
-    if (i > 0) buf_ += ';';
-    append_shortest(buf_, r.ls_ratios[i]);
+  // The ratios share one cell: the first one's comma opens it, the others are joined by ';'.
+  if (r.ls_ratios.empty()) cell_empty(1);
+  for (std::size_t i = 0; i < r.ls_ratios.size() && i < 10; ++i) {
+    char* const start = p_;
+    cell_real(r.ls_ratios[i]);
+    if (i > 0) *start = ';';
   }
   for (const auto& v : {r.acc_a, r.acc_b, r.arc_root}) {
     if (v) {
@@ -201,7 +227,7 @@ void Trace::pass(const PassRow& r) {
 void Trace::increment(const IncrementRow& r) {
   if (!out_) return;
   begin_rows();
-  buf_ += "increment";
+  p_ = std::copy_n("increment", 9, row_);
   cell_int(inc_);
   cell_empty(1);  // pass
   if (passes_ > 0) {
@@ -258,8 +284,7 @@ void Trace::stop(std::string_view message) {
   if (!out_) return;
   begin_rows();
   buf_ += "stop";
-  cell_empty(31);
-  buf_ += ',';
+  buf_.append(32, ',');
   // A message holding a comma or a quote is quoted, its quotes doubled.
   if (message.find_first_of(",\"") == std::string_view::npos) {
     buf_ += message;
@@ -271,7 +296,8 @@ void Trace::stop(std::string_view message) {
     }
     buf_ += '"';
   }
-  end_row();
+  buf_ += '\n';
+  if (buf_.size() >= kFlushSize) flush();
 }
 
 void Trace::flush() {

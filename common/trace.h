@@ -10,7 +10,9 @@
 // they gather a row, so a run without a trace pays one branch per hook.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -110,6 +112,15 @@ class Trace {
 
   std::ostream* out_ = nullptr;
   std::string buf_;  // whole lines not yet written
+  char row_[2048];   // the row being built
+  char* p_ = row_;
+  struct Recent {
+    std::uint64_t bits = 0;
+    std::uint8_t len = 0;  // 0: empty
+    char text[27];
+  };
+  static constexpr int kRecentBits = 8;
+  std::array<Recent, 1 << kRecentBits> recent_{};
   bool rows_ = false;
   int inc_ = 0;
   double load_factor_ = 0.0;
