@@ -9,8 +9,10 @@ namespace {
 // room to grow where the path is smooth and to shrink near a limit point.
 constexpr double kMaxLengthRatio = 5.0;
 constexpr double kMinLengthRatio = 0.01;
-// The first arc-length increment sizes its smallest length with 0.01 rounded to single
-// precision (0.009999999776482582), not with the double nearest to 0.01.
+// The first arc-length increment sizes its smallest length with the 4-byte 0.01
+// (0.009999999776482582), the other rules with the 8-byte one. DLMN is printed AT END OF RUN
+// and written to RESOUT, and a continuation starts from it: this constant is part of the state
+// a restart carries on, not a rounding detail.
 constexpr double kMinLengthRatio1st = static_cast<double>(0.01f);
 
 }  // namespace

@@ -32,6 +32,11 @@ std::string lower(std::string s) {
   return s;
 }
 
+// What a message about a file name not yet known names: the unit it is asked for.
+std::string unit_name(int unit) {
+  return "unit " + std::to_string(unit);
+}
+
 // Longest file name taken from the keyboard; no system takes a longer path, and the reply is
 // read into a buffer that never grows beyond it.
 constexpr std::size_t kMaxTypedName = 4096;
@@ -46,13 +51,13 @@ std::optional<std::string> keyboard_line(int unit, std::istream& in) {
     any = true;
     if (c == '\n') break;
     if (line.size() == kMaxTypedName)
-      throw InputError("the file name typed for unit " + std::to_string(unit) + " is longer than " +
-                       std::to_string(kMaxTypedName) + " characters");
+      throw InputError(unit_name(unit), "the file name typed is longer than " +
+                                            std::to_string(kMaxTypedName) + " characters");
     line.push_back(static_cast<char>(c));
   }
   if (!any) return std::nullopt;
   if (line.find('\0') != std::string::npos)
-    throw InputError("the file name typed for unit " + std::to_string(unit) + " holds a NUL byte");
+    throw InputError(unit_name(unit), "the file name typed holds a NUL byte");
   return line;
 }
 
@@ -75,6 +80,14 @@ std::optional<std::string> file_name(int unit, const std::vector<std::string>& a
   }
 }
 
+InputError report_write_error(const std::string& report_name) {
+  return {report_name, "error writing the report file"};
+}
+
+InputError trace_write_error(const std::string& trace_name) {
+  return {trace_name, "error writing the trace file"};
+}
+
 bool same_file(const std::string& a, const std::string& b) {
   std::error_code ec;
   if (!fs::exists(b, ec)) return false;
@@ -82,43 +95,60 @@ bool same_file(const std::string& a, const std::string& b) {
   return !ec && same;
 }
 
+// The full path of `name` with its links resolved as far as they exist, or nothing when it
+// cannot be made (a relative name in a working directory that has been removed).
+std::optional<fs::path> full_path(const std::string& name) {
+  std::error_code ec;
+  const fs::path a = fs::absolute(name, ec);
+  if (ec) return std::nullopt;
+  fs::path c = fs::weakly_canonical(a, ec);
+  if (ec) return std::nullopt;
+  return c;
+}
+
+// The fixed file of the program that `name` would open, if any: the same file, or for a file
+// that does not exist yet the same path. Paths that cannot be made compare as written, so a
+// working directory that has gone still keeps "RESIN" from being the input.
+const std::string* fixed_file(const ProgramInfo& info, const std::string& name) {
+  for (const std::string& f : info.fixed_files) {
+    if (same_file(name, f)) return &f;
+    const auto a = full_path(name);
+    const auto b = full_path(f);
+    if (a && b ? *a == *b : fs::path(name).lexically_normal() == fs::path(f).lexically_normal())
+      return &f;
+  }
+  return nullptr;
+}
+
 // Whether `a` and `b` name one file: the same file (by any name or link), or for a file that
 // does not exist yet the same path.
 bool same_target(const std::string& a, const std::string& b) {
   if (same_file(a, b)) return true;
-  std::error_code ec1, ec2;
-  const fs::path pa = fs::weakly_canonical(fs::absolute(a), ec1);
-  const fs::path pb = fs::weakly_canonical(fs::absolute(b), ec2);
-  return !ec1 && !ec2 && pa == pb;
-}
-
-// The fixed file of the program that `name` would open, if any.
-const std::string* fixed_file(const ProgramInfo& info, const std::string& name) {
-  for (const std::string& f : info.fixed_files)
-    if (same_target(name, f)) return &f;
-  return nullptr;
+  const auto pa = full_path(a);
+  const auto pb = full_path(b);
+  return pa && pb ? *pa == *pb : fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
 }
 
 // A file the run already uses, which an output file created after it must not replace.
 struct InUse {
   const char* what;  // "input file"
   const std::string& name;
-  const char* role;  // "the input"
 };
 
 // Why the output file `name` (`what` = "report file" or "trace file") may not be created:
 // creating it replaces its content, so it may be none of the files the run already uses and
 // none the program keeps. Empty when it may.
-std::string refusal(const ProgramInfo& info, const std::string& what, const std::string& name,
-                    std::initializer_list<InUse> in_use) {
+std::optional<InputError> refusal(const ProgramInfo& info, const std::string& what,
+                                  const std::string& name, std::initializer_list<InUse> in_use) {
   for (const InUse& u : in_use)
     if (same_target(u.name, name))
-      return what + " " + name + " is the " + u.what + " " + u.name + "; refusing to overwrite " +
-             u.role;
+      return InputError(
+          name, "the " + what + " is the " + u.what + " " + u.name + "; refusing to overwrite it");
   if (const std::string* f = fixed_file(info, name))
-    return what + " " + name + " is " + *f +
-           ", a file the program keeps in the working directory; refusing to overwrite it";
-  return "";
+    return InputError(name, "the " + what + " is " + *f +
+                                ", a file the program keeps in the working directory; "
+                                "refusing to overwrite it");
+  return std::nullopt;
 }
 
 // The command line split into the file names and the trace option.
@@ -136,16 +166,99 @@ CommandLine split_command_line(const std::vector<std::string>& args) {
     if (options && args[i] == "--") {
       options = false;
     } else if (options && args[i] == "--trace") {
-      if (i + 1 == args.size()) throw InputError("--trace: no file name follows it");
-      if (cl.trace) throw InputError("--trace: given twice");
+      if (i + 1 == args.size()) throw InputError("--trace", "no file name follows it");
+      if (cl.trace) throw InputError("--trace", "given twice");
       const std::string name = trim_blanks(args[++i]);
-      if (name.empty()) throw InputError("--trace: the file name is blank");
+      if (name.empty()) throw InputError("--trace", "the file name is blank");
       cl.trace = name;
     } else {
       cl.names.push_back(args[i]);
     }
   }
   return cl;
+}
+
+// The run after --help and --version: the file names, the checks on them, the files opened,
+// the body run. `input_name` is set as soon as it is known.
+int open_and_run(const ProgramInfo& info, const std::vector<std::string>& args, Console& console,
+                 const std::function<void(Units&)>& body, std::optional<std::string>& input_name) {
+  const std::string prog = lower(info.name);
+  auto fail = [&](const InputError& e) {
+    console.err << prog << ": " << e.what() << "\n";
+    return static_cast<int>(kExitInput);
+  };
+
+  // 1. The options, then unit 5, the input file, then unit 6, the report, then the trace.
+  CommandLine cl;
+  try {
+    cl = split_command_line(args);
+  } catch (const InputError& e) {
+    return fail(e);
+  }
+  const std::vector<std::string>& names = cl.names;
+  std::size_t next_arg = 0;
+  std::optional<std::string> report_name;
+  try {
+    input_name = file_name(5, names, next_arg, console);
+  } catch (const InputError& e) {
+    return fail(e);
+  }
+  if (!input_name)
+    return fail({unit_name(5), "end of standard input while asking for the input file name"});
+  if (const std::string* f = fixed_file(info, *input_name))
+    return fail({*input_name, "the input file is " + *f +
+                                  ", a file the program keeps in the working directory; refusing "
+                                  "to use it as the input"});
+  std::error_code ec;
+  if (fs::is_directory(*input_name, ec))
+    return fail({*input_name, "cannot open the input file: it is a directory"});
+  std::ifstream input(*input_name, std::ios::binary);
+  if (!input)
+    return fail({*input_name, std::string("cannot open the input file: ") + std::strerror(errno)});
+
+  try {
+    report_name = file_name(6, names, next_arg, console);
+  } catch (const InputError& e) {
+    return fail(e);
+  }
+  if (!report_name)
+    return fail({unit_name(6), "end of standard input while asking for the report file name"});
+  // Opening the report replaces its content: never let that be the input. Both outputs are
+  // checked before either is created, so a refused trace leaves the report as it was.
+  if (const auto why = refusal(info, "report file", *report_name, {{"input file", *input_name}}))
+    return fail(*why);
+  if (cl.trace) {
+    if (const auto why = refusal(info, "trace file", *cl.trace,
+                                 {{"input file", *input_name}, {"report file", *report_name}}))
+      return fail(*why);
+  }
+  std::ofstream report_file(*report_name, std::ios::binary | std::ios::trunc);
+  if (!report_file)
+    return fail(
+        {*report_name, std::string("cannot create the report file: ") + std::strerror(errno)});
+  // The trace buffers whole rows itself and hands them over in large pieces; unbuffered, the
+  // file never receives part of a row from a buffer of its own.
+  std::ofstream trace_file;
+  TraceFile trace;
+  if (cl.trace) {
+    trace_file.rdbuf()->pubsetbuf(nullptr, 0);
+    trace_file.open(*cl.trace, std::ios::binary | std::ios::trunc);
+    if (!trace_file)
+      return fail(
+          {*cl.trace, std::string("cannot create the trace file: ") + std::strerror(errno)});
+    trace = {&trace_file, *cl.trace};
+  }
+
+  int code =
+      run_streams(info, input, *input_name, report_file, *report_name, console, body, {}, trace);
+  // A report that could not be written completely is an error, whatever the analysis did.
+  report_file.close();
+  if (report_file.fail() && code != kExitInput) return fail(report_write_error(*report_name));
+  if (cl.trace) {
+    trace_file.close();
+    if (trace_file.fail() && code != kExitInput) code = fail(trace_write_error(*cl.trace));
+  }
+  return code;
 }
 
 }  // namespace
@@ -161,95 +274,28 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
     console.out << prog << " (nlbar) " << NLBAR_VERSION << "\n";
     return kExitNormal;
   }
-  auto fail = [&](const std::string& message) {
-    console.err << prog << ": " << message << "\n";
-    return static_cast<int>(kExitInput);
-  };
-
-  // 1. The options, then unit 5, the input file, then unit 6, the report, then the trace.
-  CommandLine cl;
+  std::optional<std::string> input_name;
   try {
-    cl = split_command_line(args);
-  } catch (const InputError& e) {
-    return fail(e.what());
+    return open_and_run(info, args, console, body, input_name);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out outside the body (which has its own message for it), while the names
+    // were taken or the files opened.
+    console.err << prog << ": " << (input_name ? *input_name : unit_name(5)) << ": out of memory\n";
+    return kExitInput;
   }
-  const std::vector<std::string>& names = cl.names;
-  std::size_t next_arg = 0;
-  std::optional<std::string> input_name, report_name;
-  try {
-    input_name = file_name(5, names, next_arg, console);
-  } catch (const InputError& e) {
-    return fail(e.what());
-  }
-  if (!input_name) return fail("end of standard input while asking for the input file name");
-  if (const std::string* f = fixed_file(info, *input_name))
-    return fail("input file " + *input_name + " is " + *f +
-                ", a file the program keeps in the working directory; refusing to use it as the "
-                "input");
-  std::error_code ec;
-  if (fs::is_directory(*input_name, ec))
-    return fail("cannot open input file " + *input_name + ": it is a directory");
-  std::ifstream input(*input_name, std::ios::binary);
-  if (!input) return fail("cannot open input file " + *input_name + ": " + std::strerror(errno));
-
-  try {
-    report_name = file_name(6, names, next_arg, console);
-  } catch (const InputError& e) {
-    return fail(e.what());
-  }
-  if (!report_name) return fail("end of standard input while asking for the report file name");
-  if (const std::string why =
-          refusal(info, "report file", *report_name, {{"input file", *input_name, "the input"}});
-      !why.empty())
-    return fail(why);
-  // Both outputs are checked before either is created, so a refused trace leaves the report.
-  if (cl.trace) {
-    if (const std::string why = refusal(info, "trace file", *cl.trace,
-                                        {{"input file", *input_name, "the input"},
-                                         {"report file", *report_name, "the report"}});
-        !why.empty())
-      return fail(why);
-  }
-  std::ofstream report_file(*report_name, std::ios::binary | std::ios::trunc);
-  if (!report_file)
-    return fail("cannot create report file " + *report_name + ": " + std::strerror(errno));
-  // The trace buffers whole rows itself and hands them over in large pieces; unbuffered, the
-  // file never receives part of a row from a buffer of its own.
-  std::ofstream trace_file;
-  TraceFile trace;
-  if (cl.trace) {
-    trace_file.rdbuf()->pubsetbuf(nullptr, 0);
-    trace_file.open(*cl.trace, std::ios::binary | std::ios::trunc);
-    if (!trace_file)
-      return fail("cannot create trace file " + *cl.trace + ": " + std::strerror(errno));
-    trace = {&trace_file, *cl.trace};
-  }
-
-  int code =
-      run_streams(info, input, *input_name, report_file, *report_name, console, body, {}, trace);
-  // A report that could not be written completely is an error, whatever the analysis did.
-  report_file.close();
-  if (report_file.fail() && code != kExitInput)
-    return fail("error writing report file " + *report_name);
-  if (cl.trace) {
-    trace_file.close();
-    if (trace_file.fail() && code != kExitInput)
-      code = fail("error writing trace file " + *cl.trace);
-  }
-  return code;
 }
 
 int run_streams(const ProgramInfo& info, std::istream& input, const std::string& input_name,
                 std::ostream& report, const std::string& report_name, Console& console,
                 const std::function<void(Units&)>& body, RunLimits limits, const TraceFile& trace) {
   const std::string prog = lower(info.name);
-  auto fail = [&](const std::string& message) {
-    console.err << prog << ": " << message << "\n";
+  auto fail = [&](const InputError& e) {
+    console.err << prog << ": " << e.what() << "\n";
     return static_cast<int>(kExitInput);
   };
   int code = kExitNormal;
   {
-    Reader IR(input, input_name, 5);
+    Reader IR(input, input_name);
     Report IW(report);
     Trace TR(trace.out, prog, input_name);
     Units units{IR, IW, TR, limits};
@@ -265,27 +311,27 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
       console.out << *stopped << "\n";
       code = stop.code;
     } catch (const InputError& e) {
-      code = fail(e.what());
+      code = fail(e);
     } catch (const ReportWriteError&) {
-      code = fail("error writing report file " + report_name);
+      code = fail(report_write_error(report_name));
     } catch (const TraceWriteError&) {
-      code = fail("error writing trace file " + trace.name);
+      code = fail(trace_write_error(trace.name));
     } catch (const std::bad_alloc&) {
-      // A file far larger than any the program reads (a restart file that is a device, say)
-      // can exhaust the memory: a message, not a crash.
-      code = fail("out of memory");
+      // The reader and the restart files take fixed memory, so only a run with little memory
+      // to start with gets here: a message naming the run's input, not a crash.
+      code = fail({input_name, "out of memory"});
     }
     // Whatever the ending, the trace keeps the whole rows it has, a stop last.
     try {
       if (stopped) TR.stop(*stopped);
       TR.flush();
     } catch (const TraceWriteError&) {
-      if (code != kExitInput) code = fail("error writing trace file " + trace.name);
+      if (code != kExitInput) code = fail(trace_write_error(trace.name));
     }
   }
   console.out.flush();
   report.flush();
-  if (!report && code != kExitInput) code = fail("error writing report file " + report_name);
+  if (!report && code != kExitInput) code = fail(report_write_error(report_name));
   return code;
 }
 

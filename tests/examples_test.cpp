@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/run.h"
+#include "tests/support/tmpdir.h"
 
 namespace nlbar::test {
 namespace {
@@ -95,7 +96,8 @@ TEST(Examples, EveryQuotedNumberIsOneItsReportShows) {
     SCOPED_TRACE(std::string(q.example) + " quoted in " + q.text + " as " + q.number);
     EXPECT_NE(read_file(source_path(q.text)).find(q.number), std::string::npos)
         << "the text no longer quotes this number";
-    const std::string dir = fresh_dir("examples");
+    const TempDir tmp("examples");
+    const std::string& dir = tmp.path();
     const double quoted = q.drop ? -std::strtod(q.number, nullptr) : std::strtod(q.number, nullptr);
     const double tolerance = half_unit(q.number) * (1.0 + 1e-9);
     bool found = false;
@@ -117,7 +119,8 @@ TEST(Examples, AccelerationHalvesThePassesOfModifiedNewtonRaphson) {
   };
   const std::string text = read_file(source_path(kArcReadme));
   EXPECT_NE(text.find("needs 34 passes where the accelerated run needs 17"), std::string::npos);
-  const std::string dir = fresh_dir("examples_accel");
+  const TempDir tmp("examples_accel");
+  const std::string& dir = tmp.path();
   EXPECT_EQ(passes(report_of("bararc", "bararc/accel.dat", dir)), 17);
   std::string input = read_file(source_path("examples/bararc/accel.dat"));
   const std::string accelerated = "10.0  4  1  0  0  1  0";

@@ -210,8 +210,8 @@ std::vector<Case> cases() {
 }
 
 struct Dir {
-  std::string path = nlbar::test::fresh_dir("trace_runs");
-  ~Dir() { fs::remove_all(path); }
+  nlbar::test::TempDir tmp{"trace_runs"};
+  std::string path = tmp.path();
 };
 
 // The same run with and without the trace, the trace's rows against the report's lines.

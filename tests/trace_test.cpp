@@ -229,16 +229,13 @@ TEST(TraceRows, RowsReachTheFileWhileTheRunGoesOn) {
 // --- The option in the frame, run in-process on a body that writes one row. ---
 
 struct Dir {
-  std::string path = nlbar::test::fresh_dir("trace");
+  nlbar::test::TempDir tmp{"trace"};
   fs::path back = fs::current_path();
   Dir() {
-    fs::current_path(path);
+    fs::current_path(tmp.path());
     nlbar::test::write_file("in.dat", "1\n");
   }
-  ~Dir() {
-    fs::current_path(back);
-    fs::remove_all(path);
-  }
+  ~Dir() { fs::current_path(back); }
 };
 
 struct Outcome {
@@ -323,17 +320,17 @@ TEST(TraceOption, RefusedNames) {
   };
   const std::vector<Case> cases{
       {{"in.dat", "out.txt", "--trace", "in.dat"},
-       "trace file in.dat is the input file in.dat; refusing to overwrite the input"},
+       "in.dat: the trace file is the input file in.dat; refusing to overwrite it"},
       {{"in.dat", "out.txt", "--trace", "link"},
-       "trace file link is the input file in.dat; refusing to overwrite the input"},
+       "link: the trace file is the input file in.dat; refusing to overwrite it"},
       {{"in.dat", "out.txt", "--trace", "sub/../out.txt"},
-       "trace file sub/../out.txt is the report file out.txt; refusing to overwrite the report"},
+       "sub/../out.txt: the trace file is the report file out.txt; refusing to overwrite it"},
       {{"in.dat", "sub/../new.txt", "--trace", "./new.txt"},
-       "trace file ./new.txt is the report file sub/../new.txt; refusing to overwrite the report"},
+       "./new.txt: the trace file is the report file sub/../new.txt; refusing to overwrite it"},
       {{"in.dat", "out.txt", "--trace", "RESIN"},
-       "trace file RESIN is RESIN" + keeps + "refusing to overwrite it"},
+       "RESIN: the trace file is RESIN" + keeps + "refusing to overwrite it"},
       {{"in.dat", "out.txt", "--trace", "./RESOUT"},
-       "trace file ./RESOUT is RESOUT" + keeps + "refusing to overwrite it"},
+       "./RESOUT: the trace file is RESOUT" + keeps + "refusing to overwrite it"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[3]);
@@ -366,12 +363,12 @@ TEST(TraceOption, FullDevice) {
   Outcome o = run(kFake, {"in.dat", "out.txt", "--trace", "/dev/full"});
   EXPECT_EQ(o.code, 2);
   EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.err, "fake: error writing trace file /dev/full\n");
+  EXPECT_EQ(o.err, "fake: /dev/full: error writing the trace file\n");
   EXPECT_EQ(nlbar::test::read_file("out.txt"), " DONE\r\n");
   o = run(kFake, {"in.dat", "out.txt", "--trace", "/dev/full"}, true);
   EXPECT_EQ(o.code, 2);
   EXPECT_EQ(o.out, "ITER 100\n");
-  EXPECT_EQ(o.err, "fake: error writing trace file /dev/full\n");
+  EXPECT_EQ(o.err, "fake: /dev/full: error writing the trace file\n");
 }
 
 // The trace of a run that stops ends with the stop row; a trace of a run that stops before

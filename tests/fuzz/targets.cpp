@@ -1,8 +1,6 @@
 // The fuzz targets and the rules they check on every input.
 #include "tests/fuzz/targets.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +23,8 @@
 #include "common/frame.h"
 #include "common/reader.h"
 #include "common/stop.h"
+#include "tests/support/text.h"
+#include "tests/support/tmpdir.h"
 
 namespace nlbar::fuzz {
 
@@ -101,26 +101,21 @@ class BudgetDevice : public std::streambuf {
   }
 };
 
-std::string lower(const std::string& name) {
-  std::string s;
-  for (char c : name) s += static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 // The error line of a run that ended on bad input or a file fault: one line, the program's
 // name, and what it is about: the input file (with a line the file has, when it gives one),
 // a restart file or the report.
 void require_error_line(const ProgramInfo& info, const std::string& e, std::string_view input) {
   require(e.back() == '\n' && one_clean_line(std::string_view(e).substr(0, e.size() - 1)),
           "error is not one line", e);
-  const std::string prog = lower(info.name) + ": ";
+  const std::string prog = test::lower(info.name) + ": ";
   require(e.rfind(prog, 0) == 0, "error does not start with the program's name", e);
   const std::string m = e.substr(prog.size());
   const bool at_line = m.rfind(std::string(kInputName) + ", ", 0) == 0;
-  require(at_line || m.rfind(std::string(kInputName) + ": ", 0) == 0 ||
-              m.rfind("restart file RESIN ", 0) == 0 ||
-              m.rfind("cannot write restart file RESOUT ", 0) == 0,
-          "error names neither the input file nor a restart file", e);
+  bool names_file = false;
+  for (const char* f : {kInputName, "fuzz.txt", "RESIN", "RESOUT"})
+    for (const char* after : {", ", ": "})
+      names_file = names_file || m.rfind(std::string(f) + after, 0) == 0;
+  require(names_file, "error names none of the run's files", e);
   if (at_line)
     require(message_line(m) >= 1 && message_line(m) <= count_lines(input),
             "error names a line the input does not have", e);
@@ -140,7 +135,8 @@ int run_program_on(const ProgramInfo& info, void (*body)(Units&), std::string_vi
                                RunLimits{kMaxIncrements});
   const std::string o = out.str(), e = err.str();
   if (device.full) {
-    require(code == kExitInput && e == lower(info.name) + ": error writing report file fuzz.txt\n",
+    require(code == kExitInput &&
+                e == test::lower(info.name) + ": fuzz.txt: error writing the report file\n",
             "a failed report write did not end the run with its message and exit code 2", e);
     return code;
   }
@@ -173,7 +169,7 @@ int run_program_on(const ProgramInfo& info, void (*body)(Units&), std::string_vi
 int reader(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::istringstream in{std::string(input)};
-  Reader IR(in, kInputName, 5);
+  Reader IR(in, kInputName);
   // Groups of one to four values, integers and reals mixed, until the file runs out: every
   // read starts on a new line, so the loop ends after at most one read per line.
   try {
@@ -196,8 +192,8 @@ int reader(const std::uint8_t* data, std::size_t size) {
   } catch (const InputError& e) {
     const std::string m = e.what();
     require(one_clean_line(m), "reader message is not one clean line", m);
-    require(m.rfind(std::string(kInputName) + ", unit 5, line ", 0) == 0,
-            "reader message does not name the file and unit", m);
+    require(m.rfind(std::string(kInputName) + ", line ", 0) == 0,
+            "reader message does not name the file and line", m);
     require(message_line(m) >= 1 && message_line(m) <= count_lines(input),
             "reader message names a line the input does not have", m);
   }
@@ -245,19 +241,16 @@ int baritr(const std::uint8_t* data, std::size_t size) {
 
 int bararc(const std::uint8_t* data, std::size_t size) {
   namespace fs = std::filesystem;
-  // The restart files are in the working directory: each run gets the same private one, and
-  // the caller's is restored afterwards.
-  static const fs::path dir = [] {
-    char name[] = "/tmp/nlbar_fuzz_bararc_XXXXXX";
-    require(::mkdtemp(name) != nullptr, "cannot make the work directory of the bararc target");
-    return fs::path(name);
-  }();
+  // The restart files are in the working directory: each run gets a private one of its own,
+  // removed after it, and the caller's is restored. A broken rule aborts before the removal,
+  // so the files of a finding stay.
+  const test::TempDir work("fuzz_bararc", test::TempDir::never);
+  const fs::path dir = work.path();
   struct Back {
     fs::path to = fs::current_path();
     ~Back() { fs::current_path(to); }
   } back;
   fs::current_path(dir);
-  for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
 
   auto put = [](const char* name, std::string_view bytes) {
     std::ofstream f(name, std::ios::binary);
