@@ -138,12 +138,15 @@ void LSLOOP(Vec& DT, const Vec& RHS, const IVec& IBC, int IWRIT, Report& IW, int
       if (IBC[i] == 0) s = s + (FI[i] - QFI[i] * FACTOT) * RHS[i];
     }
     RATIOS[ILS] = s / s0;
+    sh.lstrials.count = ILS;
+    sh.lstrials.ratios[static_cast<std::size_t>(ILS - 1)] = RATIOS[ILS];
 
     if (std::fabs(RATIOS[ILS]) < ls.PERMLS) {
       if (ILS > 1) {
         IW.write(R"(/ 1X "L-S, EXTRA RES. CALCS = " I5 " S-L = " G13.4)", {ILS - 1, ETAS[ILS]});
       }
       ETA = ETAS[ILS];
+      sh.lstrials.accepted = ETA;
       // Full Newton-Raphson goes on from the accepted point: its next pass needs the tangent
       // there, and the internal forces of this trial already stand.
       if (ITERTY == 1) {

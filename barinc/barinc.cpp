@@ -51,7 +51,11 @@ void BARINC(Units& u) {
   auto [b, s, NV, QFI, IBC] = read_structure<ShallowBar>(IR, IW);
 
   // 2. Increment controls.
-  const auto [DLAM, NINC, IWRIT] = read_increment_controls(IR, IW);
+  const IncrementControls controls = read_increment_controls(IR, IW);
+  const auto [DLAM, NINC, IWRIT] = controls;
+  Trace& TR = u.TR;
+  TR.structure(b, s, NV, QFI, IBC, false);
+  trace_increment_controls(TR, controls);
 
   // 3. Increments: one tangent solution each, at the axial force of the last step.
   double AN = b.ANIT;
@@ -61,6 +65,7 @@ void BARINC(Units& u) {
   for_each_increment(NINC, u.limits, [&](int INC) {
     FLAM = DLAM + FLAM;
     IW.write(R"(/ / 1X "INC = " I5 " LD. FACTOR = " G13.5)", {INC, FLAM});
+    if (TR.on()) TR.start_increment(INC, FLAM);
     for (int i = 0; i < NV; ++i) DQ[i] = QFI[i] * DLAM;
     factor_tangent<ShallowBar>(AN, DT, IBC, NV, b, s, DQ, K, PIV, IWRIT, IW);
     SUBST(K, PIV, DQ, NV, IWRIT, IW);
@@ -69,6 +74,8 @@ void BARINC(Units& u) {
     IW.write(R"(/ 1X "TOTAL DISPS. ARE" / 1X 5G13.5)", {first(DT, NV)});
     shallow::ELUPDT(AN, b.ANIT, b.E, b.ARA, b.ALEN, b.X, b.Z, DT, IWRIT, IW, s.ITYPE, s.ARN, s.ALN,
                     s.POISS);
+    // No iterations and no reactions: the row holds the load factor, DT and the axial force.
+    if (TR.on()) trace_increment(TR, FLAM, DT, {}, AN, NV, {}, nullptr);
   });
 }
 
