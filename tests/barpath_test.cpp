@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -206,6 +207,56 @@ TEST(Barpath, StoppedRunSaysHowFarItGot) {
   EXPECT_EQ(r.err,
             "barpath: lim.txt: the report ends in increment 8 of 10 (after \"FAILED TO CONVERGE "
             "****\"): the path goes up to increment 7\n");
+}
+
+// ---- Counts a report cannot show, and an echo cut short ----
+
+// Hand-written barinc reports: the echo lines barpath needs, then increments in the layout
+// of examples/barinc (INC and NINC in I5, which holds at most 99999; beyond, five asterisks).
+TEST(Barpath, IncrementCountsBeyondTheirFieldAndAnEchoCutBeforeNinc) {
+  const std::string echo =
+      "\r\n NV = NO. OF VARBLS. =     4\r\n EA =    .50000E+08\r\n"
+      " INCREMENTAL LOAD FACTOR =    .10000E-01\r\n";
+  const std::string incs =
+      " INC = 99999 LD. FACTOR =    999.99    \r\n\r\n TOTAL DISPS. ARE\r\n"
+      "    .00000       .00000       .00000      -111.17    \r\n\r\n"
+      " INC = ***** LD. FACTOR =    1000.0    \r\n\r\n TOTAL DISPS. ARE\r\n"
+      "    .00000       .00000       .00000      -111.17    \r\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> rows;  // report, inc and load factor of each row
+    std::string err;
+  };
+  const Case cases[] = {
+      // NINC = 100000 or more: the increment after 99999 is 100000, and the count is unknown,
+      // so a report that holds increments is not called short.
+      {"overflowed",
+       echo + " NO. OF INCS. (NINC) = *****\r\n" + incs,
+       {"r.txt,99999,999.99", "r.txt,100000,1000"},
+       ""},
+      // A run asked for a negative number of increments makes none and ends normally.
+      {"negative NINC", echo + " NO. OF INCS. (NINC) =    -3\r\n", {}, ""},
+      // The report ends inside the NINC line (a last line without its line end is left out).
+      {"cut before NINC",
+       echo + " NO. OF IN",
+       {},
+       "barpath: r.txt: the report ends before its number of increments (NINC)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = fresh_dir("barpath_counts");
+    write_file(dir + "/r.txt", c.text);
+    RunResult r = barpath({"r.txt"}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    std::vector<std::string> lines = split(r.out, "\r\n");
+    ASSERT_EQ(lines.size(), c.rows.size() + 1);
+    for (size_t k = 0; k < c.rows.size(); ++k) {
+      EXPECT_EQ(lines[k + 1].substr(0, c.rows[k].size() + 1), c.rows[k] + ",");
+    }
+    std::filesystem::remove_all(dir);
+  }
 }
 
 // ---- A hand-written bararc fragment (increment, predictor and iteration lines) ----

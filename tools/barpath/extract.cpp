@@ -84,6 +84,9 @@ class Scanner {
   std::string_view after(size_t i, std::string_view label, std::string_view next = {}) const;
   double real(size_t i, std::string_view label, std::string_view next = {}) const;
   int integer(size_t i, std::string_view label, std::string_view next = {}) const;
+  // A whole number in an I5 field, which overflows (all asterisks: empty) beyond 99999 or
+  // below -9999; any echoed count or number of an increment or pass can.
+  std::optional<int> wide(size_t i, std::string_view label, std::string_view next = {}) const;
   // Reads the NV values of the line after heading line i (layout 1X nGw.d); false when the
   // report ends before that line.
   bool values_after(size_t i, int w, std::array<std::optional<double>, 5>& v) const;
@@ -94,7 +97,8 @@ class Scanner {
   std::string name_;
   std::vector<std::string_view> lines_;
   int nv_ = 0;
-  int ninc_ = -1;  // increments the run was asked for; -1 when the echo does not say
+  bool ninc_seen_ = false;   // the echo has given the number of increments NINC
+  std::optional<int> ninc_;  // NINC, unless it overflowed its field
   int iauto_ = 0;
   int itemx_ = 0;
 };
@@ -138,6 +142,12 @@ double Scanner::real(size_t i, std::string_view label, std::string_view next) co
                 "\" as a number");
   }
   return f.value.value_or(std::numeric_limits<double>::quiet_NaN());
+}
+
+std::optional<int> Scanner::wide(size_t i, std::string_view label, std::string_view next) const {
+  Field f = read_int(after(i, label, next));
+  if (f.ok && !f.value) return std::nullopt;
+  return integer(i, label, next);
 }
 
 int Scanner::integer(size_t i, std::string_view label, std::string_view next) const {
@@ -213,14 +223,16 @@ void Scanner::note_early(Path& p, bool in_increment, int inc) const {
   std::string last = p.rows.empty()
                          ? "no increment is complete"
                          : "the path goes up to increment " + std::to_string(p.rows.back().inc);
+  const std::string of = ninc_ ? " of " + std::to_string(*ninc_) : "";
   if (p.program == Program::barnew) {
     p.early = "the report ends before the final displacements" + why + ": no point";
   } else if (in_increment) {
-    p.early = "the report ends in increment " + std::to_string(inc) + " of " +
-              std::to_string(ninc_) + why + ": " + last;
-  } else if (inc < ninc_) {
-    p.early = "the report ends after increment " + std::to_string(inc) + " of " +
-              std::to_string(ninc_) + why;
+    p.early = "the report ends in increment " + std::to_string(inc) + of + why + ": " + last;
+  } else if (!ninc_seen_) {
+    // A report cut off inside its echo.
+    p.early = "the report ends before its number of increments (NINC)";
+  } else if (ninc_ && inc < *ninc_) {
+    p.early = "the report ends after increment " + std::to_string(inc) + of + why;
   } else {
     p.early = "the report ends after its last increment, before \"AT END OF RUN\"";
   }
@@ -232,7 +244,7 @@ Path Scanner::run() {
   identify(p);
   const Program prog = p.program;
   const bool arc = prog == Program::bararc;
-  if (prog == Program::barnew) ninc_ = 1;
+  if (prog == Program::barnew) ninc_seen_ = true, ninc_ = 1;
 
   std::optional<Row> cur;  // the increment being read
   int last_inc = 0;        // number of the last increment begun
@@ -257,18 +269,21 @@ Path Scanner::run() {
   for (size_t i = 0; i < lines_.size(); ++i) {
     std::string_view l = lines_[i];
     if (starts(l, kNinc)) {
-      ninc_ = integer(i, kNinc);
+      ninc_seen_ = true;
+      ninc_ = wide(i, kNinc);
     } else if (arc && starts(l, kIauto)) {
-      iauto_ = integer(i, kIauto);
+      iauto_ = wide(i, kIauto).value_or(0);  // an overflowed IAUTO is not 1
     } else if (arc && starts(l, kItemx)) {
-      itemx_ = integer(i, kItemx);
+      // Beyond 99999 passes no increment is read as converged in its last pass.
+      itemx_ = wide(i, kItemx).value_or(std::numeric_limits<int>::max());
     } else if (prog == Program::barnew && l == kPredictor) {
       begin(1, 1.0);  // barnew solves the one load level of the load vector itself
     } else if ((prog == Program::barinc || prog == Program::baritr) && starts(l, kInc)) {
-      int inc = integer(i, kInc, kLdFactor);
+      // Increments are numbered one by one, so an overflowed number is the next one.
+      int inc = wide(i, kInc, kLdFactor).value_or(last_inc + 1);
       begin(inc, real(i, l.substr(0, l.find(kLdFactor) + kLdFactor.size())));
     } else if (arc && starts(l, kIncrement)) {
-      begin(integer(i, kIncrement), 0.0);
+      begin(wide(i, kIncrement).value_or(last_inc + 1), 0.0);
     } else if (arc && starts(l, kEndOfRun)) {
       ended = true;
     } else if (prog == Program::barinc && starts(l, kAnUpdate)) {
@@ -289,7 +304,8 @@ Path Scanner::run() {
     } else if (arc && starts(l, kArcAdjust)) {
       cur->load_factor = real(i, kArcAdjust);
     } else if (starts(l, kPass)) {
-      cur->corrections = integer(i, kPass, kConvFac);
+      // Passes are numbered one by one from 0.
+      cur->corrections = wide(i, kPass, kConvFac).value_or(cur->corrections.value_or(-1) + 1);
       cur->conv_factor = real(i, l.substr(0, l.find(kConvFac) + kConvFac.size()));
     } else if (arc && l == kArcFailed) {
       cur->failed = true;
@@ -309,7 +325,7 @@ Path Scanner::run() {
   const int done = p.rows.empty() ? 0 : last_inc;
   if (cur) {
     note_early(p, true, last_inc);
-  } else if (prog == Program::barnew ? p.rows.empty() : (ninc_ >= 0 && done < ninc_)) {
+  } else if (prog == Program::barnew ? p.rows.empty() : !ninc_seen_ || (ninc_ && done < *ninc_)) {
     note_early(p, false, done);
   } else if (arc && iauto_ == 1 && !ended) {
     note_early(p, false, done);
