@@ -31,6 +31,7 @@ namespace nlbar::fuzz {
 namespace {
 
 const char* const kInputName = "fuzz.dat";
+const char* const kReportName = "fuzz.txt";
 
 // A broken rule is a finding: say which and abort, so that the fuzzer keeps the input.
 void require(bool ok, const char* rule, const std::string& detail = "") {
@@ -107,21 +108,45 @@ std::string lower(const std::string& name) {
   return s;
 }
 
-// The error line of a run that ended on bad input or a file fault: one line, the program's
-// name, and what it is about: the input file (with a line the file has, when it gives one),
-// a restart file or the report.
+// Whether message `m` (after "<program>: ") begins with `file` followed by "," or ":".
+bool begins_with_file(std::string_view m, std::string_view file) {
+  return m.substr(0, file.size()) == file && m.size() > file.size() &&
+         (m[file.size()] == ',' || m[file.size()] == ':');
+}
+
+// The restart messages of today name their file after the words "restart file " (a failed
+// open or write puts "cannot <verb> " before them) and may go on with a blank. Accepted until
+// every message has the form "<program>: <file>[, line <n>][: ...]: <reason>"; then this goes.
+bool today_restart_message(std::string_view m, const ProgramInfo& info) {
+  if (m.rfind("cannot ", 0) == 0) {
+    const auto verb_end = m.find(' ', 7);
+    if (verb_end == std::string_view::npos) return false;
+    m.remove_prefix(verb_end + 1);
+  }
+  constexpr std::string_view words = "restart file ";
+  if (m.substr(0, words.size()) != words) return false;
+  m.remove_prefix(words.size());
+  for (const std::string& f : info.fixed_files) {
+    if (m == f || begins_with_file(m, f) || m.rfind(f + " ", 0) == 0) return true;
+  }
+  return false;
+}
+
+// The error line of a run that ended on bad input or a file fault: one line that begins with
+// "<program>: " and one of the run's files (the input, the report, the files the program
+// keeps by fixed name: RESIN, RESOUT) followed by "," or ":"; a line of the input it names
+// is one the input has.
 void require_error_line(const ProgramInfo& info, const std::string& e, std::string_view input) {
   require(e.back() == '\n' && one_clean_line(std::string_view(e).substr(0, e.size() - 1)),
           "error is not one line", e);
   const std::string prog = lower(info.name) + ": ";
   require(e.rfind(prog, 0) == 0, "error does not start with the program's name", e);
-  const std::string m = e.substr(prog.size());
-  const bool at_line = m.rfind(std::string(kInputName) + ", ", 0) == 0;
-  require(at_line || m.rfind(std::string(kInputName) + ": ", 0) == 0 ||
-              m.rfind("restart file RESIN ", 0) == 0 ||
-              m.rfind("cannot write restart file RESOUT ", 0) == 0,
-          "error names neither the input file nor a restart file", e);
-  if (at_line)
+  const std::string_view m = std::string_view(e).substr(prog.size(), e.size() - prog.size() - 1);
+  bool named = begins_with_file(m, kInputName) || begins_with_file(m, kReportName) ||
+               today_restart_message(m, info);
+  for (const std::string& f : info.fixed_files) named = named || begins_with_file(m, f);
+  require(named, "error does not name one of the run's files", e);
+  if (m.rfind(std::string(kInputName) + ",", 0) == 0)
     require(message_line(m) >= 1 && message_line(m) <= count_lines(input),
             "error names a line the input does not have", e);
 }
@@ -136,11 +161,15 @@ int run_program_on(const ProgramInfo& info, void (*body)(Units&), std::string_vi
   std::ostringstream out, err;
   std::istringstream keyboard;
   Console console{keyboard, out, err};
-  const int code = run_streams(info, in, kInputName, report, "fuzz.txt", console, body,
+  const int code = run_streams(info, in, kInputName, report, kReportName, console, body,
                                RunLimits{kMaxIncrements});
   const std::string o = out.str(), e = err.str();
   if (device.full) {
-    require(code == kExitInput && e == lower(info.name) + ": error writing report file fuzz.txt\n",
+    // Today's message, or any that names the report in the one form of every message.
+    const std::string prog = lower(info.name) + ": ";
+    require(code == kExitInput &&
+                (e == prog + "error writing report file " + kReportName + "\n" ||
+                 (e.rfind(prog + kReportName + ": ", 0) == 0 && e.find('\n') == e.size() - 1)),
             "a failed report write did not end the run with its message and exit code 2", e);
     return code;
   }
