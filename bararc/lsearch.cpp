@@ -49,8 +49,8 @@ void SEARCH(int ILS, const LsArray& RATIOS, LsArray& ETAS, double AMPMX, double 
   if (kneg >= 0) {
     // The farthest trial short of it with a ratio that has not yet changed sign, starting from
     // the start itself (step 0, ratio 1). A negative step limit ETMXA can put kneg behind the
-    // start; the start then stays the other end, and the interpolated step comes out negative,
-    // so the minimum step limit takes over.
+    // start; the start then stays the other end, the interpolated step lies behind the start
+    // too, and a minimum step limit ETMNA above it takes over.
     int kpos = 0;
     for (int k = 1; k <= ILS; ++k) {
       if (RATIOS[k] >= 0.0 && ETAS[k] <= ETAS[kneg] && ETAS[k] >= ETAS[kpos]) kpos = k;
