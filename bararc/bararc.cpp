@@ -15,12 +15,13 @@
 
 #include <cmath>
 
+#include "bararc/arciter.h"
 #include "bararc/autinc.h"
 #include "bararc/input2.h"
-#include "bararc/iter.h"
 #include "bararc/predct.h"
 #include "bararc/records.h"
 #include "bararc/restart.h"
+#include "common/driver.h"
 #include "common/frame.h"
 #include "common/stop.h"
 #include "common/structure.h"
@@ -43,20 +44,7 @@ unit 6 report). The restart files RESIN and RESOUT are in the working
 directory; both are created empty when absent.
 
 )") + nlbar::large::kInputRecords +
-                           R"( 10  FACI NINC IWRIT IAUTO IARC IACC IRES
-                          load-factor increment, increments, 0 limited / 1 full
-                          output, 0 fixed / 1 automatic increments, 0 load /
-                          1 arc-length control, 0 / 1 acceleration, 0 fresh
-                          run / 1 restart from RESIN
- 11  BETOK ITERTY ITEMX ILSMX  tolerance, 1 full / 2 modified Newton-Raphson,
-                          iterations per increment, line searches (0 none)
- 12  PERMLS AMPMX ETMXA ETMNA  line-search controls (only when ILSMX is not 0)
- 13  ITDES FACMX FACMN ISWCH   desired iterations, largest and smallest load
-                          increment, 1 = switch to arc-length (only IAUTO = 1)
- 14  CSTIFS               stiffness parameter of the switch (only ISWCH = 1)
- 15  DLDES DLMX DLMN      desired, largest, smallest arc length (only IARC = 1)
- 16  R1C R2C              acceleration cut-outs (only IACC = 1)
-
+                           nlbar::usage_lines(nlbar::arc::kControlRecords, 10) + R"(
 Exit codes: 0 normal end (BARARC), 1 analysis stopped (BARITR 1002: more
 than one negative pivot; ITER 100, ITER 30, QSOLV 1, LSLOOP 1002, FACTOR 1),
 2 bad input or files (INPUT 1000, INPUT2 1009, INPUT2 1100, LSLOOP 1, and
@@ -86,13 +74,9 @@ void BARARC(Units& u) {
   restart.open();
 
   // 2. Structure and bar data; the bar starts at its initial length and area.
-  int NV = 0;
-  Vec QFI{};
-  IVec IBC{};
-  large::INPUT(b.E, b.ARA, b.ALEN, QFI, b.X, b.Z, b.ANIT, IBC, IR, IW, b.SPRK, b.IVSPR, b.NSPR, NV,
-               b.K15, s.POISS, s.ITYPE);
-  s.ALN = b.ALEN;
-  s.ARN = b.ARA;
+  auto [bar, state, NV, QFI, IBC] = read_structure<LargeBar>(IR, IW);
+  b = bar;
+  s = state;
 
   // 3. Solution controls.
   double FACI = 0.0, BETOK = 0.0, FACMX = 0.0, FACMN = 0.0, DLDES = 0.0, DLMX = 0.0, DLMN = 0.0,
@@ -122,13 +106,9 @@ void BARARC(Units& u) {
   Vec DT0{}, DPT{}, QMOD{}, REAC{}, FI{}, PIV{};
   double FACTOT0 = 0.0, AN0 = 0.0, DL = 0.0;
   Mat5 K;
-  Mat4 ESTIF;
 
-  // 5. Increments (a harness may cap their number).
-  const int last = NINC < u.limits.max_increments ? NINC : u.limits.max_increments;
-  // The counter is wider than INC so that NINC = 2147483647 ends instead of overflowing.
-  for (long long inc = 1; inc <= last; ++inc) {
-    const int INC = static_cast<int>(inc);
+  // 5. Increments.
+  for_each_increment(NINC, u.limits, [&](int INC) {
     IW.write(R"(/ / 1X "INCREMENT NO. = " I5)", {INC});
     for (int i = 0; i < NV; ++i) {
       DT0[i] = DT[i];
@@ -138,12 +118,9 @@ void BARARC(Units& u) {
     AN0 = AN;
 
     // Tangent solution for the whole load vector at the state the increment starts from.
-    large::ELEMNT(FI, ESTIF, AN, b.X, b.Z, DT, b.E, b.ARA, b.ALEN, IWRIT, IW, 2, s.ITYPE, s.ALN,
-                  s.ARN);
-    ASSEMB(ESTIF, K, NV, b.K15, b.IVSPR, b.SPRK, b.NSPR, FI, DT, 2, IWRIT, IW);
-    BCON(K, IBC, NV, DPT, IWRIT, IW);
+    factor_tangent<LargeBar>(AN, DT, IBC, NV, b, s, DPT, K, PIV, IWRIT, IW);
+    // The load vector with the boundary conditions imposed, for the stiffness parameter.
     for (int i = 0; i < NV; ++i) QMOD[i] = DPT[i];
-    FACTOR(K, PIV, NV, IWRIT, IW);
     SUBST(K, PIV, DPT, NV, IWRIT, IW);
 
     // The stiffness QFI sees, QFI.DPT / DPT.DPT over the free variables, and the negative
@@ -157,19 +134,19 @@ void BARARC(Units& u) {
       if (PIV[i] < 0.0) NNEG = NNEG + 1;
     }
     if (S2 == 0.0)
-      throw InputError(IR.file() + ": increment " + std::to_string(INC) +
-                       ": the tangent displacements for QFI vanish at every free variable "
-                       "(no free variable, or no load on one), so the current stiffness "
-                       "parameter is undefined");
+      throw InputError(IR.file(), "increment " + std::to_string(INC) +
+                                      ": the tangent displacements for QFI vanish at every free "
+                                      "variable (no free variable, or no load on one), so the "
+                                      "current stiffness parameter is undefined");
     const double CSTIFR = S1 / S2;
     // The reference stiffness is that of the first increment of the analysis; a restart
     // record from a run that made no increment does not hold one yet.
     if (INC == 1 && (IRES == 0 || CSTIF0 == 0.0)) CSTIF0 = CSTIFR;
     if (CSTIF0 == 0.0)
-      throw InputError(IR.file() + ": increment " + std::to_string(INC) +
-                       ": the tangent displacements for QFI do no work against QFI, so the "
-                       "reference stiffness CSTIF0 is zero and the stiffness parameter is "
-                       "undefined");
+      throw InputError(IR.file(), "increment " + std::to_string(INC) +
+                                      ": the tangent displacements for QFI do no work against "
+                                      "QFI, so the reference stiffness CSTIF0 is zero and the "
+                                      "stiffness parameter is undefined");
     const double CSTIF = CSTIFR / CSTIF0;
     DL = std::sqrt(S2);
     IW.write(R"(/ 1X "CURRENT STIFF. FACTOR = " G13.4 1X "NO. OF NEG. PIVS. = " I5)",
@@ -187,14 +164,12 @@ void BARARC(Units& u) {
          DL, IARC, sh);
 
     if (IARC == 1) IW.write(R"(/ 1X "TOTAL LOAD FACTOR AFTER ARC-L ADJUST = " G13.4)", {FACTOT});
-    IW.write(R"(/ 1X "FINAL TOTAL DISPLACEMENTS ARE" / 1X 6G12.5)", {first(DT, NV)});
-    IW.write(R"(/ 1X "FINAL REACTIONS ARE" / 1X 5G12.5)", {first(REAC, NV)});
-    IW.write(R"(/ 1X "AXIAL FORCE IN BAR IS " G12.5)", {AN});
+    write_results(IW, DT, REAC, AN, NV);
 
     if (it.IAUTO == 1)
       AUTINC(IARC, it.ITE, it.ITEMX, FACI, FACMX, FACMN, DL, DLDES, DLMX, DLMN, BETOK, it.BETA, DT,
              DT0, AN, AN0, NV, ITDES, FACTOT, FACTOT0);
-  }
+  });
 
   // 6. End of run: the controls the next increment would have used, and the final state
   // for a continuation run.

@@ -7,6 +7,9 @@
 // BETOK IWRIT.   Run:  barnew examples/barnew/zero.dat zero.txt
 #include "barnew/barnew.h"
 
+#include <string>
+
+#include "common/driver.h"
 #include "common/frame.h"
 #include "common/types.h"
 #include "iter/iter.h"
@@ -14,16 +17,20 @@
 
 namespace {
 
+// The most Newton-Raphson passes at the one load level.
+constexpr int kMaxPasses = 10;
+
 // The usage text: what the program does, the input records (those of the bar model first),
 // the exit codes and an example.
 const std::string kUsage = std::string(R"(usage: barnew [INPUT [REPORT]]
        barnew --help | --version
 
-One load level of a shallow bar by full Newton-Raphson iterations (at most 10
+One load level of a shallow bar by full Newton-Raphson iterations (at most )") +
+                           std::to_string(kMaxPasses) + R"(
 passes) from a starting predictor. File names missing from the command line
 are asked for on the console (unit 5 input, unit 6 report).
 
-)") + nlbar::shallow::kInputRecords +
+)" + nlbar::shallow::kInputRecords +
                            R"(  9  DT(1..NV)            starting predictor
  10  BETOK IWRIT          convergence tolerance, 0 no / 1 full diagnostics
 
@@ -44,15 +51,7 @@ void BARNEW(Units& u) {
   Report& IW = u.IW;
 
   // 1. Structure and bar data, with their echo.
-  BARDAT b;
-  BARSTA s;
-  int NV = 0;
-  Vec QFI{};
-  IVec IBC{};
-  shallow::INPUT(b.E, b.ARA, b.ALEN, QFI, b.X, b.Z, b.ANIT, IBC, IR, IW, b.SPRK, b.IVSPR, b.NSPR,
-                 NV, b.K15, s.POISS, s.ITYPE);
-  s.ALN = b.ALEN;
-  s.ARN = b.ARA;
+  auto [b, s, NV, QFI, IBC] = read_structure<ShallowBar>(IR, IW);
 
   // 2. The starting predictor and the iteration controls.
   Vec DT{};
@@ -77,12 +76,11 @@ void BARNEW(Units& u) {
   double AN = 0.0;
   Mat5 K;
   Vec PIV{}, RHS{}, FI{}, REAC{};
-  ITER<ShallowBar, 10>(DT, AN, BETOK, QFI, IBC, IWRIT, IW, K, PIV, ITERTY, NV, RHS, FI, REAC, b, s);
+  ITER<ShallowBar, kMaxPasses>(DT, AN, BETOK, QFI, IBC, IWRIT, IW, K, PIV, ITERTY, NV, RHS, FI,
+                               REAC, b, s);
 
   // 4. Results.
-  IW.write(R"(/ 1X "FINAL TOTAL DISPLACEMENTS ARE" / 1X 5G12.5)", {first(DT, NV)});
-  IW.write(R"(/ 1X "FINAL REACTIONS ARE" / 1X 5G12.5)", {first(REAC, NV)});
-  IW.write(R"(/ 1X "AXIAL FORCE IN BAR IS " G12.5)", {AN});
+  write_results(IW, DT, REAC, AN, NV);
 }
 
 }  // namespace nlbar

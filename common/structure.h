@@ -10,6 +10,11 @@
 
 namespace nlbar {
 
+// What ELEMNT and ASSEMB form, their ICODE.
+inline constexpr int kForcesOnly = 1;          // the internal force vector
+inline constexpr int kStiffnessOnly = 2;       // the tangent stiffness
+inline constexpr int kForcesAndStiffness = 3;  // both (any other code does the same)
+
 // ICODE: 1 force vector only, 2 stiffness only, other (3) both. FI holds the bar's force
 // vector in entries 1 to 4 on entry; the springs are added on top.
 void ASSEMB(const Mat4& ESTIF, Mat5& K, int NV, double K15, const std::array<int, 4>& IVSPR,

@@ -14,9 +14,10 @@ using IVec = std::array<int, 5>;
 // Node co-ordinates of the bar (node 1, node 2).
 using Node2 = std::array<double, 2>;
 
-// Small column-major square matrix. Indices are 0-based here; row I, column J of the
-// written algorithms is (I-1, J-1). Only the upper triangle carries a symmetric matrix; the
-// lower triangle stays as the caller left it (zero) and shows only in diagnostic prints.
+// Small column-major square matrix. Indices are 0-based here; row I, column J in the
+// 1-based notation of the routines' names and comments is (I-1, J-1). Only the upper triangle
+// carries a symmetric matrix; the lower triangle stays as the caller left it (zero) and shows only
+// in diagnostic prints.
 template <int N>
 struct ColMatrix {
   std::array<double, N * N> a{};

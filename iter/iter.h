@@ -5,8 +5,7 @@
 // the program's pass limit MAXIT.
 #pragma once
 
-#include <cmath>
-
+#include "common/equilibrium.h"
 #include "common/report.h"
 #include "common/stop.h"
 #include "common/structure.h"
@@ -22,7 +21,7 @@ void ITER(Vec& DT, double& AN, double BETOK, const Vec& QF, const IVec& IBC, int
           Mat5& K, Vec& PIV, int ITERTY, int NV, Vec& RHS, Vec& FI, Vec& REAC, BARDAT& bd,
           BARSTA& bs) {
   // Modified Newton-Raphson forms internal forces only and keeps the caller's factors.
-  const int ICODE = ITERTY == 1 ? 3 : 1;
+  const int ICODE = ITERTY == 1 ? kForcesAndStiffness : kForcesOnly;
   // ELEMNT writes only the upper triangle, so the lower one stays zero for the prints.
   Mat4 ESTIF;
   for (int ITE = 1; ITE <= MAXIT; ++ITE) {
@@ -34,34 +33,10 @@ void ITER(Vec& DT, double& AN, double BETOK, const Vec& QF, const IVec& IBC, int
                 bs.ALN, bs.ARN);
     ASSEMB(ESTIF, K, NV, bd.K15, bd.IVSPR, bd.SPRK, bd.NSPR, FI, DT, ICODE, IWRIT, IW);
 
-    // Out-of-balance forces at the free variables; restrained variables contribute nothing.
-    for (int i = 0; i < NV; ++i) {
-      RHS[i] = 0.0;
-      REAC[i] = FI[i];
-      if (IBC[i] == 0) RHS[i] = QF[i] - FI[i];
-    }
-    // A spring's reaction is its own force on the ground; it replaces the internal force,
-    // and of two springs on one variable the later one stands.
-    for (int k = 0; k < bd.NSPR; ++k) {
-      const int j = bd.IVSPR[k] - 1;
-      REAC[j] = -(DT[j] * bd.SPRK[k]);
-    }
-
-    double fnorm = 0.0, rnorm = 0.0, onorm = 0.0;
-    bool prescribed = false;
-    for (int i = 0; i < NV; ++i) {
-      if (IBC[i] == 0) fnorm = fnorm + QF[i] * QF[i];
-      if (IBC[i] == -1) prescribed = true;
-      rnorm = rnorm + REAC[i] * REAC[i];
-      onorm = onorm + RHS[i] * RHS[i];
-    }
-    fnorm = std::sqrt(fnorm);
-    rnorm = std::sqrt(rnorm);
-    onorm = std::sqrt(onorm);
-    // Under prescribed displacements the loads may all be zero: measure against the reactions.
-    double denom = fnorm > 0.001 ? fnorm : 0.001;
-    if (prescribed) denom = rnorm > 0.001 ? rnorm : 0.001;
-    const double BETA = onorm / denom;
+    // Out-of-balance forces at the free variables, reactions with the springs' own, and the
+    // factor measured against the applied loads QF (or the reactions).
+    out_of_balance(QF, FI, DT, IBC, NV, bd.IVSPR, bd.SPRK, bd.NSPR, RHS, REAC);
+    const double BETA = convergence_factor(RHS, REAC, IBC, NV, free_norm(QF, IBC, NV));
 
     IW.write(R"(/ 1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)", {ITE - 1, BETA});
     if (IWRIT == 1) IW.write(R"(/ 1X "OUT-OF-BAL. FORCE VECTOR = " / 1X 4G13.5)", {first(RHS, NV)});
@@ -74,12 +49,7 @@ void ITER(Vec& DT, double& AN, double BETOK, const Vec& QF, const IVec& IBC, int
       FACTOR(K, PIV, NV, IWRIT, IW);
     }
     SUBST(K, PIV, RHS, NV, IWRIT, IW);
-    for (int i = 0; i < NV; ++i) {
-      if (IBC[i] == 0)
-        DT[i] = DT[i] + RHS[i];
-      else
-        DT[i] = QF[i];
-    }
+    advance(DT, RHS, QF, IBC, NV);
     if (IWRIT == 1) IW.write(R"(/ 1X "TOTAL DISPS ARE" / 1X 6G13.5)", {first(DT, NV)});
   }
   IW.write(R"(/ 1X "FAILED TO CONVERGE ****")");

@@ -41,12 +41,10 @@ void ELEMNT(Vec& FI, Mat4& ESTIF, double AN, const Node2& X, const Node2& Z, con
       m = EA * m0;
     } else if (ITYPE == 2) {
       m = (EA - AN * r) * r * r * m0;
-    } else if (ITYPE >= 3) {
+    } else {  // ITYPE 3 or 4: the input admits only 1 to 4
       const double c = ITYPE == 3 ? 0.5 : 0.0;
       const double k = 1.0 + 0.5 * c;
       m = (EA - k * AN) * ((r * r) * (r * r)) * m0;
-    } else {
-      m = m0;
     }
     for (int J = 0; J < 4; ++J)
       for (int I = 0; I <= J; ++I) ESTIF(I, J) = b[I] * b[J] * m;

@@ -2,6 +2,8 @@
 // displacements: a bar with no stiffness and no force, so only springs to ground act. With
 // one free variable (4, spring 2, load 1) equilibrium at load factor F is DT(4) = F / 2, one
 // full Newton-Raphson correction reaches it exactly, and every factor below follows by hand.
+#include "bararc/arciter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,28 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "bararc/iter.h"
 #include "common/stop.h"
+#include "tests/support/run.h"
+#include "tests/support/springs.h"
 
 namespace nlbar::arc {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-Lines lines_of(const std::string& text) {
-  Lines out;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t end = text.find("\r\n", pos);
-    if (end == std::string::npos) {
-      out.push_back(text.substr(pos) + "<no CR LF>");
-      break;
-    }
-    out.push_back(text.substr(pos, end - pos));
-    pos = end + 2;
-  }
-  return out;
-}
+using test::split_lines;
 
 const std::string kFailed = " FAILED TO CONVERGE OR L.S. TROUBLE ****";
 
@@ -58,17 +47,7 @@ struct Fixture {
   Report IW{os};
 
   Fixture() {
-    BARDAT& b = sh.bardat;
-    b.X = {0.0, 1.0};
-    b.Z = {0.0, 0.0};
-    b.ARA = 1.0;
-    b.ALEN = 1.0;
-    b.NSPR = 1;
-    b.IVSPR = {4, 0, 0, 0};
-    b.SPRK = {2.0, 0.0, 0.0, 0.0};
-    sh.barsta.ITYPE = 1;
-    sh.barsta.ALN = 1.0;
-    sh.barsta.ARN = 1.0;
+    test::springs_only(sh, {{4, 2.0}});
     sh.itctl.ITEMX = 5;
     sh.itctl.ITE = -9;
   }
@@ -82,7 +61,7 @@ struct Fixture {
     ITER(DT, AN, BETOK, QFI, IBC, IWRIT, IW, K, PIV, ITERTY, 4, RHS, FI, REAC, DT0, DPT, FACTOT, DL,
          IARC, sh);
   }
-  Lines lines() const { return lines_of(os.str()); }
+  Lines lines() const { return split_lines(os.str()); }
 };
 
 template <class F>

@@ -5,12 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/increments.h"
 #include "tests/support/run.h"
+#include "tests/support/text.h"
 
 namespace nlbar::test {
 namespace {
@@ -50,32 +51,9 @@ double dload(double w) {
 const double kW1 = -5.0 + 5.0 / std::sqrt(3.0);
 const double kW2 = -5.0 - 5.0 / std::sqrt(3.0);
 
-// What the report says of one increment.
-struct Increment {
-  int nneg = -1;
-  bool sign_switched = false;
-  double factot = 0, w = 0, an = 0;
-};
-
-std::vector<Increment> increments(const std::vector<std::string>& lines) {
-  std::vector<Increment> incs;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& l = lines[i];
-    if (l.rfind(" INCREMENT NO. = ", 0) == 0) incs.emplace_back();
-    if (incs.empty()) continue;
-    Increment& in = incs.back();
-    if (l.rfind(" CURRENT STIFF. FACTOR = ", 0) == 0) in.nneg = std::stoi(l.substr(59));
-    if (l == " SWITCHING SIGN OF LOAD INCREMENT") in.sign_switched = true;
-    if (l.rfind(" TOTAL LOAD FACTOR AFTER ARC-L ADJUST = ", 0) == 0)
-      in.factot = std::stod(l.substr(40));
-    if (l == " FINAL TOTAL DISPLACEMENTS ARE") in.w = std::stod(lines[i + 1].substr(37, 12));
-    if (l.rfind(" AXIAL FORCE IN BAR IS ", 0) == 0) in.an = std::stod(l.substr(23));
-  }
-  return incs;
-}
-
 TEST(Bararc, SnapThroughFollowsTheClosedFormPathPastBothLimitPoints) {
-  const std::string dir = fresh_dir("bararc_snap");
+  const TempDir tmp("bararc_snap");
+  const std::string& dir = tmp.path();
   fs::copy_file(source_path("examples/bararc/snap_arc.dat"), dir + "/snap.dat");
   const RunResult r = run(exe("bararc"), {"snap.dat", "snap.txt"}, dir);
   ASSERT_EQ(r.code, 0) << r.err;
@@ -96,22 +74,24 @@ TEST(Bararc, SnapThroughFollowsTheClosedFormPathPastBothLimitPoints) {
   for (std::size_t k = 0; k < incs.size(); ++k) {
     SCOPED_TRACE("increment " + std::to_string(k + 1));
     const Increment& in = incs[k];
+    ASSERT_EQ(in.dt.size(), 4u);
+    const double w = in.dt[3];  // node 2 in z
     // Each converged state on the path, within the rounding of the printed digits (G12.5 for
     // w and N, G13.4 for the load factor; the tolerance BETOK = 1E-6 is far below them).
-    const double dw = half_unit(in.w, 5);
-    EXPECT_NEAR(in.an, force(in.w), half_unit(in.an, 5) + std::fabs(dforce(in.w)) * dw + 1e-9);
-    EXPECT_NEAR(in.factot, load(in.w),
-                half_unit(in.factot, 4) + std::fabs(dload(in.w)) * dw + 1e-9);
+    const double dw = half_unit(w, 5);
+    EXPECT_NEAR(in.an, force(w), half_unit(in.an, 5) + std::fabs(dforce(w)) * dw + 1e-9);
+    EXPECT_NEAR(in.load_factor, load(w),
+                half_unit(in.load_factor, 4) + std::fabs(dload(w)) * dw + 1e-9);
     // One negative pivot exactly while the increment starts between the limit points, and
     // then the load increment is turned round.
     const int nneg = (w_start < kW1 && w_start > kW2) ? 1 : 0;
     EXPECT_EQ(in.nneg, nneg);
     EXPECT_EQ(in.sign_switched, nneg == 1);
     // The arc length is the drop of node 2: 0.5 in every increment.
-    EXPECT_NEAR(in.w, w_start - 0.5, 1e-4);
-    w_start = in.w;
-    if (in.w > -5.0) p_max = std::max(p_max, in.factot);  // rising branch and first fall
-    if (in.w > -10.0) p_min = std::min(p_min, in.factot);
+    EXPECT_NEAR(w, w_start - 0.5, 1e-4);
+    w_start = w;
+    if (w > -5.0) p_max = std::max(p_max, in.load_factor);  // rising branch and first fall
+    if (w > -10.0) p_min = std::min(p_min, in.load_factor);
   }
   // Rises to near the limit load, falls to near its mirror image, and rises again once the
   // bar is past its unstressed mirror position (w = -10).
@@ -120,8 +100,8 @@ TEST(Bararc, SnapThroughFollowsTheClosedFormPathPastBothLimitPoints) {
   EXPECT_GT(p_max, p_limit - 0.5);
   EXPECT_LE(p_max, p_limit);
   EXPECT_LT(p_min, -(p_limit - 0.5));
-  EXPECT_GT(incs.back().factot, 0.0);
-  EXPECT_LT(incs.back().w, -10.0);
+  EXPECT_GT(incs.back().load_factor, 0.0);
+  EXPECT_LT(incs.back().dt.at(3), -10.0);
 }
 
 // A horizontal bar under a compressive initial force beyond its axial stiffness: both free
@@ -140,7 +120,8 @@ const char* const kTwoNegative =
 TEST(Bararc, TwoNegativePivotsStopBeforeThePredictorAndWriteNoRestartRecord) {
   for (bool earlier : {false, true}) {
     SCOPED_TRACE(earlier ? "RESOUT of an earlier run" : "no RESOUT");
-    const std::string dir = fresh_dir("bararc_negpiv");
+    const TempDir tmp("bararc_negpiv");
+    const std::string& dir = tmp.path();
     write_file(dir + "/in.dat", kTwoNegative);
     const std::string before = std::string("\x4B\x50", 2) + std::string(80, '\x3F') + "\x50\x82";
     if (earlier) write_file(dir + "/RESOUT", before);
@@ -157,12 +138,6 @@ TEST(Bararc, TwoNegativePivotsStopBeforeThePredictorAndWriteNoRestartRecord) {
   }
 }
 
-std::string le(std::uint64_t bits) {
-  std::string s;
-  for (int i = 0; i < 8; ++i) s.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
-  return s;
-}
-
 // Nodes (0, 0) and (3, 4): ALEN = 5.
 const char* const kNoIncrement =
     "4 2 1.0E3 2.0 0.0 1.5       NV ITYPE E ARA POISS ANIT\n"
@@ -176,7 +151,8 @@ const char* const kNoIncrement =
     "4 2.0 0.1 0                 ITDES FACMX FACMN ISWCH\n";
 
 TEST(Bararc, RunWithoutIncrementsLeavesTheStartStateAndItsContinuationStartsItsReference) {
-  const std::string dir = fresh_dir("bararc_noinc");
+  const TempDir tmp("bararc_noinc");
+  const std::string& dir = tmp.path();
   write_file(dir + "/in.dat", kNoIncrement);
   const RunResult r = run(exe("bararc"), {"in.dat", "out.txt"}, dir);
   ASSERT_EQ(r.code, 0) << r.err;
@@ -211,19 +187,21 @@ TEST(Bararc, RunWithoutIncrementsLeavesTheStartStateAndItsContinuationStartsItsR
 // report is flushed, which happens before RESOUT is replaced, so the earlier restart state
 // stays and the run does not claim a normal end.
 TEST(Bararc, LostShortReportLeavesTheEarlierResout) {
-  const std::string dir = fresh_dir("bararc_full_short");
+  const TempDir tmp("bararc_full_short");
+  const std::string& dir = tmp.path();
   write_file(dir + "/in.dat", kNoIncrement);
   write_file(dir + "/RESOUT", "earlier state");
   const RunResult r = run(exe("bararc"), {"in.dat", "/dev/full"}, dir);
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "bararc: error writing report file /dev/full\n");
+  EXPECT_EQ(r.err, "bararc: /dev/full: error writing the report file\n");
   EXPECT_EQ(read_file(dir + "/RESOUT"), "earlier state");
 }
 
 // The restart files are the program's own: naming one as the report is refused.
 TEST(Bararc, RestartFileAsTheReportIsRefused) {
-  const std::string dir = fresh_dir("bararc_resout_report");
+  const TempDir tmp("bararc_resout_report");
+  const std::string& dir = tmp.path();
   write_file(dir + "/in.dat", kNoIncrement);
   write_file(dir + "/RESOUT", "earlier state");
   const RunResult r = run(exe("bararc"), {"in.dat", "RESOUT"}, dir);
@@ -233,7 +211,8 @@ TEST(Bararc, RestartFileAsTheReportIsRefused) {
 }
 
 TEST(Bararc, UndefinedStiffnessParameterIsRefusedAndNothingIsWritten) {
-  const std::string dir = fresh_dir("bararc_s2");
+  const TempDir tmp("bararc_s2");
+  const std::string& dir = tmp.path();
   std::string in = kNoIncrement;
   in.replace(in.find("1 1 1 0 "), 8, "1 1 1 1 ");  // no free variable
   in.replace(in.find("0.25 0 0"), 8, "0.25 3 0");  // three increments
@@ -251,7 +230,8 @@ TEST(Bararc, UndefinedStiffnessParameterIsRefusedAndNothingIsWritten) {
 }
 
 TEST(Bararc, FixedIncrementsNeitherReportEndControlsNorTouchResout) {
-  const std::string dir = fresh_dir("bararc_fixed");
+  const TempDir tmp("bararc_fixed");
+  const std::string& dir = tmp.path();
   fs::copy_file(source_path("examples/bararc/accel.dat"), dir + "/accel.dat");
   write_file(dir + "/RESOUT", "kept");
   const RunResult r = run(exe("bararc"), {"accel.dat", "accel.txt"}, dir);

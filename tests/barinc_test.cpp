@@ -40,7 +40,8 @@ std::vector<std::string> echo_of_axial() {
 }
 
 TEST(Barinc, AxialBarOneIncrementGivesTheLinearAnswer) {
-  const std::string dir = fresh_dir("barinc_axial");
+  const TempDir tmp("barinc_axial");
+  const std::string& dir = tmp.path();
   write_file(dir + "/axial.dat", kAxial);
   const RunResult r = run(exe("barinc"), {"axial.dat", "axial.txt"}, dir);
   EXPECT_EQ(r.code, 0);
@@ -63,7 +64,8 @@ TEST(Barinc, AxialBarOneIncrementGivesTheLinearAnswer) {
 }
 
 TEST(Barinc, NoIncrementsWritesEchoAndControlsOnly) {
-  const std::string dir = fresh_dir("barinc_ninc0");
+  const TempDir tmp("barinc_ninc0");
+  const std::string& dir = tmp.path();
   std::string input = kAxial;
   input.replace(input.find("1.0 1 0"), 7, "1.0 0 0");
   write_file(dir + "/in.dat", input);
@@ -86,7 +88,8 @@ std::vector<std::string> progress_lines(const std::vector<std::string>& lines) {
 }
 
 TEST(Barinc, FullDiagnosticsDoNotChangeTheProgressLines) {
-  const std::string dir = fresh_dir("barinc_iwrit");
+  const TempDir tmp("barinc_iwrit");
+  const std::string& dir = tmp.path();
   const std::string base = read_file(source_path("examples/barinc/spring.dat"));
   std::string full = base;
   full.replace(full.find("1.0  12  0"), 10, "1.0  12  1");
@@ -117,7 +120,8 @@ TEST(Barinc, FullDiagnosticsDoNotChangeTheProgressLines) {
 }
 
 TEST(Barinc, TooFewVariablesStopsAfterTheFirstEcho) {
-  const std::string dir = fresh_dir("barinc_nv3");
+  const TempDir tmp("barinc_nv3");
+  const std::string& dir = tmp.path();
   std::string input = kAxial;
   input[0] = '3';
   write_file(dir + "/in.dat", input);
@@ -130,7 +134,8 @@ TEST(Barinc, TooFewVariablesStopsAfterTheFirstEcho) {
 }
 
 TEST(Barinc, AsksForAMissingReportName) {
-  const std::string dir = fresh_dir("barinc_prompt");
+  const TempDir tmp("barinc_prompt");
+  const std::string& dir = tmp.path();
   write_file(dir + "/in.dat", kAxial);
   const RunResult r = run(exe("barinc"), {"in.dat"}, dir, "   \nout.txt\n");
   EXPECT_EQ(r.code, 0);
@@ -141,15 +146,17 @@ TEST(Barinc, AsksForAMissingReportName) {
 }
 
 TEST(Barinc, EndOfKeyboardWhileAskingEndsTheRun) {
-  const std::string dir = fresh_dir("barinc_eof");
+  const TempDir tmp("barinc_eof");
+  const std::string& dir = tmp.path();
   const RunResult r = run(exe("barinc"), {}, dir, "");
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.out, "File name missing or blank - please enter file name\nUNIT 5? ");
-  EXPECT_EQ(r.err, "barinc: end of standard input while asking for the input file name\n");
+  EXPECT_EQ(r.err, "barinc: unit 5: end of standard input while asking for the input file name\n");
 }
 
 TEST(Barinc, RefusesToWriteTheReportOverTheInput) {
-  const std::string dir = fresh_dir("barinc_same");
+  const TempDir tmp("barinc_same");
+  const std::string& dir = tmp.path();
   write_file(dir + "/in.dat", kAxial);
   std::filesystem::create_symlink(dir + "/in.dat", dir + "/link.txt");
   for (const std::string report : {"in.dat", "./in.dat", "link.txt"}) {
@@ -162,10 +169,12 @@ TEST(Barinc, RefusesToWriteTheReportOverTheInput) {
 }
 
 TEST(Barinc, FileAndValueErrorsNameWhatIsWrong) {
-  const std::string dir = fresh_dir("barinc_errors");
+  const TempDir tmp("barinc_errors");
+  const std::string& dir = tmp.path();
   const RunResult missing = run(exe("barinc"), {"nothere.dat", "out.txt"}, dir);
   EXPECT_EQ(missing.code, 2);
-  EXPECT_EQ(missing.err, "barinc: cannot open input file nothere.dat: No such file or directory\n");
+  EXPECT_EQ(missing.err,
+            "barinc: nothere.dat: cannot open the input file: No such file or directory\n");
   EXPECT_FALSE(file_exists(dir + "/out.txt"));
 
   std::string input = kAxial;
@@ -174,12 +183,12 @@ TEST(Barinc, FileAndValueErrorsNameWhatIsWrong) {
   const RunResult bad = run(exe("barinc"), {"bad.dat", "out.txt"}, dir);
   EXPECT_EQ(bad.code, 2);
   EXPECT_EQ(bad.out, "");
-  EXPECT_EQ(bad.err,
-            "barinc: bad.dat, unit 5, line 4: found \"x\" where the integer IBC(3) was expected\n");
+  EXPECT_EQ(bad.err, "barinc: bad.dat, line 4: IBC(3) = \"x\": not an integer\n");
 }
 
 TEST(Barinc, HelpAndVersion) {
-  const std::string dir = fresh_dir("barinc_help");
+  const TempDir tmp("barinc_help");
+  const std::string& dir = tmp.path();
   const RunResult help = run(exe("barinc"), {"--help"}, dir);
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("DLAM NINC IWRIT"), std::string::npos);

@@ -6,39 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tests/support/increments.h"
 #include "tests/support/run.h"
 
 namespace nlbar::test {
 namespace {
-
-struct Increment {
-  double load_factor = 0.0;
-  std::vector<double> dt;
-  bool warned = false;
-};
-
-std::vector<double> fields(const std::string& line, int width) {
-  std::vector<double> v;
-  for (std::size_t p = 1; p + width <= line.size(); p += width)
-    v.push_back(std::strtod(line.substr(p, width).c_str(), nullptr));
-  return v;
-}
-
-// The increments of a report: load factor, final displacements, negative-pivot warning.
-std::vector<Increment> increments(const std::vector<std::string>& lines) {
-  std::vector<Increment> out;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].rfind(" INC = ", 0) == 0) {
-      out.push_back({});
-      out.back().load_factor = std::strtod(lines[i].substr(26).c_str(), nullptr);
-    } else if (!out.empty() && lines[i].rfind(" *** WARNING, NO. OF NEG. PIVOTS = ", 0) == 0) {
-      out.back().warned = true;
-    } else if (!out.empty() && lines[i] == " FINAL TOTAL DISPLACEMENTS ARE") {
-      out.back().dt = fields(lines[i + 1], 12);
-    }
-  }
-  return out;
-}
 
 // A bar from (0,0) to (1,1), node 1 pinned, node 2 held in x and pulled up in z by the load
 // factor; E = ARA = 1, POISS = 0.3. With w the z-displacement of node 2, L0 = sqrt 2 and
@@ -69,7 +41,8 @@ double closed_form_load(int type, double w) {
 TEST(Baritr, ConvergedStatesLieOnTheEquilibriumPathOfEachStrainMeasure) {
   for (int type = 1; type <= 4; ++type) {
     for (int iterty : {1, 2}) {
-      const std::string dir = fresh_dir("baritr_path");
+      const TempDir tmp("baritr_path");
+      const std::string& dir = tmp.path();
       write_file(dir + "/in.dat", "4 " + std::to_string(type) +
                                       " 1.0 1.0 0.3 0.0\n0 1\n0 1\n0 0 0 1\n1 1 1 0\n0\n"
                                       "0.05 8 0\n1.0E-6 " +
@@ -99,7 +72,8 @@ TEST(Baritr, ConvergedStatesLieOnTheEquilibriumPathOfEachStrainMeasure) {
 TEST(Baritr, InitialForceIsInTheFirstTangent) {
   // A horizontal bar of length 10 under tension ANIT = 5 with node 2 free in z: its only
   // transverse stiffness is N / L0 = 0.5, so a load 0.1 gives the predictor w = 0.2.
-  const std::string dir = fresh_dir("baritr_anit");
+  const TempDir tmp("baritr_anit");
+  const std::string& dir = tmp.path();
   write_file(dir + "/in.dat",
              "4 1 100.0 1.0 0.0 5.0\n0 10\n0 0\n0 0 0 0.1\n1 1 1 0\n0\n1.0 1 0\n1.0E-6 1\n");
   const RunResult r = run(exe("baritr"), {"in.dat", "out.txt"}, dir);
@@ -114,7 +88,8 @@ TEST(Baritr, NegativePivotIsReportedAndTheRunGoesOn) {
   // Horizontal bar (L0 = 10, EA = 100) compressed along x at node 2 and held sideways by a
   // spring k = 0.1: the transverse tangent N / L0 + k turns negative once N < -1. The tangent
   // of increment INC is formed at the load of increment INC - 1: 0, 0.4, 0.8, 1.2, 1.6.
-  const std::string dir = fresh_dir("baritr_negpiv");
+  const TempDir tmp("baritr_negpiv");
+  const std::string& dir = tmp.path();
   write_file(dir + "/in.dat",
              "4 1 100.0 1.0 0.0 0.0\n0 10\n0 0\n0 -1 0 0\n1 0 1 0\n1\n4\n0.1\n0.4 5 0\n1.0E-8 1\n");
   const RunResult r = run(exe("baritr"), {"in.dat", "out.txt"}, dir);
@@ -128,7 +103,8 @@ TEST(Baritr, NegativePivotIsReportedAndTheRunGoesOn) {
 }
 
 TEST(Baritr, PrescribedDisplacementPassesTheLimitPoint) {
-  const std::string dir = fresh_dir("baritr_disp");
+  const TempDir tmp("baritr_disp");
+  const std::string& dir = tmp.path();
   const RunResult r =
       run(exe("baritr"), {source_path("examples/baritr/displacement.dat"), "out.txt"}, dir);
   ASSERT_EQ(r.code, 0) << r.err;
@@ -157,7 +133,8 @@ TEST(Baritr, PrescribedDisplacementPassesTheLimitPoint) {
 }
 
 TEST(Baritr, LoadControlFailsAtTheLimitPoint) {
-  const std::string dir = fresh_dir("baritr_limit");
+  const TempDir tmp("baritr_limit");
+  const std::string& dir = tmp.path();
   const RunResult r =
       run(exe("baritr"), {source_path("examples/baritr/limit.dat"), "out.txt"}, dir);
   EXPECT_EQ(r.code, 1);
@@ -184,12 +161,13 @@ TEST(Baritr, RejectsInputItCannotAnalyse) {
   };
   const Case cases[] = {
       {"4 5 1 1 0 0\n0 1\n0 1\n0 0 0 1\n1 1 1 0\n0\n0.1 1 0\n1e-6 1\n",
-       "baritr: in.dat, line 1: ITYPE = 5 is outside 1 to 4\n"},
+       "baritr: in.dat, line 1: ITYPE = 5: outside 1 to 4\n"},
       {"4 1 1 1 0 0\n1 1\n2 2\n0 0 0 1\n1 1 1 0\n0\n0.1 1 0\n1e-6 1\n",
-       "baritr: in.dat, line 3: ALEN = 0 is zero: nodes 1 and 2 coincide\n"},
+       "baritr: in.dat, line 3: ALEN = 0: nodes 1 and 2 coincide\n"},
   };
   for (const Case& c : cases) {
-    const std::string dir = fresh_dir("baritr_reject");
+    const TempDir tmp("baritr_reject");
+    const std::string& dir = tmp.path();
     write_file(dir + "/in.dat", c.input);
     const RunResult r = run(exe("baritr"), {"in.dat", "out.txt"}, dir);
     EXPECT_EQ(r.code, 2);
@@ -199,7 +177,8 @@ TEST(Baritr, RejectsInputItCannotAnalyse) {
 }
 
 TEST(Baritr, NoIncrements) {
-  const std::string dir = fresh_dir("baritr_ninc0");
+  const TempDir tmp("baritr_ninc0");
+  const std::string& dir = tmp.path();
   write_file(dir + "/in.dat", "4 1 1 1 0 0\n0 1\n0 1\n0 0 0 1\n1 1 1 0\n0\n0.1 0 0\n1e-6 1\n");
   const RunResult r = run(exe("baritr"), {"in.dat", "out.txt"}, dir);
   EXPECT_EQ(r.code, 0);

@@ -46,7 +46,8 @@ TEST(Barnew, ConvergesToTheEquilibriumNearestItsPredictor) {
     double lo, hi;  // bracket of the root the predictor leads to
   };
   for (const Case& c : {Case{"zero", -10.0, 0.0}, Case{"far", -45.0, -35.0}}) {
-    const std::string dir = fresh_dir("barnew_" + c.example);
+    const TempDir tmp("barnew_" + c.example);
+    const std::string& dir = tmp.path();
     const RunResult r =
         run(exe("barnew"), {source_path("examples/barnew/" + c.example + ".dat"), "out.txt"}, dir);
     ASSERT_EQ(r.code, 0) << r.err;
@@ -64,7 +65,8 @@ TEST(Barnew, ConvergesToTheEquilibriumNearestItsPredictor) {
 }
 
 TEST(Barnew, WriteControlDoesNotChangeThePassLines) {
-  const std::string dir = fresh_dir("barnew_iwrit");
+  const TempDir tmp("barnew_iwrit");
+  const std::string& dir = tmp.path();
   std::string full = read_file(source_path("examples/barnew/zero.dat"));
   full.replace(full.find("1.0E-6  0"), 9, "1.0E-6  1");
   write_file(dir + "/full.dat", full);
@@ -82,7 +84,8 @@ TEST(Barnew, WriteControlDoesNotChangeThePassLines) {
 }
 
 TEST(Barnew, RunsOutOfPassesWithoutResults) {
-  const std::string dir = fresh_dir("barnew_fail");
+  const TempDir tmp("barnew_fail");
+  const std::string& dir = tmp.path();
   std::string input = read_file(source_path("examples/barnew/zero.dat"));
   input.replace(input.find("1.0E-6  0"), 9, "-1.0  0");  // a tolerance no pass can meet
   write_file(dir + "/in.dat", input);
@@ -99,7 +102,8 @@ TEST(Barnew, RunsOutOfPassesWithoutResults) {
 }
 
 TEST(Barnew, RestrainedPredictorEntryEndsAtItsPrescribedValue) {
-  const std::string dir = fresh_dir("barnew_presc");
+  const TempDir tmp("barnew_presc");
+  const std::string& dir = tmp.path();
   std::string input = read_file(source_path("examples/barnew/zero.dat"));
   input.replace(input.find("0.0  0.0  0.0  0.0"), 18, "0.0  0.01  0.0  0.0");  // u2 restrained to 0
   write_file(dir + "/in.dat", input);

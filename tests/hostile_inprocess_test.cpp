@@ -20,6 +20,7 @@
 #include "common/frame.h"
 #include "common/report.h"
 #include "tests/support/run.h"
+#include "tests/support/text.h"
 
 // Every allocation of the program is counted: the bytes in use now and the most in use since
 // the last reset. Each block carries its size in front of it.
@@ -158,11 +159,6 @@ class Generated : public std::streambuf {
   char chunk_[4096];
 };
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 struct Ended {
   int code;
   std::string out, err;
@@ -200,7 +196,9 @@ TEST(ReportWrites, DeviceFullAtAnyByteEndsTheRunWithExitCode2) {
         EXPECT_EQ(e.code, 0) << room;
       } else {
         ASSERT_EQ(e.code, 2) << room;
-        ASSERT_EQ(e.err, lower(p.info->name) + ": error writing report file out.txt\n") << room;
+        ASSERT_EQ(e.err,
+                  nlbar::test::lower(p.info->name) + ": out.txt: error writing the report file\n")
+            << room;
       }
     }
   }
@@ -292,7 +290,7 @@ TEST(Resources, EndlessKeyboardReplyIsRefusedWithoutGrowing) {
   const std::size_t before = g_live;
   g_peak = before;
   EXPECT_EQ(nlbar::run_program(nlbar::kBARINC, {}, console, nlbar::BARINC), 2);
-  EXPECT_EQ(err.str(), "barinc: the file name typed for unit 5 is longer than 4096 characters\n");
+  EXPECT_EQ(err.str(), "barinc: unit 5: the file name typed is longer than 4096 characters\n");
   EXPECT_LE(g_peak - before, 64u << 10);
 }
 
@@ -303,7 +301,8 @@ TEST(FixedFiles, NeitherInputNorReportMayBeOne) {
   namespace fs = std::filesystem;
   const nlbar::ProgramInfo info{"FAKE", "", {"RESIN", "RESOUT"}};
   auto body = [](Units& u) { u.IW.write(R"(1X "DONE")"); };
-  const std::string dir = nlbar::test::fresh_dir("hostile_fixed");
+  const nlbar::test::TempDir tmp("hostile_fixed");
+  const std::string& dir = tmp.path();
   struct Back {
     fs::path to = fs::current_path();
     ~Back() { fs::current_path(to); }
@@ -319,13 +318,15 @@ TEST(FixedFiles, NeitherInputNorReportMayBeOne) {
   };
   const std::string keeps = ", a file the program keeps in the working directory; ";
   const std::vector<Row> rows{
-      {{"in.dat", "RESOUT"}, "report file RESOUT is RESOUT" + keeps + "refusing to overwrite it"},
+      {{"in.dat", "RESOUT"},
+       "RESOUT: the report file is RESOUT" + keeps + "refusing to overwrite it"},
       {{"in.dat", "sub/../RESOUT"},
-       "report file sub/../RESOUT is RESOUT" + keeps + "refusing to overwrite it"},
-      {{"in.dat", "copy"}, "report file copy is RESOUT" + keeps + "refusing to overwrite it"},
-      {{"in.dat", "./RESIN"}, "report file ./RESIN is RESIN" + keeps + "refusing to overwrite it"},
+       "sub/../RESOUT: the report file is RESOUT" + keeps + "refusing to overwrite it"},
+      {{"in.dat", "copy"}, "copy: the report file is RESOUT" + keeps + "refusing to overwrite it"},
+      {{"in.dat", "./RESIN"},
+       "./RESIN: the report file is RESIN" + keeps + "refusing to overwrite it"},
       {{"RESOUT", "out.txt"},
-       "input file RESOUT is RESOUT" + keeps + "refusing to use it as the input"},
+       "RESOUT: the input file is RESOUT" + keeps + "refusing to use it as the input"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args[0] + " " + row.args[1]);

@@ -17,6 +17,7 @@
 
 #include "common/stop.h"
 #include "tests/support/run.h"
+#include "tests/support/sink.h"
 
 namespace {
 
@@ -25,13 +26,7 @@ using nlbar::Mat4;
 using nlbar::Node2;
 using nlbar::Vec;
 
-using nlbar::test::split_lines;
-
-struct Sink {
-  std::ostringstream s;
-  nlbar::Report IW{s};
-  std::vector<std::string> lines() const { return split_lines(s.str()); }
-};
+using nlbar::test::Sink;
 
 // Bar data and state of one element evaluation.
 struct Bar {

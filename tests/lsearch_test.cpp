@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -15,26 +14,14 @@
 
 #include "common/stop.h"
 #include "tests/support/run.h"
+#include "tests/support/springs.h"
+#include "tests/support/tmpdir.h"
 
 namespace nlbar::arc {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t end = text.find("\r\n", pos);
-    if (end == std::string::npos) {
-      out.push_back(text.substr(pos) + "<no CR LF>");
-      break;
-    }
-    out.push_back(text.substr(pos, end - pos));
-    pos = end + 2;
-  }
-  return out;
-}
-
 using Lines = std::vector<std::string>;
+using test::split_lines;
 
 // The float nearest 0.2 is 13421773 / 2^26, a little above 0.2.
 constexpr double kFifth = 13421773.0 / 67108864.0;
@@ -214,7 +201,7 @@ TEST(Search, NextStepLength) {
     SEARCH(c.ILS, RATIOS, ETAS, c.AMPMX, c.ETMXA, c.ETMNA, 0, IW, LIMHIT);
     EXPECT_EQ(ETAS[static_cast<std::size_t>(c.ILS + 1)], c.eta);
     EXPECT_EQ(LIMHIT, c.limhit_out);
-    EXPECT_EQ(lines_of(os.str()), c.lines);
+    EXPECT_EQ(split_lines(os.str()), c.lines);
     for (std::size_t k = 0; k < c.etas.size(); ++k) EXPECT_EQ(ETAS[k], c.etas[k]);
   }
 }
@@ -237,7 +224,7 @@ TEST(Search, TraceLinesContinueTheGroupOnFurtherLines) {
       "",
       " RATIOS   1.00       .900       .800       .700       .750       .500    ",
   };
-  EXPECT_EQ(lines_of(os.str()), want);
+  EXPECT_EQ(split_lines(os.str()), want);
 }
 
 TEST(Search, NoTraceAfterTheSecondMaximum) {
@@ -247,7 +234,7 @@ TEST(Search, NoTraceAfterTheSecondMaximum) {
   Report IW(os);
   int LIMHIT = 1;
   SEARCH(1, RATIOS, ETAS, 4, 3, 0.01, 1, IW, LIMHIT);
-  EXPECT_EQ(lines_of(os.str()), (Lines{"", "  MAX STEP-LENGTH AGAIN"}));
+  EXPECT_EQ(split_lines(os.str()), (Lines{"", "  MAX STEP-LENGTH AGAIN"}));
 }
 
 // Free variables 2 (spring 2) and 4 (spring 1), variables 1 and 3 held at zero; loads 1 and 1
@@ -268,18 +255,7 @@ struct Fixture {
   Report IW{os};
 
   Fixture() {
-    BARDAT& b = sh.bardat;
-    b.X = {0.0, 1.0};
-    b.Z = {0.0, 0.0};
-    b.E = 0.0;
-    b.ARA = 1.0;
-    b.ALEN = 1.0;
-    b.NSPR = 2;
-    b.IVSPR = {2, 4, 0, 0};
-    b.SPRK = {2.0, 1.0, 0.0, 0.0};
-    sh.barsta.ITYPE = 1;
-    sh.barsta.ALN = 1.0;
-    sh.barsta.ARN = 1.0;
+    test::springs_only(sh, {{2, 2.0}, {4, 1.0}});
     sh.lsdata.PERMLS = 0.1;
     sh.lsdata.AMPMX = 4.0;
     sh.lsdata.ETMXA = 10.0;
@@ -294,7 +270,7 @@ struct Fixture {
     LSLOOP(DT, RHS, IBC, 0, IW, ITERTY, 4, FI, QFI, K, ESTIF, 1.0, AN, ETA, LSCODE, sh);
     return DT;
   }
-  Lines lines() const { return lines_of(os.str()); }
+  Lines lines() const { return split_lines(os.str()); }
 };
 
 TEST(Lsloop, UphillStartChangesNothing) {
@@ -416,7 +392,8 @@ TEST(Lsloop, MoreThanEightSearchesStops) {
 // on to its normal end.
 TEST(LineSearchRun, NegativeTrialBehindTheStartEndsAtTheMinimumStep) {
   using namespace nlbar::test;
-  const std::string dir = fresh_dir("lsearch_behind_start");
+  const TempDir tmp_dir("lsearch_behind_start");
+  const std::string dir = tmp_dir.path();
   write_file(dir + "/in.dat",
              "4 3 2.5E5 10.0 0.5 0.0\n"
              "6.0 1.0\n"
@@ -444,7 +421,6 @@ TEST(LineSearchRun, NegativeTrialBehindTheStartEndsAtTheMinimumStep) {
   EXPECT_EQ((hit - 2)->rfind(" ITERN. NO. =     1 CONV. FAC. = ", 0), 0u) << *(hit - 2);
   EXPECT_EQ(*(hit + 2), " FAILED TO CONVERGE OR L.S. TROUBLE ****");
   EXPECT_EQ(std::count(block.begin(), block.end(), " MAX NO OF L-SEARCHES EXCEEDED"), 0);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -7,31 +7,25 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/stop.h"
 #include "tests/support/run.h"
+#include "tests/support/text.h"
 
 namespace nlbar::arc {
 namespace {
 
 using test::exe;
-using test::fresh_dir;
+using test::le;
 using test::read_file;
 using test::run;
 using test::source_path;
+using test::TempDir;
 using test::write_file;
 namespace fs = std::filesystem;
-
-// Eight bytes of an IEEE double given by its bit pattern, least significant byte first.
-std::string le(std::uint64_t bits) {
-  std::string s;
-  for (int i = 0; i < 8; ++i) s.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
-  return s;
-}
 
 // AN = 1.5, ALN = 5, ARN = 2, CSTIF0 = 0.25, FACTOT = -3, DT = (0, 1, 0, -2, 0.125).
 RestartRecord known_state() {
@@ -51,8 +45,7 @@ class InDir : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = fs::current_path();
-    dir_ = fresh_dir("restart");
-    fs::current_path(dir_);
+    fs::current_path(dir_.path());
   }
   void TearDown() override { fs::current_path(old_); }
   std::string message_of_read() {
@@ -66,7 +59,7 @@ class InDir : public ::testing::Test {
     return "read";
   }
   fs::path old_;
-  std::string dir_;
+  TempDir dir_{"restart"};
 };
 
 TEST_F(InDir, ResoutHoldsTheRecordFramedByteForByte) {
@@ -108,7 +101,7 @@ TEST_F(InDir, ResinStateComesBackExactly) {
 
 TEST_F(InDir, ResinThatIsNotARestartFileNamesWhatIsWrong) {
   EXPECT_EQ(message_of_read(),
-            "restart file RESIN is missing (it has been created empty); a restart (IRES = 1) "
+            "RESIN: the restart file is missing (it has been created empty); a restart (IRES = 1) "
             "needs the RESOUT of an earlier run copied to RESIN");
   struct Case {
     const char* what;
@@ -119,9 +112,9 @@ TEST_F(InDir, ResinThatIsNotARestartFileNamesWhatIsWrong) {
   closing[82] = 0x51;
   std::string start = known_file();
   start[0] = 0x4A;
-  const std::string p = "restart file RESIN is not a restart file: ";
+  const std::string p = "RESIN: not a restart file: ";
   const Case cases[] = {
-      {"empty", "", "restart file RESIN is empty"},
+      {"empty", "", "RESIN: the file is empty"},
       {"40 bytes", known_file().substr(0, 40),
        p + "the file ends inside a block of 80 bytes at byte 1"},
       {"wrong start byte", start, p + "the start byte is 0x4A, not 0x4B"},
@@ -132,9 +125,9 @@ TEST_F(InDir, ResinThatIsNotARestartFileNamesWhatIsWrong) {
       {"bytes after the end", known_file() + "x", p + "1 byte follows the end byte at byte 83"},
       {"a zero opening byte", std::string("\x4B\x00\x00\x82", 4),
        p + "the block opening byte is 0x00 at byte 1, not a block length"},
-      {"no record", "\x4B\x82", "restart file RESIN holds no record"},
+      {"no record", "\x4B\x82", "RESIN: the file holds no record"},
       {"short record", "\x4B\x08" + le(0) + "\x08\x82",
-       "restart file RESIN: its record holds 8 bytes, fewer than the 80 of a restart record"},
+       "RESIN: its record holds 8 bytes, fewer than the 80 of a restart record"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -177,7 +170,8 @@ TEST_F(InDir, FailedWriteLeavesTheEarlierResoutAsItWas) {
     files.write_resout(other);
     ADD_FAILURE() << "no error";
   } catch (const InputError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("cannot write restart file RESOUT", 0), 0u) << e.what();
+    EXPECT_EQ(std::string(e.what()).rfind("RESOUT: cannot write the restart file", 0), 0u)
+        << e.what();
   }
   EXPECT_EQ(read_file("RESOUT"), known_file());
 }
@@ -206,8 +200,10 @@ TEST(RestartRun, ContinuationRepeatsTheUninterruptedRun) {
   // RESOUT copied to RESIN, and six more with the controls the first run printed at its end.
   // The second half passes the limit point, so the sign rule and CSTIF relative to the stored
   // CSTIF0 are part of what must repeat.
-  const std::string whole = fresh_dir("restart_whole");
-  const std::string parts = fresh_dir("restart_parts");
+  const TempDir whole_tmp("restart_whole");
+  const std::string& whole = whole_tmp.path();
+  const TempDir parts_tmp("restart_parts");
+  const std::string& parts = parts_tmp.path();
   for (const char* f : {"chain_whole.dat", "chain_first.dat", "chain_second.dat"}) {
     fs::copy_file(source_path(std::string("tests/data/bararc/") + f), whole + "/" + f);
     fs::copy_file(source_path(std::string("tests/data/bararc/") + f), parts + "/" + f);
@@ -234,13 +230,14 @@ TEST(RestartRun, ContinuationRepeatsTheUninterruptedRun) {
 }
 
 TEST(RestartRun, RestartWithABadResinEndsBeforeAnyIncrement) {
-  const std::string dir = fresh_dir("restart_bad");
+  const TempDir tmp("restart_bad");
+  const std::string& dir = tmp.path();
   fs::copy_file(source_path("tests/data/bararc/chain_second.dat"), dir + "/in.dat");
   write_file(dir + "/RESIN", known_file().substr(0, 40));
   const test::RunResult r = run(exe("bararc"), {"in.dat", "out.txt"}, dir);
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err,
-            "bararc: restart file RESIN is not a restart file: the file ends inside a block of 80 "
+            "bararc: RESIN: not a restart file: the file ends inside a block of 80 "
             "bytes at byte 1\n");
   EXPECT_EQ(read_file(dir + "/out.txt").find("INCREMENT NO."), std::string::npos);
   EXPECT_EQ(fs::file_size(dir + "/RESOUT"), 0u);

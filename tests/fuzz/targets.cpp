@@ -1,8 +1,6 @@
 // The fuzz targets and the rules they check on every input.
 #include "tests/fuzz/targets.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +23,8 @@
 #include "common/frame.h"
 #include "common/reader.h"
 #include "common/stop.h"
+#include "tests/support/text.h"
+#include "tests/support/tmpdir.h"
 
 namespace nlbar::fuzz {
 
@@ -102,34 +102,10 @@ class BudgetDevice : public std::streambuf {
   }
 };
 
-std::string lower(const std::string& name) {
-  std::string s;
-  for (char c : name) s += static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 // Whether message `m` (after "<program>: ") begins with `file` followed by "," or ":".
 bool begins_with_file(std::string_view m, std::string_view file) {
   return m.substr(0, file.size()) == file && m.size() > file.size() &&
          (m[file.size()] == ',' || m[file.size()] == ':');
-}
-
-// The restart messages of today name their file after the words "restart file " (a failed
-// open or write puts "cannot <verb> " before them) and may go on with a blank. Accepted until
-// every message has the form "<program>: <file>[, line <n>][: ...]: <reason>"; then this goes.
-bool today_restart_message(std::string_view m, const ProgramInfo& info) {
-  if (m.rfind("cannot ", 0) == 0) {
-    const auto verb_end = m.find(' ', 7);
-    if (verb_end == std::string_view::npos) return false;
-    m.remove_prefix(verb_end + 1);
-  }
-  constexpr std::string_view words = "restart file ";
-  if (m.substr(0, words.size()) != words) return false;
-  m.remove_prefix(words.size());
-  for (const std::string& f : info.fixed_files) {
-    if (m == f || begins_with_file(m, f) || m.rfind(f + " ", 0) == 0) return true;
-  }
-  return false;
 }
 
 // The error line of a run that ended on bad input or a file fault: one line that begins with
@@ -139,11 +115,10 @@ bool today_restart_message(std::string_view m, const ProgramInfo& info) {
 void require_error_line(const ProgramInfo& info, const std::string& e, std::string_view input) {
   require(e.back() == '\n' && one_clean_line(std::string_view(e).substr(0, e.size() - 1)),
           "error is not one line", e);
-  const std::string prog = lower(info.name) + ": ";
+  const std::string prog = test::lower(info.name) + ": ";
   require(e.rfind(prog, 0) == 0, "error does not start with the program's name", e);
   const std::string_view m = std::string_view(e).substr(prog.size(), e.size() - prog.size() - 1);
-  bool named = begins_with_file(m, kInputName) || begins_with_file(m, kReportName) ||
-               today_restart_message(m, info);
+  bool named = begins_with_file(m, kInputName) || begins_with_file(m, kReportName);
   for (const std::string& f : info.fixed_files) named = named || begins_with_file(m, f);
   require(named, "error does not name one of the run's files", e);
   if (m.rfind(std::string(kInputName) + ",", 0) == 0)
@@ -165,11 +140,8 @@ int run_program_on(const ProgramInfo& info, void (*body)(Units&), std::string_vi
                                RunLimits{kMaxIncrements});
   const std::string o = out.str(), e = err.str();
   if (device.full) {
-    // Today's message, or any that names the report in the one form of every message.
-    const std::string prog = lower(info.name) + ": ";
-    require(code == kExitInput &&
-                (e == prog + "error writing report file " + kReportName + "\n" ||
-                 (e.rfind(prog + kReportName + ": ", 0) == 0 && e.find('\n') == e.size() - 1)),
+    require(code == kExitInput && e == test::lower(info.name) + ": " + kReportName +
+                                           ": error writing the report file\n",
             "a failed report write did not end the run with its message and exit code 2", e);
     return code;
   }
@@ -202,7 +174,7 @@ int run_program_on(const ProgramInfo& info, void (*body)(Units&), std::string_vi
 int reader(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::istringstream in{std::string(input)};
-  Reader IR(in, kInputName, 5);
+  Reader IR(in, kInputName);
   // Groups of one to four values, integers and reals mixed, until the file runs out: every
   // read starts on a new line, so the loop ends after at most one read per line.
   try {
@@ -225,8 +197,8 @@ int reader(const std::uint8_t* data, std::size_t size) {
   } catch (const InputError& e) {
     const std::string m = e.what();
     require(one_clean_line(m), "reader message is not one clean line", m);
-    require(m.rfind(std::string(kInputName) + ", unit 5, line ", 0) == 0,
-            "reader message does not name the file and unit", m);
+    require(m.rfind(std::string(kInputName) + ", line ", 0) == 0,
+            "reader message does not name the file and line", m);
     require(message_line(m) >= 1 && message_line(m) <= count_lines(input),
             "reader message names a line the input does not have", m);
   }
@@ -274,19 +246,16 @@ int baritr(const std::uint8_t* data, std::size_t size) {
 
 int bararc(const std::uint8_t* data, std::size_t size) {
   namespace fs = std::filesystem;
-  // The restart files are in the working directory: each run gets the same private one, and
-  // the caller's is restored afterwards.
-  static const fs::path dir = [] {
-    char name[] = "/tmp/nlbar_fuzz_bararc_XXXXXX";
-    require(::mkdtemp(name) != nullptr, "cannot make the work directory of the bararc target");
-    return fs::path(name);
-  }();
+  // The restart files are in the working directory: each run gets a private one of its own,
+  // removed after it, and the caller's is restored. A broken rule aborts before the removal,
+  // so the files of a finding stay.
+  const test::TempDir work("fuzz_bararc", test::TempDir::never);
+  const fs::path dir = work.path();
   struct Back {
     fs::path to = fs::current_path();
     ~Back() { fs::current_path(to); }
   } back;
   fs::current_path(dir);
-  for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
 
   auto put = [](const char* name, std::string_view bytes) {
     std::ofstream f(name, std::ios::binary);

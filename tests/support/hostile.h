@@ -14,22 +14,26 @@
 #include <string>
 #include <vector>
 
+#include "bararc/input2.h"
+#include "common/record.h"
+#include "large/large.h"
+#include "shallow/shallow.h"
 #include "tests/support/run.h"
 
 namespace nlbar::test::hostile {
 
 namespace fs = std::filesystem;
 using nlbar::test::exe;
-using nlbar::test::fresh_dir;
 using nlbar::test::read_file;
 using nlbar::test::report_lines;
 using nlbar::test::RunResult;
 using nlbar::test::source_path;
+using nlbar::test::TempDir;
 using nlbar::test::write_file;
 
 // An example input and, for each of its lines, the quantities its values are read into, in
-// the words of the reader's messages. Lines after those are notes that no read reaches; the
-// tests leave them out.
+// the words of the reader's messages ("integer NV", "real QFI(1)"). Lines after those are
+// notes that no read reaches; the tests leave them out.
 struct Example {
   std::string program;
   std::string path;
@@ -40,54 +44,54 @@ inline void PrintTo(const Example& ex, std::ostream* os) {
   *os << ex.path;
 }
 
+// The lines of the declared records `which` (indices into `records`) for the counts of an
+// example, one line per record, followed by `more` lines.
+inline std::vector<std::vector<std::string>> lines_of(const std::vector<nlbar::Record>& records,
+                                                      std::vector<std::size_t> which,
+                                                      nlbar::Counts counts) {
+  std::vector<std::vector<std::string>> lines;
+  for (std::size_t k : which) {
+    std::vector<std::string> line;
+    for (const nlbar::Quantity& q : records[k].values) {
+      const std::string kind = q.kind == nlbar::Kind::kInteger ? "integer " : "real ";
+      const int n = nlbar::count_of(q, counts);
+      for (int i = 1; i <= n; ++i)
+        line.push_back(kind + std::string(q.name) +
+                       (q.extent.empty() ? "" : "(" + std::to_string(i) + ")"));
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+inline std::vector<std::vector<std::string>> operator+(
+    std::vector<std::vector<std::string>> a, const std::vector<std::vector<std::string>>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 inline const std::vector<Example>& examples() {
+  using nlbar::arc::kControlRecords;
+  using nlbar::large::kRecords;
+  const auto& shallow = nlbar::shallow::kRecords;
+  // Each example has NV = 4; the shallow ones and green_full.dat one spring, restart_1.dat
+  // none. The drivers' own control lines of barinc, barnew and baritr follow.
   static const std::vector<Example> kExamples{
-      {"barinc",
-       "examples/barinc/spring.dat",
-       {{"integer NV", "real EA", "real AL", "real ANIT"},
-        {"real Z(1)", "real Z(2)"},
-        {"real QFI(1)", "real QFI(2)", "real QFI(3)", "real QFI(4)"},
-        {"integer IBC(1)", "integer IBC(2)", "integer IBC(3)", "integer IBC(4)"},
-        {"integer NSPR"},
-        {"integer IVSPR(1)"},
-        {"real SPRK(1)"},
-        {"real DLAM", "integer NINC", "integer IWRIT"}}},
-      {"barnew",
-       "examples/barnew/far.dat",
-       {{"integer NV", "real EA", "real AL", "real ANIT"},
-        {"real Z(1)", "real Z(2)"},
-        {"real QFI(1)", "real QFI(2)", "real QFI(3)", "real QFI(4)"},
-        {"integer IBC(1)", "integer IBC(2)", "integer IBC(3)", "integer IBC(4)"},
-        {"integer NSPR"},
-        {"integer IVSPR(1)"},
-        {"real SPRK(1)"},
-        {"real DT(1)", "real DT(2)", "real DT(3)", "real DT(4)"},
-        {"real BETOK", "integer IWRIT"}}},
-      {"baritr",
-       "examples/baritr/green_full.dat",
-       {{"integer NV", "integer ITYPE", "real E", "real ARA", "real POISS", "real ANIT"},
-        {"real X(1)", "real X(2)"},
-        {"real Z(1)", "real Z(2)"},
-        {"real QFI(1)", "real QFI(2)", "real QFI(3)", "real QFI(4)"},
-        {"integer IBC(1)", "integer IBC(2)", "integer IBC(3)", "integer IBC(4)"},
-        {"integer NSPR"},
-        {"integer IVSPR(1)"},
-        {"real SPRK(1)"},
-        {"real DLAM", "integer NINC", "integer IWRIT"},
-        {"real BETOK", "integer ITERTY"}}},
-      {"bararc",
-       "examples/bararc/restart_1.dat",
-       {{"integer NV", "integer ITYPE", "real E", "real ARA", "real POISS", "real ANIT"},
-        {"real X(1)", "real X(2)"},
-        {"real Z(1)", "real Z(2)"},
-        {"real QFI(1)", "real QFI(2)", "real QFI(3)", "real QFI(4)"},
-        {"integer IBC(1)", "integer IBC(2)", "integer IBC(3)", "integer IBC(4)"},
-        {"integer NSPR"},
-        {"real FACI", "integer NINC", "integer IWRIT", "integer IAUTO", "integer IARC",
-         "integer IACC", "integer IRES"},
-        {"real BETOK", "integer ITERTY", "integer ITEMX", "integer ILSMX"},
-        {"integer ITDES", "real FACMX", "real FACMN", "integer ISWCH"},
-        {"real DLDES", "real DLMX", "real DLMN"}}},
+      {"barinc", "examples/barinc/spring.dat",
+       lines_of(shallow, {0, 1, 2, 3, 4, 5, 6}, {4, 1}) +
+           std::vector<std::vector<std::string>>{{"real DLAM", "integer NINC", "integer IWRIT"}}},
+      {"barnew", "examples/barnew/far.dat",
+       lines_of(shallow, {0, 1, 2, 3, 4, 5, 6}, {4, 1}) +
+           std::vector<std::vector<std::string>>{
+               {"real DT(1)", "real DT(2)", "real DT(3)", "real DT(4)"},
+               {"real BETOK", "integer IWRIT"}}},
+      {"baritr", "examples/baritr/green_full.dat",
+       lines_of(kRecords, {0, 1, 2, 3, 4, 5, 6, 7}, {4, 1}) +
+           std::vector<std::vector<std::string>>{{"real DLAM", "integer NINC", "integer IWRIT"},
+                                                 {"real BETOK", "integer ITERTY"}}},
+      {"bararc", "examples/bararc/restart_1.dat",
+       lines_of(kRecords, {0, 1, 2, 3, 4, 5}, {4, 0}) +
+           lines_of(kControlRecords, {0, 1, 3, 5}, {4, 0})},
   };
   return kExamples;
 }
@@ -155,24 +159,24 @@ inline const std::string kEarlierResout = "RESOUT of an earlier run";
 // One run in a fresh directory on `input` saved as in.dat, report to out.txt. A bararc run
 // finds an earlier RESOUT there and, when `resin` is given, that RESIN.
 struct Outcome {
+  TempDir dir;
   RunResult result;
-  std::string dir;
   std::vector<std::string> files;  // names left in the directory, sorted
 };
 
 inline Outcome run_on(const std::string& program, const std::string& input,
                       const std::string* resin = nullptr) {
-  Outcome o;
-  o.dir = fresh_dir("hostile_" + program);
-  write_file(o.dir + "/in.dat", input);
-  if (program == "bararc") write_file(o.dir + "/RESOUT", kEarlierResout);
-  if (resin != nullptr) write_file(o.dir + "/RESIN", *resin);
-  o.result = nlbar::test::run(exe(program), {"in.dat", "out.txt"}, o.dir);
+  Outcome o{TempDir("hostile_" + program), {}, {}};
+  const std::string& dir = o.dir.path();
+  write_file(dir + "/in.dat", input);
+  if (program == "bararc") write_file(dir + "/RESOUT", kEarlierResout);
+  if (resin != nullptr) write_file(dir + "/RESIN", *resin);
+  o.result = nlbar::test::run(exe(program), {"in.dat", "out.txt"}, dir);
   std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(o.dir)) names.insert(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
   o.files.assign(names.begin(), names.end());
-  EXPECT_EQ(read_file(o.dir + "/in.dat"), input) << "the input file was changed";
-  fs::remove(o.dir + "/in.dat");  // some inputs are megabytes long
+  EXPECT_EQ(read_file(dir + "/in.dat"), input) << "the input file was changed";
+  fs::remove(dir + "/in.dat");  // some inputs are megabytes long
   return o;
 }
 
@@ -183,7 +187,7 @@ inline const std::vector<std::string>& intact_report(const Example& ex) {
   if (it == cache.end()) {
     const Outcome o = run_on(ex.program, input_of(ex));
     EXPECT_EQ(o.result.code, 0) << o.result.err;
-    it = cache.emplace(ex.path, report_lines(o.dir + "/out.txt")).first;
+    it = cache.emplace(ex.path, report_lines(o.dir.path() + "/out.txt")).first;
   }
   return it->second;
 }
@@ -198,11 +202,11 @@ inline void expect_input_error(const std::string& program, const Outcome& o,
   EXPECT_EQ(o.result.out, "");
   if (program == "bararc") {
     EXPECT_EQ(o.files, (std::vector<std::string>{"RESIN", "RESOUT", "in.dat", "out.txt"}));
-    EXPECT_EQ(read_file(o.dir + "/RESOUT"), kEarlierResout);
+    EXPECT_EQ(read_file(o.dir.path() + "/RESOUT"), kEarlierResout);
   } else {
     EXPECT_EQ(o.files, (std::vector<std::string>{"in.dat", "out.txt"}));
   }
-  const auto lines = report_lines(o.dir + "/out.txt");
+  const auto lines = report_lines(o.dir.path() + "/out.txt");
   ASSERT_LE(lines.size(), whole.size());
   for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], whole[i]) << "line " << i + 1;
 }
@@ -215,7 +219,7 @@ inline void expect_input_error(const Example& ex, const Outcome& o, const std::s
 inline void expect_intact(const Example& ex, const Outcome& o) {
   EXPECT_EQ(o.result.code, 0) << o.result.err;
   EXPECT_EQ(o.result.err, "");
-  EXPECT_EQ(report_lines(o.dir + "/out.txt"), intact_report(ex));
+  EXPECT_EQ(report_lines(o.dir.path() + "/out.txt"), intact_report(ex));
 }
 
 }  // namespace nlbar::test::hostile

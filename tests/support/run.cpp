@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,10 +34,9 @@ static std::string quote(const std::string& s) {
 
 RunResult run(const std::string& program, const std::vector<std::string>& args,
               const std::string& dir, const std::string& input) {
-  static std::atomic<int> counter{0};
-  const std::string tag = std::to_string(::getpid()) + "_" + std::to_string(counter++);
-  const fs::path tmp = fs::temp_directory_path() / ("nlbar_run_" + tag);
-  fs::create_directories(tmp);
+  // The three files are read back here, so nothing of them is worth keeping.
+  const TempDir scratch("run", TempDir::never);
+  const fs::path tmp = scratch.path();
   write_file((tmp / "stdin").string(), input);
   std::string cmd = "cd " + quote(dir) + " && " + quote(program);
   for (const auto& a : args) cmd += " " + quote(a);
@@ -49,18 +47,7 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
   r.code = (status != -1 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
   r.out = read_file((tmp / "stdout").string());
   r.err = read_file((tmp / "stderr").string());
-  fs::remove_all(tmp);
   return r;
-}
-
-std::string fresh_dir(const std::string& tag) {
-  static std::atomic<int> counter{0};
-  const fs::path d =
-      fs::temp_directory_path() /
-      ("nlbar_" + tag + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d.string();
 }
 
 std::string read_file(const std::string& path) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tmpdir.h"
+
 namespace nlbar::test {
 
 struct RunResult {
@@ -21,9 +23,6 @@ std::string source_path(const std::string& relative);
 // Runs `program` (a path) with `args` in directory `dir`, feeding `input` to standard input.
 RunResult run(const std::string& program, const std::vector<std::string>& args,
               const std::string& dir, const std::string& input = "");
-
-// A fresh empty directory for one test.
-std::string fresh_dir(const std::string& tag);
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& content);

@@ -1,11 +1,12 @@
-// The iteration loop of one increment of the path-following program.
-#include "bararc/iter.h"
+// The path-following iteration loop: one increment brought to equilibrium.
+#include "bararc/arciter.h"
 
 #include <cmath>
 
 #include "bararc/accel.h"
 #include "bararc/arclen.h"
 #include "bararc/lsearch.h"
+#include "common/equilibrium.h"
 #include "common/stop.h"
 #include "common/structure.h"
 #include "large/large.h"
@@ -23,10 +24,9 @@ void ITER(Vec& DT, double& AN, double BETOK, const Vec& QFI, const IVec& IBC, in
 
   // Modified Newton-Raphson keeps the driver's factorised tangent, so an evaluation then
   // needs the internal forces only.
-  const int ICODE = ITERTY == 1 ? 3 : 1;
+  const int ICODE = ITERTY == 1 ? kForcesAndStiffness : kForcesOnly;
   double ETA = 1.0;
   int LSCODE = 0;
-  const double floor = 0.001;
   const double DLSQ = DL * DL;
   // The bar work matrix. A fresh zero matrix serves as well as one kept between calls:
   // ELEMNT writes only the upper triangle, always before ASSEMB or a line search reads it,
@@ -52,43 +52,20 @@ void ITER(Vec& DT, double& AN, double BETOK, const Vec& QFI, const IVec& IBC, in
     }
     evaluated_by_search = false;
 
-    // Out-of-balance forces at the free variables; a restrained variable's internal force is
-    // its reaction. Under arc-length control with full Newton-Raphson the tangent solution
-    // for the whole load vector is rebuilt below, from QFI afresh.
+    // Out-of-balance forces at the free variables against the loads of the pass, QFI x FACTOT;
+    // a restrained variable's internal force is its reaction, a spring's its own force on the
+    // ground. Under arc-length control with full Newton-Raphson the tangent solution for the
+    // whole load vector is rebuilt below, from QFI afresh.
+    Vec Q{};
+    for (int i = 0; i < NV; ++i) Q[i] = QFI[i] * FACTOT;
+    out_of_balance(Q, FI, DT, IBC, NV, bd.IVSPR, bd.SPRK, bd.NSPR, RHS, REAC);
     for (int i = 0; i < NV; ++i) {
-      RHS[i] = 0.0;
-      REAC[i] = FI[i];
       if (IARC == 1 && ITERTY == 1) DPT[i] = QFI[i];
-      if (IBC[i] == 0) RHS[i] = QFI[i] * FACTOT - FI[i];
       ls.RSTART[i] = -RHS[i];
     }
-    // A spring to ground carries its force to the support, so that is its reaction.
-    for (int k = 0; k < bd.NSPR; ++k) {
-      const int J = bd.IVSPR[k] - 1;
-      REAC[J] = -(DT[J] * bd.SPRK[k]);
-    }
-
-    // The out-of-balance norm relative to the applied loads, or to the reactions when
-    // displacements are prescribed (then the loads may be zero); the floor keeps an unloaded
-    // state from dividing by zero. |FACTOT| keeps the factor independent of the load's sign.
-    double sq = 0.0;
-    bool prescribed = false;
-    for (int i = 0; i < NV; ++i) {
-      if (IBC[i] == 0) sq = sq + QFI[i] * QFI[i];
-      if (IBC[i] == -1) prescribed = true;
-    }
-    const double load_norm = std::fabs(FACTOT) * std::sqrt(sq);
-    double rsq = 0.0;
-    double osq = 0.0;
-    for (int i = 0; i < NV; ++i) {
-      rsq = rsq + REAC[i] * REAC[i];
-      osq = osq + RHS[i] * RHS[i];
-    }
-    const double reac_norm = std::sqrt(rsq);
-    const double oob_norm = std::sqrt(osq);
-    double denom = load_norm > floor ? load_norm : floor;
-    if (prescribed) denom = reac_norm > floor ? reac_norm : floor;
-    const double BETA = oob_norm / denom;
+    // |FACTOT| keeps the factor independent of the load's sign.
+    const double BETA =
+        convergence_factor(RHS, REAC, IBC, NV, std::fabs(FACTOT) * free_norm(QFI, IBC, NV));
     it.BETA = BETA;
 
     IW.write(R"(/ 1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)", {ITE - 1, BETA});
@@ -113,13 +90,7 @@ void ITER(Vec& DT, double& AN, double BETOK, const Vec& QFI, const IVec& IBC, in
       if (ac.IACC == 1) {
         ACCEL(RHS, ls.RSTART, ac.ROLD, IBC, NV, ac.DOLD, ETA, ac.R1C, ac.R2C, ITE, IWRIT, IW);
       }
-      for (int i = 0; i < NV; ++i) {
-        if (IBC[i] == 0) {
-          DT[i] = DT[i] + RHS[i];
-        } else {
-          DT[i] = QFI[i] * FACTOT;
-        }
-      }
+      advance(DT, RHS, Q, IBC, NV);
       if (ls.ILSMX != 0) {
         LSLOOP(DT, RHS, IBC, IWRIT, IW, ITERTY, NV, FI, QFI, K, ESTIF, FACTOT, AN, ETA, LSCODE, sh);
         if (LSCODE == 2) break;

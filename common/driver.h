@@ -1,0 +1,94 @@
+// What every increment driver shares: the bar set-up, the increment controls and their echo,
+// the loop over the increments, the tangent system of a predictor and the results block.
+// Written against the bar-model interface (a struct with static INPUT and ELEMNT, as
+// ShallowBar and LargeBar), so that a driver's own file holds only the steps of its method.
+#pragma once
+
+#include "common/frame.h"
+#include "common/reader.h"
+#include "common/report.h"
+#include "common/structure.h"
+#include "common/types.h"
+
+namespace nlbar {
+
+// What INPUT reads: the bar data and state, the number of variables, the fixed load vector and
+// the boundary-condition codes.
+struct StructureData {
+  BARDAT b;
+  BARSTA s;
+  int NV = 0;
+  Vec QFI{};
+  IVec IBC{};
+};
+
+// The structure and bar data of the bar model, with their echo; the bar starts at its initial
+// length and area.
+template <class Bar>
+StructureData read_structure(Reader& IR, Report& IW) {
+  StructureData d;
+  BARDAT& b = d.b;
+  BARSTA& s = d.s;
+  Bar::INPUT(b.E, b.ARA, b.ALEN, d.QFI, b.X, b.Z, b.ANIT, d.IBC, IR, IW, b.SPRK, b.IVSPR, b.NSPR,
+             d.NV, b.K15, s.POISS, s.ITYPE);
+  s.ALN = b.ALEN;
+  s.ARN = b.ARA;
+  return d;
+}
+
+// The record of a driver with fixed load increments: the load-factor increment, the number
+// of increments and the write control.
+struct IncrementControls {
+  double DLAM = 0.0;
+  int NINC = 0;
+  int IWRIT = 0;
+};
+
+inline IncrementControls read_increment_controls(Reader& IR, Report& IW) {
+  IncrementControls c;
+  {
+    auto r = IR.read();
+    r(c.DLAM, "DLAM");
+    r(c.NINC, "NINC");
+    r(c.IWRIT, "IWRIT");
+  }
+  IW.write(
+      R"(/ 1X "INCREMENTAL LOAD FACTOR = " G13.5 / 1X "NO. OF INCS. (NINC) = " I5 / 1X "WRITE CONTROL (IWRIT) = " I5 / 3X "0 = LIMITED ; 1 = FULL")",
+      {c.DLAM, c.NINC, c.IWRIT});
+  return c;
+}
+
+// Calls increment(INC) for INC = 1 to NINC. A harness may cap the increments so that every
+// input it tries stays fast. The counter is wider than INC so that NINC = 2147483647 ends
+// instead of overflowing.
+template <class Increment>
+void for_each_increment(int NINC, const RunLimits& limits, Increment increment) {
+  const int last = NINC < limits.max_increments ? NINC : limits.max_increments;
+  for (long long inc = 1; inc <= last; ++inc) increment(static_cast<int>(inc));
+}
+
+// The tangent stiffness at the state (AN, DT), with the boundary conditions imposed on it and
+// on the right-hand side R, factorised into K and PIV: what a predictor's SUBST then solves.
+template <class Bar>
+void factor_tangent(double AN, const Vec& DT, const IVec& IBC, int NV, const BARDAT& b,
+                    const BARSTA& s, Vec& R, Mat5& K, Vec& PIV, int IWRIT, Report& IW) {
+  // The stiffness alone is formed, so the force vector is neither read nor written; ELEMNT
+  // writes the whole upper triangle of ESTIF, which is all ASSEMB reads.
+  Vec FI{};
+  Mat4 ESTIF;
+  Bar::ELEMNT(FI, ESTIF, AN, b.X, b.Z, DT, b.E, b.ARA, b.ALEN, IWRIT, IW, kStiffnessOnly, s.ITYPE,
+              s.ALN, s.ARN);
+  ASSEMB(ESTIF, K, NV, b.K15, b.IVSPR, b.SPRK, b.NSPR, FI, DT, kStiffnessOnly, IWRIT, IW);
+  BCON(K, IBC, NV, R, IWRIT, IW);
+  FACTOR(K, PIV, NV, IWRIT, IW);
+}
+
+// The results of a converged state. NV is at most 5, so one line of five fields holds every
+// variable.
+inline void write_results(Report& IW, const Vec& DT, const Vec& REAC, double AN, int NV) {
+  IW.write(R"(/ 1X "FINAL TOTAL DISPLACEMENTS ARE" / 1X 5G12.5)", {first(DT, NV)});
+  IW.write(R"(/ 1X "FINAL REACTIONS ARE" / 1X 5G12.5)", {first(REAC, NV)});
+  IW.write(R"(/ 1X "AXIAL FORCE IN BAR IS " G12.5)", {AN});
+}
+
+}  // namespace nlbar

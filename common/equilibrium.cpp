@@ -1,0 +1,54 @@
+// Residual, reactions and the convergence factor of one equilibrium pass.
+#include "common/equilibrium.h"
+
+#include <cmath>
+
+namespace nlbar {
+
+void out_of_balance(const Vec& Q, const Vec& FI, const Vec& DT, const IVec& IBC, int NV,
+                    const std::array<int, 4>& IVSPR, const std::array<double, 4>& SPRK, int NSPR,
+                    Vec& RHS, Vec& REAC) {
+  for (int i = 0; i < NV; ++i) {
+    RHS[i] = 0.0;
+    REAC[i] = FI[i];
+    if (IBC[i] == 0) RHS[i] = Q[i] - FI[i];
+  }
+  for (int k = 0; k < NSPR; ++k) {
+    const int j = IVSPR[k] - 1;
+    REAC[j] = -(DT[j] * SPRK[k]);
+  }
+}
+
+double free_norm(const Vec& V, const IVec& IBC, int NV) {
+  double sq = 0.0;
+  for (int i = 0; i < NV; ++i)
+    if (IBC[i] == 0) sq = sq + V[i] * V[i];
+  return std::sqrt(sq);
+}
+
+double convergence_factor(const Vec& RHS, const Vec& REAC, const IVec& IBC, int NV,
+                          double load_norm) {
+  double rsq = 0.0, osq = 0.0;
+  bool prescribed = false;
+  for (int i = 0; i < NV; ++i) {
+    if (IBC[i] == -1) prescribed = true;
+    rsq = rsq + REAC[i] * REAC[i];
+    osq = osq + RHS[i] * RHS[i];
+  }
+  const double reac_norm = std::sqrt(rsq);
+  const double oob_norm = std::sqrt(osq);
+  double denom = load_norm > kFactorFloor ? load_norm : kFactorFloor;
+  if (prescribed) denom = reac_norm > kFactorFloor ? reac_norm : kFactorFloor;
+  return oob_norm / denom;
+}
+
+void advance(Vec& DT, const Vec& D, const Vec& Q, const IVec& IBC, int NV) {
+  for (int i = 0; i < NV; ++i) {
+    if (IBC[i] == 0)
+      DT[i] = DT[i] + D[i];
+    else
+      DT[i] = Q[i];
+  }
+}
+
+}  // namespace nlbar

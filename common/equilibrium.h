@@ -1,0 +1,38 @@
+// Residual, reactions and the convergence factor of one equilibrium pass, and the update of the
+// total displacements after a correction: the equilibrium test every iterating program makes,
+// whatever its bar model and however it scales its loads.
+#pragma once
+
+#include <array>
+
+#include "common/types.h"
+
+namespace nlbar {
+
+// The least denominator of the convergence factor: an unloaded state (no load, or no reaction
+// under prescribed displacements) would otherwise divide by zero.
+inline constexpr double kFactorFloor = 0.001;
+
+// Out-of-balance forces RHS = Q - FI at the free variables, zero at the restrained ones, where
+// Q holds the applied loads of the pass. REAC is the internal force of every variable except
+// where a spring acts: a spring's reaction is its own force on the ground, -(DT x SPRK), and of
+// two springs on one variable the later one stands.
+void out_of_balance(const Vec& Q, const Vec& FI, const Vec& DT, const IVec& IBC, int NV,
+                    const std::array<int, 4>& IVSPR, const std::array<double, 4>& SPRK, int NSPR,
+                    Vec& RHS, Vec& REAC);
+
+// The Euclidean norm of V over the free variables (IBC = 0).
+double free_norm(const Vec& V, const IVec& IBC, int NV);
+
+// BETA = |RHS| / max(load_norm, kFactorFloor), where the caller gives the norm of its applied
+// loads. With a prescribed displacement (IBC = -1) the loads may all be zero, so the factor is
+// measured against the reactions instead: |RHS| / max(|REAC|, kFactorFloor). A load norm that
+// is not a number falls back to the floor.
+double convergence_factor(const Vec& RHS, const Vec& REAC, const IVec& IBC, int NV,
+                          double load_norm);
+
+// Adds the correction D to DT at the free variables; a restrained variable takes its prescribed
+// total from Q (zero for IBC = 1, whose Q entry is zero).
+void advance(Vec& DT, const Vec& D, const Vec& Q, const IVec& IBC, int NV);
+
+}  // namespace nlbar

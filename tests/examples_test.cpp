@@ -1,0 +1,136 @@
+// The texts of the examples quote numbers from their reports. Each row below names an example,
+// the text that quotes a number (the README, the bararc examples' README or the example file
+// itself) and the number as written there; the test finds the quoted text and then a value in
+// the example's report that the quoted digits round from. A run whose numbers move, or a text
+// edited into a number no run shows, fails here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/run.h"
+#include "tests/support/tmpdir.h"
+
+namespace nlbar::test {
+namespace {
+
+struct Quote {
+  const char* program;
+  const char* example;  // under examples/
+  const char* text;     // the file that quotes the number
+  const char* number;   // as the text writes it
+  bool drop = false;    // a drop d of node 2: the report shows it as the displacement -d
+};
+
+const char* const kReadme = "README.md";
+const char* const kArcReadme = "examples/bararc/README.md";
+
+const Quote kQuotes[] = {
+    {"barnew", "barnew/zero.dat", kReadme, "-5.2144"},
+    {"barnew", "barnew/far.dat", kReadme, "-39.240"},
+    {"baritr", "baritr/green_full.dat", kReadme, "-9.0761"},
+    {"baritr", "baritr/engineering_full.dat", kReadme, "-9.0755"},
+    {"baritr", "baritr/log_full.dat", kReadme, "-9.0753"},
+    {"baritr", "baritr/logvol_full.dat", kReadme, "-9.0751"},
+    {"baritr", "baritr/displacement.dat", "examples/baritr/displacement.dat", "-899.91"},
+    {"baritr", "baritr/displacement.dat", "examples/baritr/displacement.dat", "-2499.8"},
+    {"baritr", "baritr/displacement.dat", "examples/baritr/displacement.dat", "1099.9"},
+    {"bararc", "bararc/snap_arc.dat", kReadme, "47.8"},
+    {"bararc", "bararc/snap_arc.dat", kReadme, "-47.8"},
+    {"bararc", "bararc/snap_arc.dat", kArcReadme, "47.82"},
+    {"bararc", "bararc/snap_arc.dat", kArcReadme, "-47.82"},
+    {"bararc", "bararc/snap_arc.dat", kArcReadme, "1.000"},
+    {"bararc", "bararc/switch.dat", kArcReadme, "12.25"},
+    {"bararc", "bararc/switch.dat", kArcReadme, ".4303"},
+    {"bararc", "bararc/switch.dat", kArcReadme, ".5000"},
+    {"bararc", "bararc/sign_rule.dat", kArcReadme, ".2004"},
+    {"bararc", "bararc/sign_rule.dat", "examples/bararc/sign_rule.dat", ".2004"},
+    {"bararc", "bararc/lsearch.dat", kArcReadme, ".2000"},
+    {"bararc", "bararc/lsearch.dat", kArcReadme, ".2576"},
+    {"bararc", "bararc/lsearch.dat", "examples/bararc/lsearch.dat", ".2576"},
+    {"bararc", "bararc/lsearch.dat", kArcReadme, "1.7693", true},
+    {"bararc", "bararc/lsearch.dat", kArcReadme, "8.2307", true},
+    {"bararc", "bararc/lsearch.dat", kArcReadme, "-1453.1"},
+    {"bararc", "bararc/lsearch.dat", kArcReadme, "300.00"},
+};
+
+// Every number of the report: tokens that read completely as a real (".2004", "-.5E-01").
+std::vector<double> numbers_of(const std::string& report) {
+  std::vector<double> out;
+  size_t i = 0;
+  while (i < report.size()) {
+    while (i < report.size() && (report[i] == ' ' || report[i] == '\r' || report[i] == '\n' ||
+                                 report[i] == '=' || report[i] == ','))
+      ++i;
+    size_t j = i;
+    while (j < report.size() && report[j] != ' ' && report[j] != '\r' && report[j] != '\n') ++j;
+    if (j > i) {
+      std::string token = report.substr(i, j - i);
+      char* end = nullptr;
+      double v = std::strtod(token.c_str(), &end);
+      if (end == token.c_str() + token.size() && std::isfinite(v)) out.push_back(v);
+    }
+    i = j;
+  }
+  return out;
+}
+
+// Half a unit in the last place the quote writes: "47.8" stands for 47.75 to 47.85.
+double half_unit(const std::string& number) {
+  size_t dot = number.find('.');
+  int decimals = dot == std::string::npos ? 0 : static_cast<int>(number.size() - dot - 1);
+  return 0.5 * std::pow(10.0, -decimals);
+}
+
+std::string report_of(const std::string& program, const std::string& example,
+                      const std::string& dir) {
+  RunResult r = run(exe(program), {source_path("examples/" + example), "report.txt"}, dir);
+  EXPECT_EQ(r.code, 0) << example << ": " << r.err;
+  return read_file(dir + "/report.txt");
+}
+
+TEST(Examples, EveryQuotedNumberIsOneItsReportShows) {
+  for (const Quote& q : kQuotes) {
+    SCOPED_TRACE(std::string(q.example) + " quoted in " + q.text + " as " + q.number);
+    EXPECT_NE(read_file(source_path(q.text)).find(q.number), std::string::npos)
+        << "the text no longer quotes this number";
+    const TempDir tmp("examples");
+    const std::string& dir = tmp.path();
+    const double quoted = q.drop ? -std::strtod(q.number, nullptr) : std::strtod(q.number, nullptr);
+    const double tolerance = half_unit(q.number) * (1.0 + 1e-9);
+    bool found = false;
+    for (double v : numbers_of(report_of(q.program, q.example, dir)))
+      found = found || std::fabs(v - quoted) <= tolerance;
+    EXPECT_TRUE(found) << "no value of the report rounds to " << q.number;
+  }
+}
+
+// accel.dat says the accelerated run needs half the passes of plain modified Newton-Raphson:
+// 17 "ITERN. NO." lines against 34 with IACC = 0.
+TEST(Examples, AccelerationHalvesThePassesOfModifiedNewtonRaphson) {
+  auto passes = [](const std::string& report) {
+    int n = 0;
+    for (size_t at = report.find("ITERN. NO."); at != std::string::npos;
+         at = report.find("ITERN. NO.", at + 1))
+      ++n;
+    return n;
+  };
+  const std::string text = read_file(source_path(kArcReadme));
+  EXPECT_NE(text.find("needs 34 passes where the accelerated run needs 17"), std::string::npos);
+  const TempDir tmp("examples_accel");
+  const std::string& dir = tmp.path();
+  EXPECT_EQ(passes(report_of("bararc", "bararc/accel.dat", dir)), 17);
+  std::string input = read_file(source_path("examples/bararc/accel.dat"));
+  const std::string accelerated = "10.0  4  1  0  0  1  0";
+  ASSERT_NE(input.find(accelerated), std::string::npos);
+  input.replace(input.find(accelerated), accelerated.size(), "10.0  4  1  0  0  0  0");
+  write_file(dir + "/plain.dat", input);
+  RunResult r = run(exe("bararc"), {"plain.dat", "plain.txt"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(passes(read_file(dir + "/plain.txt")), 34);
+}
+
+}  // namespace
+}  // namespace nlbar::test
