@@ -74,7 +74,13 @@ void BARARC(Units& u) {
   restart.open();
 
   // 2. Structure and bar data; the bar starts at its initial length and area.
-  auto [bar, state, NV, QFI, IBC] = read_structure<LargeBar>(IR, IW);
+  // Named members, not a structured binding: the increment loop below captures them.
+  StructureData data = read_structure<LargeBar>(IR, IW);
+  BARDAT& bar = data.b;
+  BARSTA& state = data.s;
+  int& NV = data.NV;
+  Vec& QFI = data.QFI;
+  IVec& IBC = data.IBC;
   b = bar;
   s = state;
 

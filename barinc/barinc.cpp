@@ -48,11 +48,19 @@ void BARINC(Units& u) {
   Report& IW = u.IW;
 
   // 1. Structure and bar data, with their echo.
-  auto [b, s, NV, QFI, IBC] = read_structure<ShallowBar>(IR, IW);
+  // Named members, not a structured binding: the increment loop below captures them.
+  StructureData data = read_structure<ShallowBar>(IR, IW);
+  BARDAT& b = data.b;
+  BARSTA& s = data.s;
+  int& NV = data.NV;
+  Vec& QFI = data.QFI;
+  IVec& IBC = data.IBC;
 
   // 2. Increment controls.
   const IncrementControls controls = read_increment_controls(IR, IW);
-  const auto [DLAM, NINC, IWRIT] = controls;
+  const double DLAM = controls.DLAM;
+  const int NINC = controls.NINC;
+  const int IWRIT = controls.IWRIT;
   Trace& TR = u.TR;
   TR.structure(b, s, NV, QFI, IBC, false);
   trace_increment_controls(TR, controls);

@@ -58,11 +58,19 @@ void BARITR(Units& u) {
   Report& IW = u.IW;
 
   // 1. Structure and bar data, with their echo; the bar starts at its initial length and area.
-  auto [b, s, NV, QFI, IBC] = read_structure<LargeBar>(IR, IW);
+  // Named members, not a structured binding: the increment loop below captures them.
+  StructureData data = read_structure<LargeBar>(IR, IW);
+  BARDAT& b = data.b;
+  BARSTA& s = data.s;
+  int& NV = data.NV;
+  Vec& QFI = data.QFI;
+  IVec& IBC = data.IBC;
 
   // 2. Increment and iteration controls.
   const IncrementControls controls = read_increment_controls(IR, IW);
-  const auto [DLAM, NINC, IWRIT] = controls;
+  const double DLAM = controls.DLAM;
+  const int NINC = controls.NINC;
+  const int IWRIT = controls.IWRIT;
   double BETOK = 0.0;
   int ITERTY = 0;
   {
