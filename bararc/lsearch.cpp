@@ -58,8 +58,9 @@ void SEARCH(int ILS, const LsArray& RATIOS, LsArray& ETAS, double AMPMX, double 
     double eta =
         (RATIOS[kneg] * ETAS[kpos] - RATIOS[kpos] * ETAS[kneg]) / (RATIOS[kneg] - RATIOS[kpos]);
     // A strongly curved ratio puts the linear zero close to the positive end, where the next
-    // trial would learn little: keep at least a fifth of the bracket. The factor is the float
-    // nearest 0.2 (slightly above it), widened to double, so reports agree to the last digit.
+    // trial would learn little: keep at least a fifth of the bracket. The factor is the 4-byte
+    // 0.2 (slightly above 0.2), widened: the accepted step lengths, and with them every later
+    // pass, depend on it, so it stays the constant the line search has always used.
     const double fifth = static_cast<double>(0.2f);
     const double bound = ETAS[kpos] + fifth * (ETAS[kneg] - ETAS[kpos]);
     if (eta < bound) eta = bound;
