@@ -44,20 +44,7 @@ unit 6 report). The restart files RESIN and RESOUT are in the working
 directory; both are created empty when absent.
 
 )") + nlbar::large::kInputRecords +
-                           R"( 10  FACI NINC IWRIT IAUTO IARC IACC IRES
-                          load-factor increment, increments, 0 limited / 1 full
-                          output, 0 fixed / 1 automatic increments, 0 load /
-                          1 arc-length control, 0 / 1 acceleration, 0 fresh
-                          run / 1 restart from RESIN
- 11  BETOK ITERTY ITEMX ILSMX  tolerance, 1 full / 2 modified Newton-Raphson,
-                          iterations per increment, line searches (0 none)
- 12  PERMLS AMPMX ETMXA ETMNA  line-search controls (only when ILSMX is not 0)
- 13  ITDES FACMX FACMN ISWCH   desired iterations, largest and smallest load
-                          increment, 1 = switch to arc-length (only IAUTO = 1)
- 14  CSTIFS               stiffness parameter of the switch (only ISWCH = 1)
- 15  DLDES DLMX DLMN      desired, largest, smallest arc length (only IARC = 1)
- 16  R1C R2C              acceleration cut-outs (only IACC = 1)
-
+                           nlbar::usage_lines(nlbar::arc::kControlRecords, 10) + R"(
 Exit codes: 0 normal end (BARARC), 1 analysis stopped (BARITR 1002: more
 than one negative pivot; ITER 100, ITER 30, QSOLV 1, LSLOOP 1002, FACTOR 1),
 2 bad input or files (INPUT 1000, INPUT2 1009, INPUT2 1100, LSLOOP 1, and
@@ -147,19 +134,19 @@ void BARARC(Units& u) {
       if (PIV[i] < 0.0) NNEG = NNEG + 1;
     }
     if (S2 == 0.0)
-      throw InputError(IR.file() + ": increment " + std::to_string(INC) +
-                       ": the tangent displacements for QFI vanish at every free variable "
-                       "(no free variable, or no load on one), so the current stiffness "
-                       "parameter is undefined");
+      throw InputError(IR.file(), "increment " + std::to_string(INC) +
+                                      ": the tangent displacements for QFI vanish at every free "
+                                      "variable (no free variable, or no load on one), so the "
+                                      "current stiffness parameter is undefined");
     const double CSTIFR = S1 / S2;
     // The reference stiffness is that of the first increment of the analysis; a restart
     // record from a run that made no increment does not hold one yet.
     if (INC == 1 && (IRES == 0 || CSTIF0 == 0.0)) CSTIF0 = CSTIFR;
     if (CSTIF0 == 0.0)
-      throw InputError(IR.file() + ": increment " + std::to_string(INC) +
-                       ": the tangent displacements for QFI do no work against QFI, so the "
-                       "reference stiffness CSTIF0 is zero and the stiffness parameter is "
-                       "undefined");
+      throw InputError(IR.file(), "increment " + std::to_string(INC) +
+                                      ": the tangent displacements for QFI do no work against "
+                                      "QFI, so the reference stiffness CSTIF0 is zero and the "
+                                      "stiffness parameter is undefined");
     const double CSTIF = CSTIFR / CSTIF0;
     DL = std::sqrt(S2);
     IW.write(R"(/ 1X "CURRENT STIFF. FACTOR = " G13.4 1X "NO. OF NEG. PIVS. = " I5)",

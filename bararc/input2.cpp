@@ -1,36 +1,9 @@
 // The solution controls of the path-following program.
 #include "bararc/input2.h"
 
-#include <string>
-
 #include "common/stop.h"
 
 namespace nlbar::arc {
-
-namespace {
-
-// Where a value was read, for a check made after the whole group has been echoed.
-struct Where {
-  int line = 0;
-  std::string text;
-};
-
-Where here(const Reader& IR) {
-  return {IR.last_line(), IR.last_text()};
-}
-
-[[noreturn]] void refuse(const Reader& IR, const Where& w, const char* name,
-                         const std::string& problem) {
-  throw InputError(input_problem(IR.file(), w.line, name, w.text, problem));
-}
-
-// The routines test a switch against 1 in some places and against 0 in others, so any other
-// value would give a mixture of behaviours: refuse it.
-void zero_or_one(const Reader& IR, int v, const Where& w, const char* name) {
-  if (v != 0 && v != 1) refuse(IR, w, name, "is not 0 or 1");
-}
-
-}  // namespace
 
 void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int& ITDES,
             double& FACMX, double& FACMN, double& DLDES, double& DLMX, double& DLMN, int& ISWCH,
@@ -40,44 +13,25 @@ void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int&
   LSDATA& ls = sh.lsdata;
   ACCDAT& ac = sh.accdat;
 
-  // 1. Increments and switches.
-  Where wAUTO, wARC, wACC, wRES;
-  {
-    auto r = IR.read();
-    r(FACI, "FACI");
-    r(NINC, "NINC");
-    r(IWRIT, "IWRIT");
-    r(it.IAUTO, "IAUTO");
-    wAUTO = here(IR);
-    r(IARC, "IARC");
-    wARC = here(IR);
-    r(ac.IACC, "IACC");
-    wACC = here(IR);
-    r(IRES, "IRES");
-    wRES = here(IR);
-  }
+  const std::vector<Record>& rec = kControlRecords;
+
+  // 1. Increments and switches. The routines test a switch against 1 in some places and
+  // against 0 in others, so any value but these two would give a mixture of behaviours.
+  const RecordRead r10(IR, rec[0], {FACI, NINC, IWRIT, it.IAUTO, IARC, ac.IACC, IRES}, {});
   IW.write(
       R"(/ 1X "INCREMENTAL LOAD FACTOR = " G13.5 / 1X "NO. OF INCS. (NINC) = " I5 / 1X "WRITE CONTROL (IWRIT) = " I5 / 3X "0 = LIMITED ; 1 = FULL" / 1X "IAUTO = " I5 / 3X "0 = FIXED INCS., 1 = AUTOMATIC" / 1X "IARC = " I5 / 3X "0 = LOAD INCS., 1 = ARC-LENGTH" / 1X "IACC = " I5 / 3X "0 = NO ACCEL, 1 = ACCEL WITH MOD. N-R" / 1X "IRES = " I5 / 3X "0 = NOT A RE-START, 1 = IS A RE-START")",
       {FACI, NINC, IWRIT, it.IAUTO, IARC, ac.IACC, IRES});
-  zero_or_one(IR, it.IAUTO, wAUTO, "IAUTO");
-  zero_or_one(IR, IARC, wARC, "IARC");
-  zero_or_one(IR, ac.IACC, wACC, "IACC");
-  zero_or_one(IR, IRES, wRES, "IRES");
+  r10.check("IAUTO", it.IAUTO);
+  r10.check("IARC", IARC);
+  r10.check("IACC", ac.IACC);
+  r10.check("IRES", IRES);
 
   // 2. Iterations.
-  Where wTY;
-  {
-    auto r = IR.read();
-    r(BETOK, "BETOK");
-    r(ITERTY, "ITERTY");
-    wTY = here(IR);
-    r(it.ITEMX, "ITEMX");
-    r(ls.ILSMX, "ILSMX");
-  }
+  const RecordRead r11(IR, rec[1], {BETOK, ITERTY, it.ITEMX, ls.ILSMX}, {});
   IW.write(
       R"(/ 1X "CONV. TOL FACTOR, BETOK = " G13.5 / 1X "ITERATIVE SOLN. TYPE, ITERTY = " I5 / 5X "= 1, FULL N-R;   = 2, MOD. N-R" / 1X "MAX NO OF ITERATIONS = " I5 / 1X "MAX NO. OF L-SEARCHES = " I5)",
       {BETOK, ITERTY, it.ITEMX, ls.ILSMX});
-  if (ITERTY != 1 && ITERTY != 2) refuse(IR, wTY, "ITERTY", "is not 1 or 2");
+  r11.check("ITERTY", ITERTY);
 
   // 3. Acceleration works on the corrections of modified Newton-Raphson at a fixed load
   // level only.
@@ -85,13 +39,7 @@ void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int&
 
   // 4. Line searches.
   if (ls.ILSMX != 0) {
-    {
-      auto r = IR.read();
-      r(ls.PERMLS, "PERMLS");
-      r(ls.AMPMX, "AMPMX");
-      r(ls.ETMXA, "ETMXA");
-      r(ls.ETMNA, "ETMNA");
-    }
+    RecordRead(IR, rec[2], {ls.PERMLS, ls.AMPMX, ls.ETMXA, ls.ETMNA}, {});
     IW.write(
         R"(/ 1X "LINE SEARCH PARAMS ARE" / 3X "TOLERANCE ON RATIO, PERMLS = " G13.4 / 3X "MAX. AMP. AT ANY STEP, AMPMX = " G13.4 / 3X "MAX. TOTAL STEP-LENGTH, ETMXA = " G13.4 / 3X "MIN. TOTAL STEP-LENGTH, ETMNA = " G13.4)",
         {ls.PERMLS, ls.AMPMX, ls.ETMXA, ls.ETMNA});
@@ -99,40 +47,22 @@ void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int&
 
   // 5. Automatic increments.
   if (it.IAUTO == 1) {
-    Where wDES, wSW;
-    {
-      auto r = IR.read();
-      r(ITDES, "ITDES");
-      wDES = here(IR);
-      r(FACMX, "FACMX");
-      r(FACMN, "FACMN");
-      r(ISWCH, "ISWCH");
-      wSW = here(IR);
-    }
+    const RecordRead r13(IR, rec[3], {ITDES, FACMX, FACMN, ISWCH}, {});
     IW.write(
         R"(/ 1X "DATA FOR AUTOMATIC INCREMENTS" / 1X "DESIRED NO. OF ITERATIONS = " I5 / 1X "MAX. LOAD INC. =     " G13.4 / 1X "MIN. LOAD INC. =     " G13.4 / 1X "PARAM FOR ARC-L, ISWCH  =   " I5 / 3X "= 0 NO SWITCH, = 1 SWITCH")",
         {ITDES, FACMX, FACMN, ISWCH});
-    zero_or_one(IR, ISWCH, wSW, "ISWCH");
+    r13.check("ISWCH", ISWCH);
     // The next increment is scaled by the square root of ITDES over the corrections needed.
-    if (ITDES < 0)
-      refuse(IR, wDES, "ITDES", "is negative: increments are scaled by the square root of it");
+    r13.check("ITDES", ITDES);
     if (ISWCH == 1) {
-      {
-        auto r = IR.read();
-        r(CSTIFS, "CSTIFS");
-      }
+      RecordRead(IR, rec[4], {CSTIFS}, {});
       IW.write(R"(/ 1X "SWITCHES TO ARC-L WHEN CSTIF.LE.CSTIFS = " G13.4)", {CSTIFS});
     }
   }
 
   // 6. Arc-length control.
   if (IARC == 1) {
-    {
-      auto r = IR.read();
-      r(DLDES, "DLDES");
-      r(DLMX, "DLMX");
-      r(DLMN, "DLMN");
-    }
+    RecordRead(IR, rec[5], {DLDES, DLMX, DLMN}, {});
     IW.write(
         R"(/ 1X "FOR ARC-LENGTH CONTROL " / 3X "DESIRED LENGTH INC., DLDES = " G13.4 / 3X "MAX. LENGTH INC.,     DLMX = " G13.4 / 3X "MIN. LENGTH INC.,     DLMN = " G13.4 / 5X "NOTE **, IF DLDES=DLMX=DLMN=0., USES LOAD INC FACT FOR 1ST INC")",
         {DLDES, DLMX, DLMN});
@@ -149,18 +79,11 @@ void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int&
 
   // 7. Acceleration cut-outs.
   if (ac.IACC == 1) {
-    Where w1;
-    {
-      auto r = IR.read();
-      r(ac.R1C, "R1C");
-      w1 = here(IR);
-      r(ac.R2C, "R2C");
-    }
+    const RecordRead r16(IR, rec[6], {ac.R1C, ac.R2C}, {});
     IW.write(R"(/ 1X "CUT-OUT PARAMS FOR ACCN. ARE" / "R1C = " G13.4 " R2C = " G13.4)",
              {ac.R1C, ac.R2C});
     // The cut-out window on the acceleration factor runs from 1/R1C to R1C.
-    if (ac.R1C == 0.0)
-      refuse(IR, w1, "R1C", "is zero with IACC = 1: the acceleration cut-out divides by it");
+    r16.check("R1C", ac.R1C);
   }
 }
 

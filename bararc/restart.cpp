@@ -54,8 +54,8 @@ std::string hex(unsigned char c) {
   return std::string("0x") + digits[c >> 4] + digits[c & 0xF];
 }
 
-[[noreturn]] void file_error(const std::string& what) {
-  throw InputError(what);
+[[noreturn]] void file_error(const char* name, const std::string& reason) {
+  throw InputError(name, reason);
 }
 
 // Opens `name` without changing an existing file, creating it empty when absent.
@@ -63,13 +63,13 @@ bool open_or_create(const char* name) {
   std::error_code ec;
   const bool existed = fs::exists(name, ec);
   if (existed && fs::is_directory(name, ec))
-    file_error(std::string("cannot open restart file ") + name + ": it is a directory");
+    file_error(name, "cannot open the restart file: it is a directory");
   std::FILE* f = std::fopen(name, existed ? "rb" : "ab");
   if (f == nullptr)
-    file_error(std::string("cannot ") + (existed ? "open" : "create") + " restart file " + name +
-               ": " + std::strerror(errno));
+    file_error(name, std::string("cannot ") + (existed ? "open" : "create") +
+                         " the restart file: " + std::strerror(errno));
   if (std::fclose(f) != 0)
-    file_error(std::string("cannot create restart file ") + name + ": " + std::strerror(errno));
+    file_error(name, std::string("cannot create the restart file: ") + std::strerror(errno));
   return existed;
 }
 
@@ -170,35 +170,37 @@ void RestartFiles::open() {
 }
 
 RestartRecord RestartFiles::read_resin() const {
-  const std::string name = kResin;
+  const char* const name = kResin;
   if (!resin_existed_)
-    file_error("restart file " + name +
-               " is missing (it has been created empty); a restart (IRES = 1) needs the RESOUT "
-               "of an earlier run copied to " +
-               name);
+    file_error(name,
+               "the restart file is missing (it has been created empty); a restart (IRES = 1) "
+               "needs the RESOUT of an earlier run copied to RESIN");
   std::ifstream in(name, std::ios::binary);
-  if (!in) file_error("cannot open restart file " + name + ": " + std::strerror(errno));
-  // A restart file holds one record of 84 framed bytes; reading is bounded so that a RESIN
-  // that is something else (a device, a large file) cannot take memory without limit.
+  if (!in) file_error(name, std::string("cannot open the restart file: ") + std::strerror(errno));
+  // A restart file is 84 bytes: the start byte, one block of the 80-byte record between its
+  // two length bytes, and the end byte. Reading is bounded so that a RESIN that is something else
+  // (a device, a large file) cannot take memory without limit.
   constexpr std::size_t kMaxRestartFile = 1 << 20;
   std::string bytes(kMaxRestartFile + 1, '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) file_error("cannot read restart file " + name + ": " + std::strerror(errno));
+  if (in.bad())
+    file_error(name, std::string("cannot read the restart file: ") + std::strerror(errno));
   bytes.resize(static_cast<std::size_t>(in.gcount()));
   if (bytes.size() > kMaxRestartFile)
-    file_error("restart file " + name + " is larger than " + std::to_string(kMaxRestartFile) +
-               " bytes: not a restart file");
-  if (bytes.empty()) file_error("restart file " + name + " is empty");
+    file_error(name, "the file is larger than " + std::to_string(kMaxRestartFile) +
+                         " bytes: not a restart file");
+  if (bytes.empty()) file_error(name, "the file is empty");
   std::vector<std::string> records;
   try {
     records = unframe_records(bytes);
   } catch (const std::runtime_error& e) {
-    file_error("restart file " + name + " is not a restart file: " + e.what());
+    file_error(name, std::string("not a restart file: ") + e.what());
   }
-  if (records.empty()) file_error("restart file " + name + " holds no record");
+  if (records.empty()) file_error(name, "the file holds no record");
   if (records[0].size() < kRestartBytes)
-    file_error("restart file " + name + ": its record holds " + std::to_string(records[0].size()) +
-               " bytes, fewer than the " + std::to_string(kRestartBytes) + " of a restart record");
+    file_error(name, "its record holds " + std::to_string(records[0].size()) +
+                         " bytes, fewer than the " + std::to_string(kRestartBytes) +
+                         " of a restart record");
   // As a sequential read takes what it needs from the start of a record, a longer first
   // record gives its first 80 bytes.
   return unpack_restart(records[0]);
@@ -211,7 +213,7 @@ void RestartFiles::write_resout(const RestartRecord& rec) const {
   auto fail = [&](const std::string& step) {
     const std::string why = std::strerror(errno);
     ::unlink(tmp.c_str());
-    file_error("cannot write restart file " + name + " (" + step + " " + tmp + "): " + why);
+    file_error(kResout, "cannot write the restart file (" + step + " " + tmp + "): " + why);
   };
   // A fresh file of our own: a stale temporary (or a link planted under its name) is removed,
   // never written through.

@@ -31,6 +31,11 @@ std::string lower(std::string s) {
   return s;
 }
 
+// What a message about a file name not yet known names: the unit it is asked for.
+std::string unit_name(int unit) {
+  return "unit " + std::to_string(unit);
+}
+
 // Longest file name taken from the keyboard; no system takes a longer path, and the reply is
 // read into a buffer that never grows beyond it.
 constexpr std::size_t kMaxTypedName = 4096;
@@ -45,13 +50,13 @@ std::optional<std::string> keyboard_line(int unit, std::istream& in) {
     any = true;
     if (c == '\n') break;
     if (line.size() == kMaxTypedName)
-      throw InputError("the file name typed for unit " + std::to_string(unit) + " is longer than " +
-                       std::to_string(kMaxTypedName) + " characters");
+      throw InputError(unit_name(unit), "the file name typed is longer than " +
+                                            std::to_string(kMaxTypedName) + " characters");
     line.push_back(static_cast<char>(c));
   }
   if (!any) return std::nullopt;
   if (line.find('\0') != std::string::npos)
-    throw InputError("the file name typed for unit " + std::to_string(unit) + " holds a NUL byte");
+    throw InputError(unit_name(unit), "the file name typed holds a NUL byte");
   return line;
 }
 
@@ -74,6 +79,10 @@ std::optional<std::string> file_name(int unit, const std::vector<std::string>& a
   }
 }
 
+InputError report_write_error(const std::string& report_name) {
+  return {report_name, "error writing the report file"};
+}
+
 bool same_file(const std::string& a, const std::string& b) {
   std::error_code ec;
   if (!fs::exists(b, ec)) return false;
@@ -81,16 +90,87 @@ bool same_file(const std::string& a, const std::string& b) {
   return !ec && same;
 }
 
+// The full path of `name` with its links resolved as far as they exist, or nothing when it
+// cannot be made (a relative name in a working directory that has been removed).
+std::optional<fs::path> full_path(const std::string& name) {
+  std::error_code ec;
+  const fs::path a = fs::absolute(name, ec);
+  if (ec) return std::nullopt;
+  fs::path c = fs::weakly_canonical(a, ec);
+  if (ec) return std::nullopt;
+  return c;
+}
+
 // The fixed file of the program that `name` would open, if any: the same file, or for a file
-// that does not exist yet the same path.
+// that does not exist yet the same path. Paths that cannot be made compare as written, so a
+// working directory that has gone still keeps "RESIN" from being the input.
 const std::string* fixed_file(const ProgramInfo& info, const std::string& name) {
   for (const std::string& f : info.fixed_files) {
-    std::error_code ec1, ec2;
-    const fs::path a = fs::weakly_canonical(fs::absolute(name), ec1);
-    const fs::path b = fs::weakly_canonical(fs::absolute(f), ec2);
-    if (same_file(name, f) || (!ec1 && !ec2 && a == b)) return &f;
+    if (same_file(name, f)) return &f;
+    const auto a = full_path(name);
+    const auto b = full_path(f);
+    if (a && b ? *a == *b : fs::path(name).lexically_normal() == fs::path(f).lexically_normal())
+      return &f;
   }
   return nullptr;
+}
+
+// The run after --help and --version: the file names, the checks on them, the files opened,
+// the body run. `input_name` is set as soon as it is known.
+int open_and_run(const ProgramInfo& info, const std::vector<std::string>& args, Console& console,
+                 const std::function<void(Units&)>& body, std::optional<std::string>& input_name) {
+  const std::string prog = lower(info.name);
+  auto fail = [&](const InputError& e) {
+    console.err << prog << ": " << e.what() << "\n";
+    return static_cast<int>(kExitInput);
+  };
+
+  // 1. Unit 5, the input file, then unit 6, the report.
+  std::size_t next_arg = 0;
+  std::optional<std::string> report_name;
+  try {
+    input_name = file_name(5, args, next_arg, console);
+  } catch (const InputError& e) {
+    return fail(e);
+  }
+  if (!input_name)
+    return fail({unit_name(5), "end of standard input while asking for the input file name"});
+  if (const std::string* f = fixed_file(info, *input_name))
+    return fail({*input_name, "the input file is " + *f +
+                                  ", a file the program keeps in the working directory; refusing "
+                                  "to use it as the input"});
+  std::error_code ec;
+  if (fs::is_directory(*input_name, ec))
+    return fail({*input_name, "cannot open the input file: it is a directory"});
+  std::ifstream input(*input_name, std::ios::binary);
+  if (!input)
+    return fail({*input_name, std::string("cannot open the input file: ") + std::strerror(errno)});
+
+  try {
+    report_name = file_name(6, args, next_arg, console);
+  } catch (const InputError& e) {
+    return fail(e);
+  }
+  if (!report_name)
+    return fail({unit_name(6), "end of standard input while asking for the report file name"});
+  // Opening the report replaces its content: never let that be the input.
+  if (same_file(*input_name, *report_name))
+    return fail({*report_name, "the report file is the input file " + *input_name +
+                                   "; refusing to overwrite it"});
+  if (const std::string* f = fixed_file(info, *report_name))
+    return fail({*report_name, "the report file is " + *f +
+                                   ", a file the program keeps in the working directory; "
+                                   "refusing to overwrite it"});
+  std::ofstream report_file(*report_name, std::ios::binary | std::ios::trunc);
+  if (!report_file)
+    return fail(
+        {*report_name, std::string("cannot create the report file: ") + std::strerror(errno)});
+
+  const int code = run_streams(info, input, *input_name, report_file, *report_name, console, body);
+  // A report that could not be written completely is an error, whatever the analysis did.
+  report_file.close();
+  if (report_file.fail() && code != kExitInput) return fail(report_write_error(*report_name));
+  return code;
 }
 
 }  // namespace
@@ -106,66 +186,28 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
     console.out << prog << " (nlbar) " << NLBAR_VERSION << "\n";
     return kExitNormal;
   }
-  auto fail = [&](const std::string& message) {
-    console.err << prog << ": " << message << "\n";
-    return static_cast<int>(kExitInput);
-  };
-
-  // 1. Unit 5, the input file, then unit 6, the report.
-  std::size_t next_arg = 0;
-  std::optional<std::string> input_name, report_name;
+  std::optional<std::string> input_name;
   try {
-    input_name = file_name(5, args, next_arg, console);
-  } catch (const InputError& e) {
-    return fail(e.what());
+    return open_and_run(info, args, console, body, input_name);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out outside the body (which has its own message for it), while the names
+    // were taken or the files opened.
+    console.err << prog << ": " << (input_name ? *input_name : unit_name(5)) << ": out of memory\n";
+    return kExitInput;
   }
-  if (!input_name) return fail("end of standard input while asking for the input file name");
-  if (const std::string* f = fixed_file(info, *input_name))
-    return fail("input file " + *input_name + " is " + *f +
-                ", a file the program keeps in the working directory; refusing to use it as the "
-                "input");
-  std::error_code ec;
-  if (fs::is_directory(*input_name, ec))
-    return fail("cannot open input file " + *input_name + ": it is a directory");
-  std::ifstream input(*input_name, std::ios::binary);
-  if (!input) return fail("cannot open input file " + *input_name + ": " + std::strerror(errno));
-
-  try {
-    report_name = file_name(6, args, next_arg, console);
-  } catch (const InputError& e) {
-    return fail(e.what());
-  }
-  if (!report_name) return fail("end of standard input while asking for the report file name");
-  // Opening the report replaces its content: never let that be the input.
-  if (same_file(*input_name, *report_name))
-    return fail("report file " + *report_name + " is the input file " + *input_name +
-                "; refusing to overwrite the input");
-  if (const std::string* f = fixed_file(info, *report_name))
-    return fail("report file " + *report_name + " is " + *f +
-                ", a file the program keeps in the working directory; refusing to overwrite it");
-  std::ofstream report_file(*report_name, std::ios::binary | std::ios::trunc);
-  if (!report_file)
-    return fail("cannot create report file " + *report_name + ": " + std::strerror(errno));
-
-  const int code = run_streams(info, input, *input_name, report_file, *report_name, console, body);
-  // A report that could not be written completely is an error, whatever the analysis did.
-  report_file.close();
-  if (report_file.fail() && code != kExitInput)
-    return fail("error writing report file " + *report_name);
-  return code;
 }
 
 int run_streams(const ProgramInfo& info, std::istream& input, const std::string& input_name,
                 std::ostream& report, const std::string& report_name, Console& console,
                 const std::function<void(Units&)>& body, RunLimits limits) {
   const std::string prog = lower(info.name);
-  auto fail = [&](const std::string& message) {
-    console.err << prog << ": " << message << "\n";
+  auto fail = [&](const InputError& e) {
+    console.err << prog << ": " << e.what() << "\n";
     return static_cast<int>(kExitInput);
   };
   int code = kExitNormal;
   {
-    Reader IR(input, input_name, 5);
+    Reader IR(input, input_name);
     Report IW(report);
     Units units{IR, IW, limits};
     try {
@@ -177,18 +219,18 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
       console.out << (stop.message.empty() ? "Stop - Program terminated." : stop.message) << "\n";
       code = stop.code;
     } catch (const InputError& e) {
-      code = fail(e.what());
+      code = fail(e);
     } catch (const ReportWriteError&) {
-      code = fail("error writing report file " + report_name);
+      code = fail(report_write_error(report_name));
     } catch (const std::bad_alloc&) {
-      // A file far larger than any the program reads (a restart file that is a device, say)
-      // can exhaust the memory: a message, not a crash.
-      code = fail("out of memory");
+      // The reader and the restart files take fixed memory, so only a run with little memory
+      // to start with gets here: a message naming the run's input, not a crash.
+      code = fail({input_name, "out of memory"});
     }
   }
   console.out.flush();
   report.flush();
-  if (!report && code != kExitInput) code = fail("error writing report file " + report_name);
+  if (!report && code != kExitInput) code = fail(report_write_error(report_name));
   return code;
 }
 

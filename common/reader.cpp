@@ -36,15 +36,21 @@ constexpr std::array<unsigned char, 256> make_classes() {
 }
 constexpr std::array<unsigned char, 256> kClass = make_classes();
 
+const char* const kNotInteger = "not an integer";
+const char* const kNotReal = "not a real number";
+
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-std::string quantity(std::string_view name, int index, bool is_int) {
-  std::string q = is_int ? "the integer " : "the real ";
-  q += name;
+std::string quantity(std::string_view name, int index) {
+  std::string q(name);
   if (index != 0) q += "(" + std::to_string(index) + ")";
   return q;
+}
+
+const char* kind(bool is_int) {
+  return is_int ? "an integer" : "a real number";
 }
 
 std::string hex_byte(int c) {
@@ -54,8 +60,8 @@ std::string hex_byte(int c) {
 
 }  // namespace
 
-Reader::Reader(std::istream& in, std::string file, int unit)
-    : in_(in), file_(std::move(file)), unit_(unit), buf_(new char[kBufSize]) {
+Reader::Reader(std::istream& in, std::string file)
+    : in_(in), file_(std::move(file)), buf_(new char[kBufSize]) {
   last_text_.reserve(kMaxToken);
 }
 
@@ -80,8 +86,7 @@ inline int Reader::peek() {
 // counts is refused rather than numbered wrongly.
 void Reader::count_line() {
   if (line_ == std::numeric_limits<int>::max())
-    throw InputError(file_ + ", unit " + std::to_string(unit_) + ", line " + std::to_string(line_) +
-                     ": the file has more lines than can be counted");
+    throw InputError(file_, line_, "the file has more lines than can be counted");
   ++line_;
 }
 
@@ -128,10 +133,14 @@ std::string Reader::quoted_token() const {
   return q;
 }
 
-void Reader::fail(int line, const std::string& what, std::string_view name, int index,
-                  bool is_int) const {
-  throw InputError(file_ + ", unit " + std::to_string(unit_) + ", line " + std::to_string(line) +
-                   ": " + what + " where " + quantity(name, index, is_int) + " was expected");
+void Reader::fail(int line, std::string value, const std::string& reason, std::string_view name,
+                  int index) const {
+  throw InputError(file_, line, quantity(name, index), std::move(value), reason);
+}
+
+void Reader::fail_control(int c, std::string_view name, int index, bool is_int) const {
+  fail(line_, "byte " + hex_byte(c), std::string("a control character, not ") + kind(is_int), name,
+       index);
 }
 
 // Moves to the next item of the current read. A comma right after a value (blanks and line
@@ -153,7 +162,7 @@ Reader::Tok Reader::next_item(std::string_view name, int index, bool is_int) {
         ++pos_;
         const int n = peek();
         if (n == '\n' || n < 0) continue;
-        fail(line_, "found the control character " + hex_byte('\r'), name, index, is_int);
+        fail_control('\r', name, index, is_int);
       }
       case kComma:
         ++pos_;
@@ -168,7 +177,7 @@ Reader::Tok Reader::next_item(std::string_view name, int index, bool is_int) {
         tok_line_ = line_;
         return Tok::kSlash;
       case kControl:
-        fail(line_, "found the control character " + hex_byte(c), name, index, is_int);
+        fail_control(c, name, index, is_int);
       default:
         break;
     }
@@ -180,12 +189,11 @@ Reader::Tok Reader::next_item(std::string_view name, int index, bool is_int) {
     const int c = peek();
     if (c < 0) break;
     const unsigned char k = kClass[static_cast<unsigned>(c)];
-    if (k == kControl)
-      fail(line_, "found the control character " + hex_byte(c), name, index, is_int);
+    if (k == kControl) fail_control(c, name, index, is_int);
     if (k != kText) break;
     if (tok_len_ == kMaxToken)
-      fail(line_, "found a value longer than " + std::to_string(kMaxToken) + " characters", name,
-           index, is_int);
+      fail(line_, "\"" + std::string(tok_, kShownOfLong) + "\"...",
+           "longer than " + std::to_string(kMaxToken) + " characters", name, index);
     tok_[tok_len_++] = static_cast<char>(c);
     ++pos_;
   }
@@ -203,7 +211,9 @@ bool Reader::next_value(std::string_view name, int index, bool is_int) {
   }
   switch (next_item(name, index, is_int)) {
     case Tok::kEnd:
-      fail(eof_line(), "end of file", name, index, is_int);
+      throw InputError(file_, eof_line(),
+                       std::string("end of file where the ") + (is_int ? "integer " : "real ") +
+                           quantity(name, index) + " was expected");
     case Tok::kSlash:
       read_ended_ = true;
       return false;
@@ -219,9 +229,8 @@ bool Reader::next_value(std::string_view name, int index, bool is_int) {
   int r = 0;
   const auto [p, ec] = std::from_chars(tok_, end, r);
   if (end == tok_ || !is_digit(tok_[0]) || ec != std::errc{} || p != end || r < 1)
-    fail(tok_line_,
-         "found " + quoted_token() + " (the repeat count must be a positive whole number)", name,
-         index, is_int);
+    fail(tok_line_, quoted_token(), "the repeat count must be a positive whole number", name,
+         index);
   val_off_ = static_cast<std::size_t>(end - tok_) + 1;
   repeat_null_ = val_off_ == tok_len_;
   repeat_left_ = r - 1;
@@ -256,15 +265,13 @@ void Reader::take(int& v, std::string_view name, int index) {
   // from_chars takes no plus sign; the sign must still be followed by a digit.
   const char* s = (b != e && *b == '+') ? b + 1 : b;
   if (s != b && (s == e || !is_digit(*s)))
-    fail(tok_line_, "found " + quoted_token(), name, index, true);
+    fail(tok_line_, quoted_token(), kNotInteger, name, index);
   int x = 0;
   const auto [p, ec] = std::from_chars(s, e, x);
   if (ec == std::errc::invalid_argument || p != e)
-    fail(tok_line_, "found " + quoted_token(), name, index, true);
+    fail(tok_line_, quoted_token(), kNotInteger, name, index);
   if (ec == std::errc::result_out_of_range)
-    throw InputError(file_ + ", unit " + std::to_string(unit_) + ", line " +
-                     std::to_string(tok_line_) + ": " + quoted_token() + " is out of range for " +
-                     quantity(name, index, true));
+    fail(tok_line_, quoted_token(), "out of range for an integer", name, index);
   v = x;
   last_line_ = tok_line_;
   last_text_.assign(b, e);
@@ -302,7 +309,7 @@ void Reader::take(double& v, std::string_view name, int index) {
     while (i < n && is_digit(b[i])) ++i, ++exp_digits;
     ok = exp_digits > 0;
   }
-  if (!ok || i != n) fail(tok_line_, "found " + quoted_token(), name, index, false);
+  if (!ok || i != n) fail(tok_line_, quoted_token(), kNotReal, name, index);
 
   char mapped[kMaxToken];
   const char* s = b;
@@ -321,13 +328,10 @@ void Reader::take(double& v, std::string_view name, int index) {
     // returned as such). With at most kMaxToken digits the mantissa moves the magnitude by
     // fewer than 100 decades, so an out-of-range value has an exponent of over 200 whose
     // sign tells the two apart.
-    if (exp_up)
-      throw InputError(file_ + ", unit " + std::to_string(unit_) + ", line " +
-                       std::to_string(tok_line_) + ": " + quoted_token() + " is out of range for " +
-                       quantity(name, index, false));
+    if (exp_up) fail(tok_line_, quoted_token(), "out of range for a real number", name, index);
     x = (*s == '-') ? -0.0 : 0.0;
   } else if (ec != std::errc{} || p != e) {
-    fail(tok_line_, "found " + quoted_token(), name, index, false);
+    fail(tok_line_, quoted_token(), kNotReal, name, index);
   }
   v = x;
   last_line_ = tok_line_;

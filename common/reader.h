@@ -8,8 +8,8 @@
 // Integers are whole numbers; reals take any ordinary form (1, 1., .5, -2.5E3, 1.5d-3, +4).
 //
 // A value that is not of its type, a number out of range for its type, or the end of the file
-// before a read is complete throws InputError naming the file, the unit, the line, the text
-// found and the quantity expected.
+// before a read is complete throws InputError naming the file, the line, the quantity and the
+// text found: `in.dat, line 3: EA = "1,5e3x": not a real number`.
 //
 // Usage:
 //   auto r = IR.read();
@@ -27,8 +27,8 @@ namespace nlbar {
 
 class Reader {
  public:
-  // `file` names the input in messages; `unit` is its unit number (5).
-  Reader(std::istream& in, std::string file, int unit = 5);
+  // `file` names the input in messages.
+  Reader(std::istream& in, std::string file);
 
   class Read {
    public:
@@ -47,7 +47,6 @@ class Reader {
   Read read();
 
   const std::string& file() const { return file_; }
-  int unit() const { return unit_; }
   // Line number (from 1) and text of the last value taken, for the messages of input checks.
   int last_line() const { return last_line_; }
   const std::string& last_text() const { return last_text_; }
@@ -58,6 +57,8 @@ class Reader {
   // buffer that grows with the input.
   static constexpr std::size_t kMaxToken = 100;
   static constexpr std::size_t kBufSize = 65536;
+  // Characters of a too-long value that its message shows.
+  static constexpr std::size_t kShownOfLong = 16;
   enum class Tok { kValue, kNull, kSlash, kEnd };
 
   void refill();
@@ -70,14 +71,14 @@ class Reader {
   void take(double& v, std::string_view name, int index);
   void keep(int v);
   void keep(double v);
-  [[noreturn]] void fail(int line, const std::string& what, std::string_view name, int index,
-                         bool is_int) const;
+  [[noreturn]] void fail(int line, std::string value, const std::string& reason,
+                         std::string_view name, int index) const;
+  [[noreturn]] void fail_control(int c, std::string_view name, int index, bool is_int) const;
   std::string quoted_token() const;
   int eof_line() const;
 
   std::istream& in_;
   std::string file_;
-  int unit_;
   std::unique_ptr<char[]> buf_;  // fixed window on the stream
   std::size_t pos_ = 0, len_ = 0;
   bool eof_ = false;

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace nlbar {
 
@@ -21,16 +22,37 @@ struct Stop {
   int code;
 };
 
-// An error in the input or in a file, reported as one line on standard error. `what()` is the
-// whole line without the program name; main prefixes "<program>: ".
+// An error in the input or in a file, reported as one line on standard error:
+//   <file>[, line <n>][: <QUANTITY> = <value>]: <reason>
+// The line is left out when it is 0 (a message about a file as a whole), the quantity and
+// value when the value is empty. `value` is written as given: the reader quotes the text it
+// could not take, a check on a value it took gives that value as written. `what()` is the
+// whole line without the program name; the frame prefixes "<program>: ".
 class InputError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  InputError(std::string file, int line, std::string quantity, std::string value,
+             std::string reason);
+  InputError(std::string file, int line, std::string reason)
+      : InputError(std::move(file), line, "", "", std::move(reason)) {}
+  InputError(std::string file, std::string reason)
+      : InputError(std::move(file), 0, "", "", std::move(reason)) {}
+
+  const std::string& file() const { return file_; }
+  int line() const { return line_; }
+  const std::string& quantity() const { return quantity_; }
+  const std::string& value() const { return value_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string file_;
+  int line_;
+  std::string quantity_;
+  std::string value_;
+  std::string reason_;
 };
 
-// Builds the message of a check on a value read from the input file:
-// "<file>, line <n>: <quantity> = <value> <problem>".
-std::string input_problem(const std::string& file, int line, const std::string& quantity,
-                          const std::string& value, const std::string& problem);
+// The one line of an input error, without the program name.
+std::string format_input_error(const std::string& file, int line, const std::string& quantity,
+                               const std::string& value, const std::string& reason);
 
 }  // namespace nlbar

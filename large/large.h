@@ -6,30 +6,43 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "common/reader.h"
+#include "common/record.h"
 #include "common/report.h"
+#include "common/structure_input.h"
 #include "common/types.h"
 
 namespace nlbar::large {
 
+// The records INPUT reads: the bar's own, then those of the structure.
+inline const std::vector<Record> kRecords = [] {
+  std::vector<Record> r{
+      {{{.name = "NV", .kind = Kind::kInteger, .admits = "4 or 5", .stop = "INPUT 1000"},
+        {.name = "ITYPE", .kind = Kind::kInteger, .admits = "1 to 4"},
+        {.name = "E", .kind = Kind::kReal},
+        {.name = "ARA", .kind = Kind::kReal},
+        {.name = "POISS", .kind = Kind::kReal},
+        {.name = "ANIT", .kind = Kind::kReal}},
+       "always",
+       "variables, element type (1 Green's strain, 2 engineering strain, 3 logarithmic strain, 4 "
+       "logarithmic strain with volume change), Young's modulus, area, Poisson's ratio, initial "
+       "axial force"},
+      {{{.name = "X", .kind = Kind::kReal, .extent = "2"}},
+       "always",
+       "x co-ordinates of the nodes"},
+      {{{.name = "Z", .kind = Kind::kReal, .extent = "2"}},
+       "always",
+       "z co-ordinates of the nodes"},
+  };
+  r.insert(r.end(), kStructureRecords.begin(), kStructureRecords.end());
+  return r;
+}();
+
 // The records INPUT reads, as the usage texts of the programs describe them.
-inline constexpr const char* kInputRecords =
-    R"(Input records (free-form; each record starts on a new line, text after its
-values is a comment):
-  1  NV ITYPE E ARA POISS ANIT  variables (4 or 5), element type (1 Green's,
-                          2 engineering, 3 logarithmic, 4 logarithmic with
-                          volume change), modulus, area, Poisson's ratio,
-                          initial force
-  2  X(1) X(2)            x co-ordinates of the nodes
-  3  Z(1) Z(2)            z co-ordinates of the nodes
-  4  QFI(1..NV)           loads (free variables) or prescribed displacements
-  5  IBC(1..NV)           0 free, 1 restrained to zero, -1 prescribed displacement
-  6  NSPR                 number of springs to ground, 0 to 4
-  7  IVSPR(1..NSPR)       variable of each spring (only when NSPR > 0)
-  8  SPRK(1..NSPR)        stiffness of each spring (only when NSPR > 0)
-  9  K15                  spring between variables 1 and 5 (only when NV = 5)
-)";
+inline const std::string kInputRecords = std::string(kRecordsIntro) + usage_lines(kRecords, 1);
 
 void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& X, Node2& Z, double& ANIT,
            IVec& IBC, Reader& IR, Report& IW, std::array<double, 4>& SPRK,

@@ -11,17 +11,7 @@ void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& /*X*/, Node2& 
            std::array<int, 4>& IVSPR, int& NSPR, int& NV, double& K15, double& /*POISS*/,
            int& /*ITYPE*/) {
   double EA = 0.0, AL = 0.0;
-  int al_line = 0;
-  std::string al_text;
-  {
-    auto r = IR.read();
-    r(NV, "NV");
-    r(EA, "EA");
-    r(AL, "AL");
-    al_line = IR.last_line();
-    al_text = IR.last_text();
-    r(ANIT, "ANIT");
-  }
+  const RecordRead bar(IR, kRecords[0], {NV, EA, AL, ANIT}, {});
   // The shallow bar has no separate modulus and area: E carries EA and ARA is 1.
   E = EA;
   ARA = 1.0;
@@ -29,17 +19,11 @@ void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& /*X*/, Node2& 
   IW.write(
       R"(/ 1X "NV = NO. OF VARBLS. = " I5 / 1X "EA = " G13.5 / 1X "AL = EL. LENGTH = " G13.5 1X "ANIT = INIT. FORCE = " G13.5)",
       {NV, EA, AL, ANIT});
-  if (NV != 4 && NV != 5) throw Stop{"INPUT 1000", kExitInput};
+  bar.check("NV", NV);
   // Every bar routine divides by the length.
-  if (AL == 0.0)
-    throw InputError(
-        input_problem(IR.file(), al_line, "AL", al_text, "is zero: the bar has no length"));
+  bar.check("AL", AL);
 
-  {
-    auto r = IR.read();
-    r(Z[0], "Z", 1);
-    r(Z[1], "Z", 2);
-  }
+  RecordRead(IR, kRecords[1], {Z}, {});
   IW.write(R"(/ 1X "Z CO-ORD OF NODE 1 = " G13.5 1X "Z CO-ORD OF NODE 2 = " G13.5)", {Z[0], Z[1]});
 
   read_loads_supports_springs(IR, IW, NV, QFI, IBC, NSPR, IVSPR, SPRK, K15);

@@ -151,7 +151,7 @@ TEST(Barinc, EndOfKeyboardWhileAskingEndsTheRun) {
   const RunResult r = run(exe("barinc"), {}, dir, "");
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.out, "File name missing or blank - please enter file name\nUNIT 5? ");
-  EXPECT_EQ(r.err, "barinc: end of standard input while asking for the input file name\n");
+  EXPECT_EQ(r.err, "barinc: unit 5: end of standard input while asking for the input file name\n");
 }
 
 TEST(Barinc, RefusesToWriteTheReportOverTheInput) {
@@ -173,7 +173,8 @@ TEST(Barinc, FileAndValueErrorsNameWhatIsWrong) {
   const std::string& dir = tmp.path();
   const RunResult missing = run(exe("barinc"), {"nothere.dat", "out.txt"}, dir);
   EXPECT_EQ(missing.code, 2);
-  EXPECT_EQ(missing.err, "barinc: cannot open input file nothere.dat: No such file or directory\n");
+  EXPECT_EQ(missing.err,
+            "barinc: nothere.dat: cannot open the input file: No such file or directory\n");
   EXPECT_FALSE(file_exists(dir + "/out.txt"));
 
   std::string input = kAxial;
@@ -182,8 +183,7 @@ TEST(Barinc, FileAndValueErrorsNameWhatIsWrong) {
   const RunResult bad = run(exe("barinc"), {"bad.dat", "out.txt"}, dir);
   EXPECT_EQ(bad.code, 2);
   EXPECT_EQ(bad.out, "");
-  EXPECT_EQ(bad.err,
-            "barinc: bad.dat, unit 5, line 4: found \"x\" where the integer IBC(3) was expected\n");
+  EXPECT_EQ(bad.err, "barinc: bad.dat, line 4: IBC(3) = \"x\": not an integer\n");
 }
 
 TEST(Barinc, HelpAndVersion) {

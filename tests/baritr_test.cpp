@@ -161,9 +161,9 @@ TEST(Baritr, RejectsInputItCannotAnalyse) {
   };
   const Case cases[] = {
       {"4 5 1 1 0 0\n0 1\n0 1\n0 0 0 1\n1 1 1 0\n0\n0.1 1 0\n1e-6 1\n",
-       "baritr: in.dat, line 1: ITYPE = 5 is outside 1 to 4\n"},
+       "baritr: in.dat, line 1: ITYPE = 5: outside 1 to 4\n"},
       {"4 1 1 1 0 0\n1 1\n2 2\n0 0 0 1\n1 1 1 0\n0\n0.1 1 0\n1e-6 1\n",
-       "baritr: in.dat, line 3: ALEN = 0 is zero: nodes 1 and 2 coincide\n"},
+       "baritr: in.dat, line 3: ALEN = 0: nodes 1 and 2 coincide\n"},
   };
   for (const Case& c : cases) {
     const TempDir tmp("baritr_reject");

@@ -1,6 +1,6 @@
-// barpath run as a user would: the programs write their reports from the inputs in
-// tests/data/barpath/ (short runs of the examples), barpath reads them, and the tests compare
-// its table and plot with values read off the report text by hand (quoted beside each case).
+// barpath run as a user would on committed reports of tests/data/barpath/ (short runs of the
+// examples, written once by the programs from the .dat files beside them): the tests compare
+// its table with values read off the report text by hand (quoted beside each case).
 #include "tests/support/barpath.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 #include <cmath>
 #include <map>
 #include <sstream>
+
+#include "tests/support/tmpdir.h"
 
 namespace nlbar::test {
 namespace {
@@ -38,7 +40,7 @@ const std::vector<std::string> kNoReac = {"", "", "", "", ""};
 
 struct ExtractCase {
   const char* program;
-  const char* input;
+  const char* fixture;
   size_t rows;                                         // increments in the table
   std::vector<std::pair<size_t, std::string>> expect;  // (row index, whole row)
 };
@@ -47,9 +49,9 @@ class Extraction : public ::testing::TestWithParam<ExtractCase> {};
 
 TEST_P(Extraction, RowsHoldTheReportValues) {
   const ExtractCase& c = GetParam();
-  const TempDir tmp(std::string("barpath_extract_") + c.program);
-  const std::string& dir = tmp.path();
-  make_report(c.program, c.input, dir, "r.txt");
+  const TempDir tmp_dir(std::string("barpath_extract_") + c.program);
+  std::string dir = tmp_dir.path();
+  copy_fixture(c.fixture, dir, "r.txt");
   RunResult r = barpath({"r.txt"}, dir);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -66,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         // ".00000 .00000 .00000 -.81584", then "AXIAL FORCE AN =   -160.51". No reactions,
         // passes or pivots in a barinc report: empty cells.
         ExtractCase{"barinc",
-                    "barinc_short.dat",
+                    "barinc_short.txt",
                     3,
                     {{0, row("r.txt", "1", "1", {"0", "0", "0", "-0.4", ""}, kNoReac,
                              {"-79.36", "", "", "", "", "0"})},
@@ -78,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         // displacements ".38807 .00000 .00000 22.807 .50000", reactions "-.66115E-03
         // -1119.3 21.404 -11.404 1119.3", "AXIAL FORCE IN BAR IS  -1119.3"; load factor 1.
         ExtractCase{"barnew",
-                    "barnew_nv5.dat",
+                    "barnew_nv5.txt",
                     1,
                     {{0, row("r.txt", "1", "1", {"0.38807", "0", "0", "22.807", "0.5"},
                              {"-0.00066115", "-1119.3", "21.404", "-11.404", "1119.3"},
@@ -88,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         // ending "CONV. FAC. =    .45986E-09", final "-2.7500", reactions "519.66 -519.66
         // 4.6250 1.3750", "AXIAL FORCE IN BAR IS  -519.69"; no pivot warning: 0 negative.
         ExtractCase{"baritr",
-                    "baritr_short.dat",
+                    "baritr_short.txt",
                     3,
                     {{0, row("r.txt", "1", "2", {"0", "0", "0", "-0.83303", ""},
                              {"163.81", "-163.81", "1.5835", "0.41652", ""},
@@ -100,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         // ("TOTAL LOAD FACTOR AFTER ARC-L ADJUST =     41.84" in increment 6, whose predictor
         // line says 43.59), "CURRENT STIFF. FACTOR =    -.1250     NO. OF NEG. PIVS. =     1".
         ExtractCase{"bararc",
-                    "bararc_short.dat",
+                    "bararc_short.txt",
                     7,
                     {{0, row("r.txt", "1", "21.3", {"0", "0", "0", "-0.5", ""},
                              {"473.22", "-473.22", "21.295", "-21.295", ""},
@@ -119,9 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
 // increment sizing also undoes (the next predictor starts from the old total: increment 3
 // "TOTAL LD FACTOR =     1.500", increment 5 "2.799" = 1.5 + 1.299).
 TEST(Barpath, FailedBararcIncrementsAreMarkedAndNotJoined) {
-  const TempDir tmp("barpath_failed");
-  const std::string& dir = tmp.path();
-  make_report("bararc", "bararc_failed.dat", dir, "f.txt");
+  const TempDir tmp_dir("barpath_failed");
+  std::string dir = tmp_dir.path();
+  copy_fixture("bararc_failed.txt", dir, "f.txt");
   RunResult r = barpath({"f.txt", "--csv", "f.csv", "--svg", "f.svg"}, dir);
   ASSERT_EQ(r.code, 0) << r.err;
   std::vector<std::string> lines = split(read_file(dir + "/f.csv"), "\r\n");
@@ -136,7 +138,7 @@ TEST(Barpath, FailedBararcIncrementsAreMarkedAndNotJoined) {
 
   Element svg = parse_svg(dir + "/f.svg");
   ASSERT_EQ(find_all(svg, "g", "series").size(), 1u);
-  EXPECT_EQ(find_all(svg, "circle", "point").size(), 2u);
+  EXPECT_EQ(find_all(svg, "path", "point").size(), 2u);
   EXPECT_EQ(find_all(svg, "path", "failed").size(), 3u);
   auto line = find_all(svg, "polyline", "path");
   ASSERT_EQ(line.size(), 1u);
@@ -159,9 +161,9 @@ class CutReport : public ::testing::TestWithParam<Cut> {};
 
 TEST_P(CutReport, GivesThePathUpToTheLastCompleteIncrement) {
   const Cut& c = GetParam();
-  const TempDir tmp(std::string("barpath_cut_") + c.name);
-  const std::string& dir = tmp.path();
-  make_report("bararc", "bararc_short.dat", dir, "full.txt");
+  const TempDir tmp_dir(std::string("barpath_cut_") + c.name);
+  std::string dir = tmp_dir.path();
+  copy_fixture("bararc_short.txt", dir, "full.txt");
   std::string full = read_file(dir + "/full.txt");
   size_t at = 0;
   for (int k = 0; k < c.occurrence; ++k) {
@@ -199,9 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // baritr stopped by "ITER 100" in increment 8 of 10 (the limit point of examples/baritr).
 TEST(Barpath, StoppedRunSaysHowFarItGot) {
-  const TempDir tmp("barpath_stopped");
-  const std::string& dir = tmp.path();
-  make_report("baritr", "examples/baritr/limit.dat", dir, "lim.txt");
+  const TempDir tmp_dir("barpath_stopped");
+  std::string dir = tmp_dir.path();
+  copy_fixture("baritr_limit.txt", dir, "lim.txt");
   RunResult r = barpath({"lim.txt"}, dir);
   ASSERT_EQ(r.code, 0);
   std::vector<std::string> lines = split(r.out, "\r\n");
@@ -270,8 +272,8 @@ TEST(Barpath, ReadsThreeDigitExponentsOverflowAndNotANumber) {
       "",
       " AXIAL FORCE IN BAR IS   1.0000    ",
   };
-  const TempDir tmp("barpath_fragment");
-  const std::string& dir = tmp.path();
+  const TempDir tmp_dir("barpath_fragment");
+  std::string dir = tmp_dir.path();
   std::string text;
   for (const std::string& l : report) text += l + "\r\n";
   write_file(dir + "/a,b.txt", text);
@@ -297,9 +299,9 @@ TEST(Barpath, ReadsThreeDigitExponentsOverflowAndNotANumber) {
 // ---- Command line and bad input ----
 
 TEST(Barpath, TableGoesToStandardOutputOrTheCsvFile) {
-  const TempDir tmp("barpath_outputs");
-  const std::string& dir = tmp.path();
-  make_report("barinc", "barinc_short.dat", dir, "r.txt");
+  const TempDir tmp_dir("barpath_outputs");
+  std::string dir = tmp_dir.path();
+  copy_fixture("barinc_short.txt", dir, "r.txt");
   RunResult out = barpath({"r.txt"}, dir);
   RunResult csv = barpath({"r.txt", "--csv=t.csv"}, dir);
   ASSERT_EQ(out.code, 0);
@@ -309,10 +311,24 @@ TEST(Barpath, TableGoesToStandardOutputOrTheCsvFile) {
   EXPECT_FALSE(file_exists(dir + "/t.svg"));
   RunResult help = barpath({"--help"}, dir);
   EXPECT_EQ(help.code, 0);
-  EXPECT_EQ(help.out.rfind("usage: barpath REPORT... [--csv FILE] [--svg FILE] [--x N] "
-                           "[--title TEXT]\n",
+  EXPECT_EQ(help.out.rfind("usage: barpath REPORT... [--csv FILE] [--svg FILE [--plot KIND]]... "
+                           "[options]\n",
                            0),
             0u);
+  // Every option is listed, and an example is given.
+  for (const char* o : {"--csv", "--svg", "--plot", "--x", "--y", "--xrange", "--yrange", "--log",
+                        "--inc", "--label", "--ref", "--title", "--version", "--help"}) {
+    EXPECT_NE(help.out.find(std::string("  ") + o), std::string::npos) << o;
+  }
+  EXPECT_NE(help.out.find("Example:"), std::string::npos);
+  RunResult version = barpath({"--version"}, dir);
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, "barpath " NLBAR_VERSION "\n");
+  // "--csv -" is standard output, also beside a plot.
+  RunResult dash = barpath({"r.txt", "--csv", "-", "--svg", "p.svg"}, dir);
+  EXPECT_EQ(dash.code, 0);
+  EXPECT_EQ(dash.out, out.out);
+  EXPECT_TRUE(file_exists(dir + "/p.svg"));
 }
 
 struct BadCase {
@@ -325,9 +341,9 @@ class BadInput : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadInput, OneLineExitTwoAndNothingWritten) {
   const BadCase& c = GetParam();
-  const TempDir tmp(std::string("barpath_bad_") + c.name);
-  const std::string& dir = tmp.path();
-  make_report("barinc", "barinc_short.dat", dir, "r.txt");
+  const TempDir tmp_dir(std::string("barpath_bad_") + c.name);
+  std::string dir = tmp_dir.path();
+  copy_fixture("barinc_short.txt", dir, "r.txt");
   write_file(dir + "/notes.txt",
              "Load path of the bar, taken from the report by hand:\r\n"
              " NV = NO. OF VARBLS. =     4\r\n");
@@ -344,6 +360,8 @@ TEST_P(BadInput, OneLineExitTwoAndNothingWritten) {
   EXPECT_EQ(r.err, std::string(c.message) + "\n");
   EXPECT_FALSE(file_exists(dir + "/o.csv"));
   EXPECT_FALSE(file_exists(dir + "/o.svg"));
+  EXPECT_FALSE(file_exists(dir + "/a.svg"));
+  EXPECT_FALSE(file_exists(dir + "/c.svg"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -354,24 +372,65 @@ INSTANTIATE_TEST_SUITE_P(
                 "barpath: nosuch.txt: cannot open the file (No such file or directory)"},
         BadCase{"not_a_report",
                 {"r.txt", "notes.txt"},
-                "barpath: notes.txt: not a report of barinc, barnew, baritr or bararc"},
+                "barpath: notes.txt: not a report or trace of barinc, barnew, baritr or bararc"},
         BadCase{"echo_only",
                 {"echo.txt"},
-                "barpath: echo.txt: not a report of barinc, barnew, baritr or bararc (or one "
-                "that ends before its control data)"},
+                "barpath: echo.txt: not a report or trace of barinc, barnew, baritr or bararc (or "
+                "one that ends before its control data)"},
         BadCase{"bad_value",
                 {"bad.txt"},
                 "barpath: bad.txt, line 116: cannot read \"-16O.51\" after \"AXIAL FORCE AN =\" "
                 "as a number"},
-        BadCase{"x_zero", {"r.txt", "--x", "0"}, "barpath: --x 0 is outside 1 to 4 (NV of r.txt)"},
+        BadCase{"x_zero",
+                {"r.txt", "--x", "0"},
+                "barpath: --x 0: not one of dtN, -dtN, lambda, loadN, reacN, force, inc, pass (N "
+                "1 to 5) (barpath --help shows the usage)"},
+        BadCase{"x_above_nv",
+                {"r.txt", "--x", "dt5"},
+                "barpath: --x dt5: variable 5 is beyond NV = 4 of r.txt"},
+        BadCase{"y_above_nv",
+                {"r.txt", "--y", "reac5"},
+                "barpath: --y reac5: variable 5 is beyond NV = 4 of r.txt"},
+        BadCase{"plot_kind",
+                {"r.txt", "--plot", "bars"},
+                "barpath: --plot bars: not one of path, convergence, passes, steps (barpath "
+                "--help shows the usage)"},
         BadCase{
-            "x_above_nv", {"r.txt", "--x", "5"}, "barpath: --x 5 is outside 1 to 4 (NV of r.txt)"},
-        BadCase{
-            "x_not_a_number", {"r.txt", "--x", "4th"}, "barpath: --x 4th is not a whole number"},
+            "plot_after_plot",
+            {"r.txt", "--svg", "a.svg", "--plot", "path", "--plot", "passes"},
+            "barpath: --plot passes: not after an --svg FILE of its own (barpath --help shows the "
+            "usage)"},
+        BadCase{"range_order",
+                {"r.txt", "--xrange", "3:1"},
+                "barpath: --xrange 3:1: the first end must be below the second (barpath --help "
+                "shows the usage)"},
+        BadCase{"range_text",
+                {"r.txt", "--yrange", "0..5"},
+                "barpath: --yrange 0..5: not a range A:B of numbers (an end may be left out) "
+                "(barpath --help shows the usage)"},
+        BadCase{"log_axis",
+                {"r.txt", "--log", "z"},
+                "barpath: --log z: not x or y (barpath --help shows the usage)"},
+        BadCase{"inc_list",
+                {"r.txt", "--inc", "2,0"},
+                "barpath: --inc 2,0: not a list of increments such as 1,4,7-9 (barpath --help "
+                "shows the usage)"},
+        BadCase{"labels",
+                {"r.txt", "--label", "a", "--label", "b"},
+                "barpath: --label given 2 times for 1 inputs (barpath --help shows the usage)"},
+        BadCase{"convergence_of_barinc",
+                {"r.txt", "--svg", "c.svg", "--plot", "convergence"},
+                "barpath: --plot convergence: r.txt is of barinc, which does not iterate"},
+        BadCase{"steps_of_barinc",
+                {"r.txt", "--svg", "c.svg", "--plot", "steps"},
+                "barpath: --plot steps: r.txt is of barinc; only bararc sizes its steps"},
+        BadCase{"ref_not_numbers",
+                {"r.txt", "--ref", "notes.txt"},
+                "barpath: notes.txt, line 2: not two numbers x,y of a reference curve"},
         BadCase{"no_report", {}, "barpath: no report given (barpath --help shows the usage)"},
         BadCase{"unknown_option",
-                {"r.txt", "--y", "2"},
-                "barpath: unknown option --y (barpath --help shows the usage)"}),
+                {"r.txt", "--z", "2"},
+                "barpath: unknown option --z (barpath --help shows the usage)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,8 @@
 // or huge RESIN files and a RESOUT that cannot be replaced. Every run must end with the
 // expected message and exit code and leave the input and an earlier RESOUT as they were.
 
+#include <algorithm>
+
 #include "tests/support/hostile.h"
 
 namespace {
@@ -20,16 +22,13 @@ TEST(HostileFiles, ReportThatCannotBeWritten) {
     std::string message;
   };
   const std::vector<Row> rows{
-      {"/dev/full", "error writing report file /dev/full"},
-      {"in.dat/out.txt", "cannot create report file in.dat/out.txt: Not a directory"},
-      {"sub", "cannot create report file sub: Is a directory"},
-      {"in.dat", "report file in.dat is the input file in.dat; refusing to overwrite the input"},
-      {"./in.dat",
-       "report file ./in.dat is the input file in.dat; refusing to overwrite the input"},
-      {"link.txt",
-       "report file link.txt is the input file in.dat; refusing to overwrite the input"},
-      {"hard.txt",
-       "report file hard.txt is the input file in.dat; refusing to overwrite the input"},
+      {"/dev/full", "/dev/full: error writing the report file"},
+      {"in.dat/out.txt", "in.dat/out.txt: cannot create the report file: Not a directory"},
+      {"sub", "sub: cannot create the report file: Is a directory"},
+      {"in.dat", "in.dat: the report file is the input file in.dat; refusing to overwrite it"},
+      {"./in.dat", "./in.dat: the report file is the input file in.dat; refusing to overwrite it"},
+      {"link.txt", "link.txt: the report file is the input file in.dat; refusing to overwrite it"},
+      {"hard.txt", "hard.txt: the report file is the input file in.dat; refusing to overwrite it"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.report);
@@ -48,6 +47,46 @@ TEST(HostileFiles, ReportThatCannotBeWritten) {
   }
 }
 
+// A working directory removed before the run starts: no name can be made a full path, a
+// relative name opens or creates nothing, and the restart files cannot be created. Each run
+// ends with one line naming the file and exit code 2, never with an abort.
+TEST(HostileFiles, RemovedWorkingDirectory) {
+  const TempDir tmp("hostile_gone");
+  const std::string& dir = tmp.path();
+  const std::string gone_here = "No such file or directory";
+  struct Row {
+    std::string program;
+    std::vector<std::string> args;  // "@" starts a name in the directory above the removed one
+    std::string message;
+  };
+  const std::vector<Row> rows{
+      {"barinc", {"in.dat", "out.txt"}, "in.dat: cannot open the input file: " + gone_here},
+      {"barinc", {"@in.dat", "out.txt"}, "out.txt: cannot create the report file: " + gone_here},
+      {"bararc", {"in.dat", "out.txt"}, "in.dat: cannot open the input file: " + gone_here},
+      {"bararc",
+       {"RESIN", "@out.txt"},
+       "RESIN: the input file is RESIN, a file the program keeps in the working directory; "
+       "refusing to use it as the input"},
+      {"bararc", {"@in.dat", "@out.txt"}, "RESIN: cannot create the restart file: " + gone_here},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.program + " " + row.args[0] + " " + row.args[1]);
+    const Example& ex = *std::find_if(examples().begin(), examples().end(),
+                                      [&](const Example& e) { return e.program == row.program; });
+    write_file(dir + "/in.dat", input_of(ex));
+    fs::create_directory(dir + "/gone");
+    std::vector<std::string> args{"-c", "cd gone && rmdir ../gone && exec \"$0\" \"$@\"",
+                                  exe(row.program)};
+    for (const std::string& a : row.args) args.push_back(a[0] == '@' ? dir + "/" + a.substr(1) : a);
+    const RunResult r = nlbar::test::run("/bin/sh", args, dir);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, row.program + ": " + row.message + "\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(dir + "/gone"));
+  }
+  fs::remove_all(dir);
+}
+
 // Every program on a full device: exit code 2 and the message, and bararc keeps the earlier
 // RESOUT (its example's report outgrows the write buffer, so the failure shows before the end
 // of the run).
@@ -61,7 +100,7 @@ TEST(HostileFiles, FullDeviceForEveryProgram) {
     write_file(dir + "/RESOUT", kEarlierResout);
     const RunResult r = nlbar::test::run(exe(ex.program), {"in.dat", "/dev/full"}, dir);
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, ex.program + ": error writing report file /dev/full\n");
+    EXPECT_EQ(r.err, ex.program + ": /dev/full: error writing the report file\n");
     EXPECT_EQ(read_file(dir + "/in.dat"), input);
     EXPECT_EQ(read_file(dir + "/RESOUT"), kEarlierResout);
   }
@@ -107,7 +146,7 @@ TEST(HostileFiles, FullDeviceEndsARunOfCountlessIncrements) {
   write_file(dir + "/in.dat", input);
   const RunResult r = nlbar::test::run(exe(ex.program), {"in.dat", "/dev/full"}, dir);
   EXPECT_EQ(r.code, 2);
-  EXPECT_EQ(r.err, ex.program + ": error writing report file /dev/full\n");
+  EXPECT_EQ(r.err, ex.program + ": /dev/full: error writing the report file\n");
 }
 
 TEST(HostileFiles, InputThatCannotBeRead) {
@@ -117,10 +156,11 @@ TEST(HostileFiles, InputThatCannotBeRead) {
   for (const auto& ex : examples()) {
     RunResult r = nlbar::test::run(exe(ex.program), {"none.dat", "out.txt"}, dir);
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, ex.program + ": cannot open input file none.dat: No such file or directory\n");
+    EXPECT_EQ(r.err,
+              ex.program + ": none.dat: cannot open the input file: No such file or directory\n");
     r = nlbar::test::run(exe(ex.program), {"sub", "out.txt"}, dir);
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, ex.program + ": cannot open input file sub: it is a directory\n");
+    EXPECT_EQ(r.err, ex.program + ": sub: cannot open the input file: it is a directory\n");
     EXPECT_FALSE(fs::exists(dir + "/out.txt"));
   }
 }
@@ -136,13 +176,13 @@ TEST(HostileFiles, TypedFileNames) {
     int code;
     std::string err;
   };
-  const std::string unit5 = ex.program + ": the file name typed for unit 5 ";
+  const std::string unit5 = ex.program + ": unit 5: the file name typed ";
   const std::vector<Row> rows{
       {"endless reply", std::string(100000, 'a'), 2, unit5 + "is longer than 4096 characters\n"},
       {"NUL in a reply", std::string("in.dat\0x\n", 9), 2, unit5 + "holds a NUL byte\n"},
       {"CR LF replies", "in.dat\r\nout.txt\r\n", 0, ""},
       {"blank replies, then the end", "\n  \t \r\nin.dat\n", 2,
-       ex.program + ": end of standard input while asking for the report file name\n"},
+       ex.program + ": unit 6: end of standard input while asking for the report file name\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -202,19 +242,19 @@ TEST(HostileRestart, DamagedResinEndsTheRunBeforeAnyIncrement) {
   };
   const std::string empty, forty = good.substr(0, 40), bad_start = '\0' + good.substr(1),
                            trailing = good + "xy";
-  const std::string not_restart = "restart file RESIN is not a restart file: ";
+  const std::string not_restart = "RESIN: not a restart file: ";
   const std::vector<Row> rows{
       {"missing", nullptr,
-       "restart file RESIN is missing (it has been created empty); a restart (IRES = 1) needs "
+       "RESIN: the restart file is missing (it has been created empty); a restart (IRES = 1) needs "
        "the RESOUT of an earlier run copied to RESIN"},
-      {"empty", &empty, "restart file RESIN is empty"},
+      {"empty", &empty, "RESIN: the file is empty"},
       {"40 bytes", &forty, not_restart + "the file ends inside a block of 80 bytes at byte 1"},
       {"wrong start byte", &bad_start, not_restart + "the start byte is 0x00, not 0x4B"},
       {"wrong closing byte", &bad_close,
        not_restart + "the block closing byte is 0x51 at byte 82, not its opening byte 0x50"},
       {"bytes after the end", &trailing, not_restart + "2 bytes follow the end byte at byte 83"},
       {"record of 40 bytes", &short_record,
-       "restart file RESIN: its record holds 40 bytes, fewer than the 80 of a restart record"},
+       "RESIN: its record holds 40 bytes, fewer than the 80 of a restart record"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -232,39 +272,67 @@ TEST(HostileRestart, DamagedResinEndsTheRunBeforeAnyIncrement) {
   fs::create_directory(dir + "/RESIN");
   const RunResult r = nlbar::test::run(exe("bararc"), {"in.dat", "out.txt"}, dir);
   EXPECT_EQ(r.code, 2);
-  EXPECT_EQ(r.err, "bararc: cannot open restart file RESIN: it is a directory\n");
+  EXPECT_EQ(r.err, "bararc: RESIN: cannot open the restart file: it is a directory\n");
   EXPECT_TRUE(fs::is_empty(dir + "/RESIN"));
 }
 
-// A RESIN far larger than a restart file, read with too little memory for it: a message line
-// and exit code 2, not a crash, and both restart files as they were. (An address-sanitized
-// build reserves more address space than the limit allows, so it skips this.)
-TEST(HostileRestart, HugeResinWithLittleMemory) {
+// RESIN is read through a buffer of 1 MiB: a file of exactly that size is read and found not
+// to be a restart file, one byte more is refused for its size. Both leave RESIN and the
+// earlier RESOUT as they were. The files are 0x4B and then 0x81 bytes: blocks of 128 bytes
+// framed by 0x81 (130 bytes each) follow one another, 8065 of them fill bytes 1 to 1048450,
+// and the 125 bytes left from byte 1048451 are too few for the next block.
+TEST(HostileRestart, ResinAtAndOverTheSizeCap) {
+  const std::size_t cap = 1u << 20;
+  struct Row {
+    std::size_t size;
+    std::string message;
+  };
+  const std::vector<Row> rows{
+      {cap, "RESIN: not a restart file: the file ends inside a block of 128 bytes at byte 1048451"},
+      {cap + 1, "RESIN: the file is larger than 1048576 bytes: not a restart file"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.size);
+    const std::string resin = '\x4B' + std::string(row.size - 1, '\x81');
+    const Outcome o = run_on("bararc", second_input(), &resin);
+    expect_input_error("bararc", o, row.message, second_report());
+    EXPECT_EQ(read_file(o.dir.path() + "/RESIN"), resin);
+  }
+}
+
+// Memory that runs out for real: a restart run needs 1 MiB more than a fresh run of the same
+// bar (the buffer RESIN is read through), so under the smallest address-space limit (in steps
+// of 64 KiB) that lets the fresh run end normally, the restart runs out of memory. It ends with
+// one line and exit code 2 and keeps the earlier RESOUT; 2 MiB more lets it end normally. (An
+// address-sanitized build reserves far more address space than such a limit, so it skips.)
+TEST(HostileRestart, OutOfMemoryEndsTheRunWithAMessage) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "address space limits do not apply under AddressSanitizer";
 #endif
-  const TempDir tmp("hostile_resin_huge");
+  const TempDir tmp("hostile_oom");
   const std::string& dir = tmp.path();
+  write_file(dir + "/a.dat", input_of(first_run()));
   write_file(dir + "/in.dat", second_input());
-  write_file(dir + "/RESOUT", kEarlierResout);
-  auto run_limited = [&] {
-    return nlbar::test::run(
-        "/bin/sh", {"-c", "ulimit -v 200000 && exec \"$0\" in.dat out.txt", exe("bararc")}, dir);
-  };
-  // The limit leaves room for a run with a good RESIN.
   write_file(dir + "/RESIN", good_resin());
-  ASSERT_EQ(run_limited().code, 0);
-  write_file(dir + "/RESOUT", kEarlierResout);
-
-  const std::string resin(160u << 20, '\x81');
-  write_file(dir + "/RESIN", resin);
-  const RunResult r = run_limited();
+  auto run_limited = [&](std::size_t kib, const char* input) {
+    write_file(dir + "/RESOUT", kEarlierResout);
+    return nlbar::test::run(
+        "/bin/sh",
+        {"-c", "ulimit -v " + std::to_string(kib) + " && exec \"$0\" \"$1\" out.txt", exe("bararc"),
+         input},
+        dir);
+  };
+  std::size_t kib = 1024;
+  while (kib < 262144 && run_limited(kib, "a.dat").code != 0) kib += 64;
+  ASSERT_LT(kib, 262144u) << "no limit up to 256 MiB lets a fresh run end";
+  SCOPED_TRACE(kib);
+  const RunResult r = run_limited(kib, "in.dat");
   EXPECT_EQ(r.code, 2);
-  ASSERT_FALSE(r.err.empty());
-  EXPECT_EQ(r.err.rfind("bararc: ", 0), 0u) << r.err;
-  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  EXPECT_EQ(r.err, "bararc: in.dat: out of memory\n");
+  EXPECT_EQ(r.out, "");
   EXPECT_EQ(read_file(dir + "/RESOUT"), kEarlierResout);
-  EXPECT_EQ(fs::file_size(dir + "/RESIN"), resin.size());
+  EXPECT_EQ(read_file(dir + "/RESIN"), good_resin());
+  EXPECT_EQ(run_limited(kib + 2048, "in.dat").code, 0);
   fs::remove_all(dir);
 }
 
@@ -281,7 +349,7 @@ TEST(HostileRestart, ResoutThatCannotBeReplaced) {
     write_file(dir + "/RESOUT/kept", "kept");
     const RunResult r = nlbar::test::run(exe("bararc"), {"in.dat", "out.txt"}, dir);
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, "bararc: cannot open restart file RESOUT: it is a directory\n");
+    EXPECT_EQ(r.err, "bararc: RESOUT: cannot open the restart file: it is a directory\n");
     EXPECT_EQ(read_file(dir + "/RESOUT/kept"), "kept");
     EXPECT_EQ(read_file(dir + "/in.dat"), input);
   }
@@ -292,7 +360,7 @@ TEST(HostileRestart, ResoutThatCannotBeReplaced) {
     fs::create_symlink("in.dat/RESOUT", dir + "/RESOUT");
     const RunResult r = nlbar::test::run(exe("bararc"), {"in.dat", "out.txt"}, dir);
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, "bararc: cannot create restart file RESOUT: Not a directory\n");
+    EXPECT_EQ(r.err, "bararc: RESOUT: cannot create the restart file: Not a directory\n");
     EXPECT_EQ(read_file(dir + "/in.dat"), input);
   }
   {

@@ -196,7 +196,8 @@ TEST(ReportWrites, DeviceFullAtAnyByteEndsTheRunWithExitCode2) {
         EXPECT_EQ(e.code, 0) << room;
       } else {
         ASSERT_EQ(e.code, 2) << room;
-        ASSERT_EQ(e.err, nlbar::test::lower(p.info->name) + ": error writing report file out.txt\n")
+        ASSERT_EQ(e.err,
+                  nlbar::test::lower(p.info->name) + ": out.txt: error writing the report file\n")
             << room;
       }
     }
@@ -289,7 +290,7 @@ TEST(Resources, EndlessKeyboardReplyIsRefusedWithoutGrowing) {
   const std::size_t before = g_live;
   g_peak = before;
   EXPECT_EQ(nlbar::run_program(nlbar::kBARINC, {}, console, nlbar::BARINC), 2);
-  EXPECT_EQ(err.str(), "barinc: the file name typed for unit 5 is longer than 4096 characters\n");
+  EXPECT_EQ(err.str(), "barinc: unit 5: the file name typed is longer than 4096 characters\n");
   EXPECT_LE(g_peak - before, 64u << 10);
 }
 
@@ -317,13 +318,15 @@ TEST(FixedFiles, NeitherInputNorReportMayBeOne) {
   };
   const std::string keeps = ", a file the program keeps in the working directory; ";
   const std::vector<Row> rows{
-      {{"in.dat", "RESOUT"}, "report file RESOUT is RESOUT" + keeps + "refusing to overwrite it"},
+      {{"in.dat", "RESOUT"},
+       "RESOUT: the report file is RESOUT" + keeps + "refusing to overwrite it"},
       {{"in.dat", "sub/../RESOUT"},
-       "report file sub/../RESOUT is RESOUT" + keeps + "refusing to overwrite it"},
-      {{"in.dat", "copy"}, "report file copy is RESOUT" + keeps + "refusing to overwrite it"},
-      {{"in.dat", "./RESIN"}, "report file ./RESIN is RESIN" + keeps + "refusing to overwrite it"},
+       "sub/../RESOUT: the report file is RESOUT" + keeps + "refusing to overwrite it"},
+      {{"in.dat", "copy"}, "copy: the report file is RESOUT" + keeps + "refusing to overwrite it"},
+      {{"in.dat", "./RESIN"},
+       "./RESIN: the report file is RESIN" + keeps + "refusing to overwrite it"},
       {{"RESOUT", "out.txt"},
-       "input file RESOUT is RESOUT" + keeps + "refusing to use it as the input"},
+       "RESOUT: the input file is RESOUT" + keeps + "refusing to use it as the input"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args[0] + " " + row.args[1]);

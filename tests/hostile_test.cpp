@@ -13,6 +13,14 @@ namespace fs = std::filesystem;
 
 class Damaged : public testing::TestWithParam<Example> {};
 
+// "integer IBC(3)" is IBC(3), and text in its place is "not an integer".
+std::string name_of(const std::string& q) {
+  return q.substr(q.find(' ') + 1);
+}
+std::string not_of_kind(const std::string& q) {
+  return q.rfind("integer", 0) == 0 ? "not an integer" : "not a real number";
+}
+
 // Cut after each whole line: the first value of the next line is missing, and the end of file
 // is reported on the last line there is (line 1 for an empty file).
 TEST_P(Damaged, CutAtEveryLineEndsWithTheEndOfFile) {
@@ -22,7 +30,7 @@ TEST_P(Damaged, CutAtEveryLineEndsWithTheEndOfFile) {
     SCOPED_TRACE("first " + std::to_string(k) + " lines");
     const Outcome o = run_on(ex.program, join(lines, k));
     expect_input_error(ex, o,
-                       "in.dat, unit 5, line " + std::to_string(k == 0 ? 1 : k) +
+                       "in.dat, line " + std::to_string(k == 0 ? 1 : k) +
                            ": end of file where the " + ex.values[k][0] + " was expected");
   }
   // The last value of the last line missing, and the last line without its line end.
@@ -33,8 +41,8 @@ TEST_P(Damaged, CutAtEveryLineEndsWithTheEndOfFile) {
   short_last[last] = keep_values(lines[last], last_values.size() - 1);
   const std::string cut = join(short_last, short_last.size());
   expect_input_error(ex, run_on(ex.program, cut),
-                     "in.dat, unit 5, line " + std::to_string(lines.size()) +
-                         ": end of file where the " + last_values.back() + " was expected");
+                     "in.dat, line " + std::to_string(lines.size()) + ": end of file where the " +
+                         last_values.back() + " was expected");
   text.pop_back();
   expect_intact(ex, run_on(ex.program, text));
 }
@@ -47,16 +55,16 @@ TEST_P(Damaged, EveryValueReplacedByTextOrOutOfRange) {
     for (std::size_t v = 0; v < ex.values[l].size(); ++v) {
       const std::string& q = ex.values[l][v];
       const bool is_int = q.rfind("integer", 0) == 0;
-      const std::string where = "in.dat, unit 5, line " + std::to_string(l + 1) + ": ";
+      const std::string where = "in.dat, line " + std::to_string(l + 1) + ": " + name_of(q);
       SCOPED_TRACE(q);
       expect_input_error(ex, run_on(ex.program, replace_value(lines, l, v, "abc")),
-                         where + "found \"abc\" where the " + q + " was expected");
-      expect_input_error(ex, run_on(ex.program, replace_value(lines, l, v, "1e400")),
-                         where + (is_int ? "found \"1e400\" where the " + q + " was expected"
-                                         : "\"1e400\" is out of range for the " + q));
+                         where + " = \"abc\": " + not_of_kind(q));
+      expect_input_error(
+          ex, run_on(ex.program, replace_value(lines, l, v, "1e400")),
+          where + " = \"1e400\": " + (is_int ? not_of_kind(q) : "out of range for a real number"));
       if (is_int)
         expect_input_error(ex, run_on(ex.program, replace_value(lines, l, v, "-99999999999")),
-                           where + "\"-99999999999\" is out of range for the " + q);
+                           where + " = \"-99999999999\": out of range for an integer");
     }
   }
 }
@@ -79,25 +87,22 @@ TEST_P(Damaged, NulBytesAndCarriageReturns) {
 
   std::string nul_value = text;
   nul_value.insert(0, 1, '\0');
-  expect_input_error(ex, run_on(ex.program, nul_value),
-                     "in.dat, unit 5, line 1: found the control character 0x00 where the " + first +
-                         " was expected");
-  expect_input_error(ex, run_on(ex.program, std::string(4096, '\0')),
-                     "in.dat, unit 5, line 1: found the control character 0x00 where the " + first +
-                         " was expected");
+  const std::string nul_message = "in.dat, line 1: " + name_of(first) +
+                                  " = byte 0x00: a control character, " + not_of_kind(first);
+  expect_input_error(ex, run_on(ex.program, nul_value), nul_message);
+  expect_input_error(ex, run_on(ex.program, std::string(4096, '\0')), nul_message);
 
   // Line ends of CR alone make the file one line, all of it after the first read a comment;
   // a lone CR between values is an error.
   std::string cr_only;
   for (char c : text) cr_only += c == '\n' ? '\r' : c;
-  expect_input_error(
-      ex, run_on(ex.program, cr_only),
-      "in.dat, unit 5, line 1: end of file where the " + ex.values[1][0] + " was expected");
+  expect_input_error(ex, run_on(ex.program, cr_only),
+                     "in.dat, line 1: end of file where the " + ex.values[1][0] + " was expected");
   std::string cr_value = text;
   cr_value.insert(text.find(' '), "\r");
   expect_input_error(ex, run_on(ex.program, cr_value),
-                     "in.dat, unit 5, line 1: found the control character 0x0D where the " +
-                         ex.values[0][1] + " was expected");
+                     "in.dat, line 1: " + name_of(ex.values[0][1]) +
+                         " = byte 0x0D: a control character, " + not_of_kind(ex.values[0][1]));
 }
 
 // Lines far longer than the reader's buffer: a long comment, a long run of blanks before a
@@ -121,13 +126,13 @@ TEST_P(Damaged, VeryLongLinesAndManyLines) {
   const std::size_t empty = 200000;
   const std::string padded = std::string(empty, '\n') + replace_value(lines, 1, 0, "abc");
   expect_input_error(ex, run_on(ex.program, padded),
-                     "in.dat, unit 5, line " + std::to_string(empty + 2) +
-                         ": found \"abc\" where the " + ex.values[1][0] + " was expected");
+                     "in.dat, line " + std::to_string(empty + 2) + ": " + name_of(ex.values[1][0]) +
+                         " = \"abc\": " + not_of_kind(ex.values[1][0]));
 
   const Outcome o = run_on(ex.program, std::string(big, '7') + text);
   expect_input_error(ex, o,
-                     "in.dat, unit 5, line 1: found a value longer than 100 characters where the " +
-                         ex.values[0][0] + " was expected");
+                     "in.dat, line 1: " + name_of(ex.values[0][0]) +
+                         " = \"7777777777777777\"...: longer than 100 characters");
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, Damaged, testing::ValuesIn(examples()),

@@ -249,17 +249,17 @@ TEST(Input2, SwitchValuesWithNoMeaningAreRefusedWithFileLineAndValue) {
     const char* message;
   };
   const Case cases[] = {
-      {"1 3 0 2 0 0 0\n.01 1 5 0\n", "in.dat, line 1: IAUTO = 2 is not 0 or 1"},
-      {"1 3 0 0 -1 0 0\n.01 1 5 0\n", "in.dat, line 1: IARC = -1 is not 0 or 1"},
-      {"1 3 0 0 0 3 0\n.01 2 5 0\n", "in.dat, line 1: IACC = 3 is not 0 or 1"},
-      {"1 3 0 0 0 0\n2\n.01 1 5 0\n", "in.dat, line 2: IRES = 2 is not 0 or 1"},
-      {"1 3 0 0 0 0 0\n.01 3 5 0\n", "in.dat, line 2: ITERTY = 3 is not 1 or 2"},
-      {"1 3 0 0 0 0 0\n.01 0 5 0\n", "in.dat, line 2: ITERTY = 0 is not 1 or 2"},
-      {"1 3 0 1 0 0 0\n.01 1 5 0\n3 2 .1 2\n", "in.dat, line 3: ISWCH = 2 is not 0 or 1"},
+      {"1 3 0 2 0 0 0\n.01 1 5 0\n", "in.dat, line 1: IAUTO = 2: not 0 or 1"},
+      {"1 3 0 0 -1 0 0\n.01 1 5 0\n", "in.dat, line 1: IARC = -1: not 0 or 1"},
+      {"1 3 0 0 0 3 0\n.01 2 5 0\n", "in.dat, line 1: IACC = 3: not 0 or 1"},
+      {"1 3 0 0 0 0\n2\n.01 1 5 0\n", "in.dat, line 2: IRES = 2: not 0 or 1"},
+      {"1 3 0 0 0 0 0\n.01 3 5 0\n", "in.dat, line 2: ITERTY = 3: not 1 or 2"},
+      {"1 3 0 0 0 0 0\n.01 0 5 0\n", "in.dat, line 2: ITERTY = 0: not 1 or 2"},
+      {"1 3 0 1 0 0 0\n.01 1 5 0\n3 2 .1 2\n", "in.dat, line 3: ISWCH = 2: not 0 or 1"},
       {"1 3 0 1 0 0 0\n.01 1 5 0\n-1 2 .1 0\n",
-       "in.dat, line 3: ITDES = -1 is negative: increments are scaled by the square root of it"},
+       "in.dat, line 3: ITDES = -1: negative: increments are scaled by the square root of it"},
       {"1 3 0 0 0 1 0\n.01 2 5 0\n0.0 2\n",
-       "in.dat, line 3: R1C = 0.0 is zero with IACC = 1: the acceleration cut-out divides by it"},
+       "in.dat, line 3: R1C = 0.0: zero with IACC = 1: the acceleration cut-out divides by it"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);

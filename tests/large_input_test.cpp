@@ -182,18 +182,18 @@ TEST(LargeInput, RejectedValuesNameFileLineAndValue) {
   };
   const Case cases[] = {
       // ITYPE sits on line 2; the rest of group 1 on line 3.
-      {"type 0", "4\n0\n1. 1. 0. 0.\n", "in.dat, line 2: ITYPE = 0 is outside 1 to 4"},
-      {"type 5", "4\n5\n1. 1. 0. 0.\n", "in.dat, line 2: ITYPE = 5 is outside 1 to 4"},
+      {"type 0", "4\n0\n1. 1. 0. 0.\n", "in.dat, line 2: ITYPE = 0: outside 1 to 4"},
+      {"type 5", "4\n5\n1. 1. 0. 0.\n", "in.dat, line 2: ITYPE = 5: outside 1 to 4"},
       {"coincident nodes", "4 1 1. 1. 0. 0.\n2. 2.\n-1. -1.\n",
-       "in.dat, line 3: ALEN = 0 is zero: nodes 1 and 2 coincide"},
+       "in.dat, line 3: ALEN = 0: nodes 1 and 2 coincide"},
       {"five springs", "4 1 1. 1. 0. 0.\n0. 1.\n0. 0.\n0 0 0 0\n0 0 0 0\n5\n",
-       "in.dat, line 6: NSPR = 5 is outside 0 to 4"},
+       "in.dat, line 6: NSPR = 5: outside 0 to 4"},
       {"negative springs", "4 1 1. 1. 0. 0.\n0. 1.\n0. 0.\n0 0 0 0\n0 0 0 0\n-1\n",
-       "in.dat, line 6: NSPR = -1 is outside 0 to 4"},
+       "in.dat, line 6: NSPR = -1: outside 0 to 4"},
       {"spring on variable 5 of 4", "4 1 1. 1. 0. 0.\n0. 1.\n0. 0.\n0 0 0 0\n0 0 0 0\n2\n1\n5\n",
-       "in.dat, line 8: IVSPR(2) = 5 is outside 1 to NV = 4"},
+       "in.dat, line 8: IVSPR(2) = 5: outside 1 to NV = 4"},
       {"spring on variable 0", "5 1 1. 1. 0. 0.\n0. 1.\n0. 0.\n0 0 0 0 0\n0 0 0 0 0\n1\n0\n",
-       "in.dat, line 7: IVSPR(1) = 0 is outside 1 to NV = 5"},
+       "in.dat, line 7: IVSPR(1) = 0: outside 1 to NV = 5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -101,7 +101,7 @@ TEST_F(InDir, ResinStateComesBackExactly) {
 
 TEST_F(InDir, ResinThatIsNotARestartFileNamesWhatIsWrong) {
   EXPECT_EQ(message_of_read(),
-            "restart file RESIN is missing (it has been created empty); a restart (IRES = 1) "
+            "RESIN: the restart file is missing (it has been created empty); a restart (IRES = 1) "
             "needs the RESOUT of an earlier run copied to RESIN");
   struct Case {
     const char* what;
@@ -112,9 +112,9 @@ TEST_F(InDir, ResinThatIsNotARestartFileNamesWhatIsWrong) {
   closing[82] = 0x51;
   std::string start = known_file();
   start[0] = 0x4A;
-  const std::string p = "restart file RESIN is not a restart file: ";
+  const std::string p = "RESIN: not a restart file: ";
   const Case cases[] = {
-      {"empty", "", "restart file RESIN is empty"},
+      {"empty", "", "RESIN: the file is empty"},
       {"40 bytes", known_file().substr(0, 40),
        p + "the file ends inside a block of 80 bytes at byte 1"},
       {"wrong start byte", start, p + "the start byte is 0x4A, not 0x4B"},
@@ -125,9 +125,9 @@ TEST_F(InDir, ResinThatIsNotARestartFileNamesWhatIsWrong) {
       {"bytes after the end", known_file() + "x", p + "1 byte follows the end byte at byte 83"},
       {"a zero opening byte", std::string("\x4B\x00\x00\x82", 4),
        p + "the block opening byte is 0x00 at byte 1, not a block length"},
-      {"no record", "\x4B\x82", "restart file RESIN holds no record"},
+      {"no record", "\x4B\x82", "RESIN: the file holds no record"},
       {"short record", "\x4B\x08" + le(0) + "\x08\x82",
-       "restart file RESIN: its record holds 8 bytes, fewer than the 80 of a restart record"},
+       "RESIN: its record holds 8 bytes, fewer than the 80 of a restart record"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -170,7 +170,8 @@ TEST_F(InDir, FailedWriteLeavesTheEarlierResoutAsItWas) {
     files.write_resout(other);
     ADD_FAILURE() << "no error";
   } catch (const InputError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("cannot write restart file RESOUT", 0), 0u) << e.what();
+    EXPECT_EQ(std::string(e.what()).rfind("RESOUT: cannot write the restart file", 0), 0u)
+        << e.what();
   }
   EXPECT_EQ(read_file("RESOUT"), known_file());
 }
@@ -236,7 +237,7 @@ TEST(RestartRun, RestartWithABadResinEndsBeforeAnyIncrement) {
   const test::RunResult r = run(exe("bararc"), {"in.dat", "out.txt"}, dir);
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err,
-            "bararc: restart file RESIN is not a restart file: the file ends inside a block of 80 "
+            "bararc: RESIN: not a restart file: the file ends inside a block of 80 "
             "bytes at byte 1\n");
   EXPECT_EQ(read_file(dir + "/out.txt").find("INCREMENT NO."), std::string::npos);
   EXPECT_EQ(fs::file_size(dir + "/RESOUT"), 0u);

@@ -160,11 +160,11 @@ TEST(ShallowInput, RejectedValues) {
   };
   const std::string head = "4 100 10 0\n0 1\n0 0 0 1\n1 1 1 0\n";
   const Case cases[] = {
-      {head + "5\n", "in.dat, line 5: NSPR = 5 is outside 0 to 4"},
-      {head + "-1\n", "in.dat, line 5: NSPR = -1 is outside 0 to 4"},
-      {head + "2\n4 5\n1 1\n", "in.dat, line 6: IVSPR(2) = 5 is outside 1 to NV = 4"},
-      {head + "1\n0\n1\n", "in.dat, line 6: IVSPR(1) = 0 is outside 1 to NV = 4"},
-      {"4 100 0.0 0\n", "in.dat, line 1: AL = 0.0 is zero: the bar has no length"},
+      {head + "5\n", "in.dat, line 5: NSPR = 5: outside 0 to 4"},
+      {head + "-1\n", "in.dat, line 5: NSPR = -1: outside 0 to 4"},
+      {head + "2\n4 5\n1 1\n", "in.dat, line 6: IVSPR(2) = 5: outside 1 to NV = 4"},
+      {head + "1\n0\n1\n", "in.dat, line 6: IVSPR(1) = 0: outside 1 to NV = 4"},
+      {"4 100 0.0 0\n", "in.dat, line 1: AL = 0.0: the bar has no length"},
   };
   for (const Case& c : cases) {
     try {

@@ -111,10 +111,11 @@ void require_error_line(const ProgramInfo& info, const std::string& e, std::stri
   require(e.rfind(prog, 0) == 0, "error does not start with the program's name", e);
   const std::string m = e.substr(prog.size());
   const bool at_line = m.rfind(std::string(kInputName) + ", ", 0) == 0;
-  require(at_line || m.rfind(std::string(kInputName) + ": ", 0) == 0 ||
-              m.rfind("restart file RESIN ", 0) == 0 ||
-              m.rfind("cannot write restart file RESOUT ", 0) == 0,
-          "error names neither the input file nor a restart file", e);
+  bool names_file = false;
+  for (const char* f : {kInputName, "fuzz.txt", "RESIN", "RESOUT"})
+    for (const char* after : {", ", ": "})
+      names_file = names_file || m.rfind(std::string(f) + after, 0) == 0;
+  require(names_file, "error names none of the run's files", e);
   if (at_line)
     require(message_line(m) >= 1 && message_line(m) <= count_lines(input),
             "error names a line the input does not have", e);
@@ -135,7 +136,7 @@ int run_program_on(const ProgramInfo& info, void (*body)(Units&), std::string_vi
   const std::string o = out.str(), e = err.str();
   if (device.full) {
     require(code == kExitInput &&
-                e == test::lower(info.name) + ": error writing report file fuzz.txt\n",
+                e == test::lower(info.name) + ": fuzz.txt: error writing the report file\n",
             "a failed report write did not end the run with its message and exit code 2", e);
     return code;
   }
@@ -168,7 +169,7 @@ int run_program_on(const ProgramInfo& info, void (*body)(Units&), std::string_vi
 int reader(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::istringstream in{std::string(input)};
-  Reader IR(in, kInputName, 5);
+  Reader IR(in, kInputName);
   // Groups of one to four values, integers and reals mixed, until the file runs out: every
   // read starts on a new line, so the loop ends after at most one read per line.
   try {
@@ -191,8 +192,8 @@ int reader(const std::uint8_t* data, std::size_t size) {
   } catch (const InputError& e) {
     const std::string m = e.what();
     require(one_clean_line(m), "reader message is not one clean line", m);
-    require(m.rfind(std::string(kInputName) + ", unit 5, line ", 0) == 0,
-            "reader message does not name the file and unit", m);
+    require(m.rfind(std::string(kInputName) + ", line ", 0) == 0,
+            "reader message does not name the file and line", m);
     require(message_line(m) >= 1 && message_line(m) <= count_lines(input),
             "reader message names a line the input does not have", m);
   }

@@ -1,10 +1,13 @@
-// Shared by the barpath tests: a report made by one of the programs from an input of
-// tests/data/barpath/, a barpath run, splitting its output, and a small XML reader of its plot.
+// Shared by the barpath tests: a committed report or trace of tests/data/barpath/ copied into
+// a test's directory, a barpath run, splitting its output, a small XML reader of its plot and
+// the mapping of its pixels back to data through the tick labels.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -14,15 +17,12 @@
 
 namespace nlbar::test {
 
-// Runs `program` on tests/data/barpath/<input> in `dir`, leaving the report `report` there.
-inline void make_report(const std::string& program, const std::string& input,
-                        const std::string& dir, const std::string& report) {
-  std::string path = input.find('/') == std::string::npos
-                         ? source_path("tests/data/barpath/" + input)
-                         : source_path(input);
-  RunResult r = run(exe(program), {path, report}, dir);
-  ASSERT_EQ(r.code, program == "baritr" && input.find("limit") != std::string::npos ? 1 : 0)
-      << r.out << r.err;
+// Copies tests/data/barpath/<fixture> to <dir>/<as>. The reports there were written once by
+// the programs from the .dat file of the same name and are committed, so that a change in the
+// last digit of a solver does not move barpath's tests; the traces are written by hand.
+inline void copy_fixture(const std::string& fixture, const std::string& dir,
+                         const std::string& as) {
+  write_file(dir + "/" + as, read_file(source_path("tests/data/barpath/" + fixture)));
 }
 
 inline RunResult barpath(const std::vector<std::string>& args, const std::string& dir) {
@@ -174,6 +174,41 @@ inline Element parse_svg(const std::string& path) {
   std::string text = read_file(path);
   Xml x(text);
   return x.document();
+}
+
+// Pixel to data along one axis, from the tick labels (class `cls`, "xtick" or "ytick") and
+// their positions: linear ticks read as numbers, "1e-6", "1", "10" ... on a log axis.
+struct AxisMap {
+  double p0 = 0, v0 = 0, p1 = 1, v1 = 1;  // two ticks: pixel and (log of) value
+  bool log = false;
+  double value(double px) const {
+    double t = v0 + (px - p0) / (p1 - p0) * (v1 - v0);
+    return log ? std::pow(10.0, t) : t;
+  }
+};
+
+inline AxisMap axis_map(const Element& svg, const std::string& cls, bool log = false) {
+  auto ticks = find_all(svg, "text", cls);
+  if (ticks.size() < 2) throw std::runtime_error("fewer than two " + cls + " labels");
+  const bool x = cls == "xtick";
+  auto pos = [&](const Element* e) {
+    return std::stod(e->attr.at(x ? "x" : "y")) - (x ? 0.0 : 4.0);  // labels sit 4 below
+  };
+  auto val = [&](const Element* e) {
+    double v = std::stod(e->text);
+    return log ? std::log10(v) : v;
+  };
+  return AxisMap{pos(ticks.front()), val(ticks.front()), pos(ticks.back()), val(ticks.back()), log};
+}
+
+// The points of a polyline as pixel pairs.
+inline std::vector<std::pair<double, double>> points(const Element& polyline) {
+  std::vector<std::pair<double, double>> out;
+  for (const std::string& p : split(polyline.attr.at("points"), " ")) {
+    size_t comma = p.find(',');
+    out.push_back({std::stod(p.substr(0, comma)), std::stod(p.substr(comma + 1))});
+  }
+  return out;
 }
 
 }  // namespace nlbar::test

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "bararc/input2.h"
+#include "common/record.h"
+#include "large/large.h"
+#include "shallow/shallow.h"
 #include "tests/support/run.h"
 
 namespace nlbar::test::hostile {
@@ -28,8 +32,8 @@ using nlbar::test::TempDir;
 using nlbar::test::write_file;
 
 // An example input and, for each of its lines, the quantities its values are read into, in
-// the words of the reader's messages. Lines after those are notes that no read reaches; the
-// tests leave them out.
+// the words of the reader's messages ("integer NV", "real QFI(1)"). Lines after those are
+// notes that no read reaches; the tests leave them out.
 struct Example {
   std::string program;
   std::string path;
@@ -40,54 +44,54 @@ inline void PrintTo(const Example& ex, std::ostream* os) {
   *os << ex.path;
 }
 
+// The lines of the declared records `which` (indices into `records`) for the counts of an
+// example, one line per record, followed by `more` lines.
+inline std::vector<std::vector<std::string>> lines_of(const std::vector<nlbar::Record>& records,
+                                                      std::vector<std::size_t> which,
+                                                      nlbar::Counts counts) {
+  std::vector<std::vector<std::string>> lines;
+  for (std::size_t k : which) {
+    std::vector<std::string> line;
+    for (const nlbar::Quantity& q : records[k].values) {
+      const std::string kind = q.kind == nlbar::Kind::kInteger ? "integer " : "real ";
+      const int n = nlbar::count_of(q, counts);
+      for (int i = 1; i <= n; ++i)
+        line.push_back(kind + std::string(q.name) +
+                       (q.extent.empty() ? "" : "(" + std::to_string(i) + ")"));
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+inline std::vector<std::vector<std::string>> operator+(
+    std::vector<std::vector<std::string>> a, const std::vector<std::vector<std::string>>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 inline const std::vector<Example>& examples() {
+  using nlbar::arc::kControlRecords;
+  using nlbar::large::kRecords;
+  const auto& shallow = nlbar::shallow::kRecords;
+  // Each example has NV = 4; the shallow ones and green_full.dat one spring, restart_1.dat
+  // none. The drivers' own control lines of barinc, barnew and baritr follow.
   static const std::vector<Example> kExamples{
-      {"barinc",
-       "examples/barinc/spring.dat",
-       {{"integer NV", "real EA", "real AL", "real ANIT"},
-        {"real Z(1)", "real Z(2)"},
-        {"real QFI(1)", "real QFI(2)", "real QFI(3)", "real QFI(4)"},
-        {"integer IBC(1)", "integer IBC(2)", "integer IBC(3)", "integer IBC(4)"},
-        {"integer NSPR"},
-        {"integer IVSPR(1)"},
-        {"real SPRK(1)"},
-        {"real DLAM", "integer NINC", "integer IWRIT"}}},
-      {"barnew",
-       "examples/barnew/far.dat",
-       {{"integer NV", "real EA", "real AL", "real ANIT"},
-        {"real Z(1)", "real Z(2)"},
-        {"real QFI(1)", "real QFI(2)", "real QFI(3)", "real QFI(4)"},
-        {"integer IBC(1)", "integer IBC(2)", "integer IBC(3)", "integer IBC(4)"},
-        {"integer NSPR"},
-        {"integer IVSPR(1)"},
-        {"real SPRK(1)"},
-        {"real DT(1)", "real DT(2)", "real DT(3)", "real DT(4)"},
-        {"real BETOK", "integer IWRIT"}}},
-      {"baritr",
-       "examples/baritr/green_full.dat",
-       {{"integer NV", "integer ITYPE", "real E", "real ARA", "real POISS", "real ANIT"},
-        {"real X(1)", "real X(2)"},
-        {"real Z(1)", "real Z(2)"},
-        {"real QFI(1)", "real QFI(2)", "real QFI(3)", "real QFI(4)"},
-        {"integer IBC(1)", "integer IBC(2)", "integer IBC(3)", "integer IBC(4)"},
-        {"integer NSPR"},
-        {"integer IVSPR(1)"},
-        {"real SPRK(1)"},
-        {"real DLAM", "integer NINC", "integer IWRIT"},
-        {"real BETOK", "integer ITERTY"}}},
-      {"bararc",
-       "examples/bararc/restart_1.dat",
-       {{"integer NV", "integer ITYPE", "real E", "real ARA", "real POISS", "real ANIT"},
-        {"real X(1)", "real X(2)"},
-        {"real Z(1)", "real Z(2)"},
-        {"real QFI(1)", "real QFI(2)", "real QFI(3)", "real QFI(4)"},
-        {"integer IBC(1)", "integer IBC(2)", "integer IBC(3)", "integer IBC(4)"},
-        {"integer NSPR"},
-        {"real FACI", "integer NINC", "integer IWRIT", "integer IAUTO", "integer IARC",
-         "integer IACC", "integer IRES"},
-        {"real BETOK", "integer ITERTY", "integer ITEMX", "integer ILSMX"},
-        {"integer ITDES", "real FACMX", "real FACMN", "integer ISWCH"},
-        {"real DLDES", "real DLMX", "real DLMN"}}},
+      {"barinc", "examples/barinc/spring.dat",
+       lines_of(shallow, {0, 1, 2, 3, 4, 5, 6}, {4, 1}) +
+           std::vector<std::vector<std::string>>{{"real DLAM", "integer NINC", "integer IWRIT"}}},
+      {"barnew", "examples/barnew/far.dat",
+       lines_of(shallow, {0, 1, 2, 3, 4, 5, 6}, {4, 1}) +
+           std::vector<std::vector<std::string>>{
+               {"real DT(1)", "real DT(2)", "real DT(3)", "real DT(4)"},
+               {"real BETOK", "integer IWRIT"}}},
+      {"baritr", "examples/baritr/green_full.dat",
+       lines_of(kRecords, {0, 1, 2, 3, 4, 5, 6, 7}, {4, 1}) +
+           std::vector<std::vector<std::string>>{{"real DLAM", "integer NINC", "integer IWRIT"},
+                                                 {"real BETOK", "integer ITERTY"}}},
+      {"bararc", "examples/bararc/restart_1.dat",
+       lines_of(kRecords, {0, 1, 2, 3, 4, 5}, {4, 0}) +
+           lines_of(kControlRecords, {0, 1, 3, 5}, {4, 0})},
   };
   return kExamples;
 }

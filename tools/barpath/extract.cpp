@@ -2,35 +2,19 @@
 //
 // Every report opens with the echo of the structure data, whose first line gives NV; the bar
 // model shows in the echo (the shallow bar echoes "EA = ", the large-strain bar "E = " and its
-// element type), and each program's control block has a line no other program writes. After
-// the echo the scan follows the progress lines of the increments: they are written whatever
-// the write control is, so the diagnostic blocks in between never need to be understood.
+// element type), and each program's control block has a line no other program writes. The
+// echo lines are held until that line tells the program; then the scan follows the progress
+// lines of the increments, one line at a time: they are written whatever the write control
+// is, so the diagnostic blocks in between never need to be understood.
 #include "tools/barpath/extract.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string_view>
 
 #include "tools/barpath/fields.h"
+#include "tools/barpath/trace.h"
 
 namespace barpath {
-
-const char* program_name(Program p) {
-  switch (p) {
-    case Program::barinc:
-      return "barinc";
-    case Program::barnew:
-      return "barnew";
-    case Program::baritr:
-      return "baritr";
-    case Program::bararc:
-      return "bararc";
-  }
-  return "";
-}
 
 namespace {
 
@@ -39,8 +23,11 @@ constexpr std::string_view kNV = " NV = NO. OF VARBLS. = ";
 constexpr std::string_view kShallowEA = " EA = ";
 constexpr std::string_view kLargeE = " E = ";
 constexpr std::string_view kElementType = " ELEMENT TYPE = ";
+constexpr std::string_view kQfi = " FIXED LOAD OR DISP. VECTOR,QFI = ";
+constexpr std::string_view kIbc = " = 0, FREE:  = 1, REST. TO ZERO: =-1 REST. TO NON-ZERO";
 constexpr std::string_view kIncLoad = " INCREMENTAL LOAD FACTOR = ";
 constexpr std::string_view kNinc = " NO. OF INCS. (NINC) = ";
+constexpr std::string_view kBetok = " CONV. TOL FACTOR, BETOK = ";
 constexpr std::string_view kIterty = " ITERATIVE SOLN. TYPE, ITERTY = ";
 constexpr std::string_view kIauto = " IAUTO = ";
 constexpr std::string_view kItemx = " MAX NO OF ITERATIONS = ";
@@ -51,8 +38,11 @@ constexpr std::string_view kIncrement = " INCREMENT NO. = ";
 constexpr std::string_view kCstif = " CURRENT STIFF. FACTOR = ";
 constexpr std::string_view kNegPivs = " NO. OF NEG. PIVS. = ";
 constexpr std::string_view kNegWarning = " *** WARNING, NO. OF NEG. PIVOTS = ";
+constexpr std::string_view kSwitched = " SWITCHED TO ARC-L BECAUSE CSTIF = ";
+constexpr std::string_view kSignSwitch = " SWITCHING SIGN OF LOAD INCREMENT";
 constexpr std::string_view kTotalLd = " TOTAL LD FACTOR = ";
 constexpr std::string_view kIncFactor = " INC FACTOR = ";
+constexpr std::string_view kIncLength = " INC LENGTH = ";
 constexpr std::string_view kArcAdjust = " TOTAL LOAD FACTOR AFTER ARC-L ADJUST = ";
 constexpr std::string_view kPass = " ITERN. NO. = ";
 constexpr std::string_view kConvFac = " CONV. FAC. = ";
@@ -69,267 +59,305 @@ constexpr std::string_view kEndOfRun = " AT END OF RUN ";
 constexpr std::string_view kStopLines[] = {" FAILED TO CONVERGE ****", kArcFailed,
                                            "STOP BECAUSE NO OF NEG PIVS. GT. 1"};
 
+// Echo lines held at most before the program is known: every echo is far shorter.
+constexpr size_t kMaxEcho = 400;
+
 bool starts(std::string_view line, std::string_view label) {
   return line.substr(0, label.size()) == label;
 }
 
+// The value line that follows a heading line.
+enum class Pending { none, qfi, ibc, inc_disps, final_disps, final_reacs };
+
 class Scanner {
  public:
-  Scanner(const std::string& text, const std::string& name);
-  Path run();
+  Scanner(LineReader& in, Path& p) : in_(in), p_(p) {}
+  void run(const std::string& first);
 
  private:
-  [[noreturn]] void fail(size_t i, const std::string& what) const;
-  // The text of line i after `label`, up to `next` (to the end when `next` is empty), trimmed.
-  std::string_view after(size_t i, std::string_view label, std::string_view next = {}) const;
-  double real(size_t i, std::string_view label, std::string_view next = {}) const;
-  int integer(size_t i, std::string_view label, std::string_view next = {}) const;
-  // Reads the NV values of the line after heading line i (layout 1X nGw.d); false when the
-  // report ends before that line.
-  bool values_after(size_t i, int w, std::array<std::optional<double>, 5>& v) const;
-  void identify(Path& p);
-  void note_early(Path& p, bool in_increment, int inc) const;
+  [[noreturn]] void fail(long long line, const std::string& what) const {
+    throw ReportError(in_.name() + ", line " + std::to_string(line) + ": " + what);
+  }
+  // The text of the line after `label`, up to `next` (to the end when `next` is empty).
+  std::string_view after(std::string_view l, std::string_view label,
+                         std::string_view next = {}) const;
+  double real(std::string_view l, std::string_view label, std::string_view next = {}) const;
+  // Empty for a field that overflowed its width (asterisks).
+  std::optional<int> integer(std::string_view l, std::string_view label,
+                             std::string_view next = {}) const;
+  void values(std::string_view l, int w, std::array<std::optional<double>, 5>& v) const;
+  bool identify(std::string_view l);
+  void line(std::string_view l);
+  void begin(std::optional<int> inc, double lf);
+  void finish();
+  void note_early();
 
-  std::string text_;
-  std::string name_;
-  std::vector<std::string_view> lines_;
-  int nv_ = 0;
-  int ninc_ = -1;  // increments the run was asked for; -1 when the echo does not say
-  int iauto_ = 0;
-  int itemx_ = 0;
+  LineReader& in_;
+  Path& p_;
+  long long at_ = 0;  // number of the line being read
+  bool shallow_ = false, large_ = false, iauto_line_ = false, known_ = false;
+  std::optional<int> ninc_;  // increments the run was asked for, when the echo says
+  int iauto_ = 0, itemx_ = 0;
+  Pending pending_ = Pending::none;
+  std::optional<Row> cur_;  // the increment being read
+  int last_inc_ = 0;        // number of the last increment begun
+  bool ended_ = false;      // bararc's end-of-run block seen
+  std::string last_text_;   // the last line that is not blank
 };
 
-Scanner::Scanner(const std::string& text, const std::string& name) : text_(text), name_(name) {
-  std::string_view all(text_);
-  size_t start = 0;
-  // A last line without its line end is left out: a report cut off by a stopped program may
-  // end in the middle of a line, and a number cut short would read as another number.
-  while (start < all.size()) {
-    size_t end = all.find('\n', start);
-    if (end == std::string_view::npos) break;
-    std::string_view line = all.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines_.push_back(line);
-    start = end + 1;
-  }
-}
-
-void Scanner::fail(size_t i, const std::string& what) const {
-  throw ReportError(name_ + ", line " + std::to_string(i + 1) + ": " + what);
-}
-
-std::string_view Scanner::after(size_t i, std::string_view label, std::string_view next) const {
-  std::string_view rest = lines_[i].substr(label.size());
+std::string_view Scanner::after(std::string_view l, std::string_view label,
+                                std::string_view next) const {
+  std::string_view rest = l.substr(label.size());
   if (!next.empty()) {
     size_t at = rest.find(next);
     if (at == std::string_view::npos) {
-      fail(i, "no \"" + std::string(trim(next)) + "\" after \"" + std::string(trim(label)) + "\"");
+      fail(at_,
+           "no \"" + std::string(trim(next)) + "\" after \"" + std::string(trim(label)) + "\"");
     }
     rest = rest.substr(0, at);
   }
   return trim(rest);
 }
 
-double Scanner::real(size_t i, std::string_view label, std::string_view next) const {
-  std::string_view text = after(i, label, next);
+double Scanner::real(std::string_view l, std::string_view label, std::string_view next) const {
+  std::string_view text = after(l, label, next);
   Field f = read_real(text);
   if (!f.ok) {
-    fail(i, "cannot read \"" + std::string(text) + "\" after \"" + std::string(trim(label)) +
-                "\" as a number");
+    fail(at_, "cannot read \"" + std::string(text) + "\" after \"" + std::string(trim(label)) +
+                  "\" as a number");
   }
   return f.value.value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
-int Scanner::integer(size_t i, std::string_view label, std::string_view next) const {
-  std::string_view text = after(i, label, next);
+std::optional<int> Scanner::integer(std::string_view l, std::string_view label,
+                                    std::string_view next) const {
+  std::string_view text = after(l, label, next);
   Field f = read_int(text);
-  if (!f.ok || !f.value) {
-    fail(i, "cannot read \"" + std::string(text) + "\" after \"" + std::string(trim(label)) +
-                "\" as a whole number");
+  if (!f.ok) {
+    fail(at_, "cannot read \"" + std::string(text) + "\" after \"" + std::string(trim(label)) +
+                  "\" as a whole number");
   }
+  if (!f.value) return std::nullopt;
   return static_cast<int>(*f.value);
 }
 
-bool Scanner::values_after(size_t i, int w, std::array<std::optional<double>, 5>& v) const {
-  if (i + 1 >= lines_.size()) return false;
-  std::vector<std::string_view> f = fixed_fields(lines_[i + 1], nv_, w);
-  for (int k = 0; k < nv_; ++k) {
+void Scanner::values(std::string_view l, int w, std::array<std::optional<double>, 5>& v) const {
+  std::vector<std::string_view> f = fixed_fields(l, p_.nv, w);
+  for (int k = 0; k < p_.nv; ++k) {
     Field r = read_real(f[k]);
     if (!r.ok) {
-      fail(i + 1, "cannot read value " + std::to_string(k + 1) + " (\"" + std::string(f[k]) +
-                      "\") under \"" + std::string(trim(lines_[i])) + "\" as a number");
+      fail(at_, "cannot read value " + std::to_string(k + 1) + " (\"" + std::string(f[k]) +
+                    "\") as a number");
     }
     v[k] = r.value;
   }
+}
+
+// Notes the echo line and tells whether it names the program.
+bool Scanner::identify(std::string_view l) {
+  shallow_ = shallow_ || starts(l, kShallowEA);
+  large_ = large_ || starts(l, kLargeE) || starts(l, kElementType);
+  iauto_line_ = iauto_line_ || starts(l, kIauto);
+  if (shallow_ && !large_ && l == kPredictor) {
+    p_.program = Program::barnew;
+  } else if (shallow_ && !large_ && starts(l, kIncLoad)) {
+    p_.program = Program::barinc;
+  } else if (large_ && !shallow_ && iauto_line_) {
+    p_.program = Program::bararc;  // its IAUTO line comes before ITERTY
+  } else if (large_ && !shallow_ && starts(l, kIterty)) {
+    p_.program = Program::baritr;
+  } else {
+    return false;
+  }
+  known_ = true;
   return true;
 }
 
-void Scanner::identify(Path& p) {
-  size_t first = 0;
-  while (first < lines_.size() && trim(lines_[first]).empty()) ++first;
-  if (first == lines_.size() || !starts(lines_[first], kNV)) {
-    throw ReportError(name_ + ": not a report of barinc, barnew, baritr or bararc");
-  }
-  bool shallow = false, large = false, predictor = false, incremental = false, iterty = false,
-       iauto = false;
-  for (size_t i = first + 1; i < lines_.size(); ++i) {
-    std::string_view l = lines_[i];
-    shallow = shallow || starts(l, kShallowEA);
-    large = large || starts(l, kLargeE) || starts(l, kElementType);
-    predictor = predictor || l == kPredictor;
-    incremental = incremental || starts(l, kIncLoad);
-    iterty = iterty || starts(l, kIterty);
-    iauto = iauto || starts(l, kIauto);
-  }
-  if (shallow && !large && predictor) {
-    p.program = Program::barnew;
-  } else if (shallow && !large && incremental) {
-    p.program = Program::barinc;
-  } else if (large && !shallow && iauto) {
-    p.program = Program::bararc;
-  } else if (large && !shallow && iterty) {
-    p.program = Program::baritr;
-  } else {
-    throw ReportError(name_ +
-                      ": not a report of barinc, barnew, baritr or bararc (or one that ends "
-                      "before its control data)");
-  }
-  nv_ = integer(first, kNV);
-  if (nv_ != 4 && nv_ != 5) {
-    fail(first, "NV = " + std::to_string(nv_) + ": the run stopped at its input check");
-  }
-  p.nv = nv_;
+void Scanner::begin(std::optional<int> inc, double lf) {
+  cur_ = Row{};
+  // An increment number too wide for its field (from 100000 on) is counted instead.
+  cur_->inc = inc ? *inc : last_inc_ + 1;
+  cur_->load_factor = lf;
+  if (p_.program == Program::baritr) cur_->neg_pivots = 0;  // the warning appears only when > 0
+  last_inc_ = cur_->inc;
 }
 
-void Scanner::note_early(Path& p, bool in_increment, int inc) const {
-  std::string why;
-  for (size_t i = lines_.size(); i-- > 0;) {
-    if (trim(lines_[i]).empty()) continue;
-    for (std::string_view stop : kStopLines) {
-      if (lines_[i] == stop) why = " (after \"" + std::string(trim(stop)) + "\")";
-    }
-    break;
+void Scanner::finish() {
+  // With automatic increments a convergence found only in the last allowed pass counts as a
+  // failure too: the increment sizing sets the state back just the same.
+  if (p_.program == Program::bararc && iauto_ == 1 &&
+      (!cur_->corrections || *cur_->corrections >= itemx_ - 1)) {
+    cur_->failed = true;
   }
-  std::string last = p.rows.empty()
-                         ? "no increment is complete"
-                         : "the path goes up to increment " + std::to_string(p.rows.back().inc);
-  if (p.program == Program::barnew) {
-    p.early = "the report ends before the final displacements" + why + ": no point";
-  } else if (in_increment) {
-    p.early = "the report ends in increment " + std::to_string(inc) + " of " +
-              std::to_string(ninc_) + why + ": " + last;
-  } else if (inc < ninc_) {
-    p.early = "the report ends after increment " + std::to_string(inc) + " of " +
-              std::to_string(ninc_) + why;
-  } else {
-    p.early = "the report ends after its last increment, before \"AT END OF RUN\"";
-  }
+  p_.rows.push_back(std::move(*cur_));
+  cur_.reset();
 }
 
-Path Scanner::run() {
-  Path p;
-  p.name = name_;
-  identify(p);
-  const Program prog = p.program;
+void Scanner::line(std::string_view l) {
+  const Program prog = p_.program;
   const bool arc = prog == Program::bararc;
-  if (prog == Program::barnew) ninc_ = 1;
-
-  std::optional<Row> cur;  // the increment being read
-  int last_inc = 0;        // number of the last increment begun
-  bool ended = false;      // bararc's end-of-run block seen
-  auto begin = [&](int inc, double lf) {
-    cur = Row{};
-    cur->inc = inc;
-    cur->load_factor = lf;
-    if (prog == Program::baritr) cur->neg_pivots = 0;  // the warning appears only when > 0
-    last_inc = inc;
-  };
-  auto finish = [&]() {
-    // With automatic increments a convergence found only in the last allowed pass counts as
-    // a failure too: the increment sizing sets the state back just the same.
-    if (arc && iauto_ == 1 && (!cur->corrections || *cur->corrections >= itemx_ - 1)) {
-      cur->failed = true;
-    }
-    p.rows.push_back(*cur);
-    cur.reset();
-  };
-
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    std::string_view l = lines_[i];
-    if (starts(l, kNinc)) {
-      ninc_ = integer(i, kNinc);
-    } else if (arc && starts(l, kIauto)) {
-      iauto_ = integer(i, kIauto);
-    } else if (arc && starts(l, kItemx)) {
-      itemx_ = integer(i, kItemx);
-    } else if (prog == Program::barnew && l == kPredictor) {
-      begin(1, 1.0);  // barnew solves the one load level of the load vector itself
-    } else if ((prog == Program::barinc || prog == Program::baritr) && starts(l, kInc)) {
-      int inc = integer(i, kInc, kLdFactor);
-      begin(inc, real(i, l.substr(0, l.find(kLdFactor) + kLdFactor.size())));
-    } else if (arc && starts(l, kIncrement)) {
-      begin(integer(i, kIncrement), 0.0);
-    } else if (arc && starts(l, kEndOfRun)) {
-      ended = true;
-    } else if (prog == Program::barinc && starts(l, kAnUpdate)) {
-      // With full output barinc writes the bar force after the displacements that end its
-      // increment.
-      if (!cur && !p.rows.empty() && p.rows.back().inc == last_inc) {
-        p.rows.back().axial_force = real(i, kAnUpdate);
+  Pending pending = pending_;
+  pending_ = Pending::none;
+  switch (pending) {
+    case Pending::qfi:
+      return values(l, 13, p_.qfi);
+    case Pending::ibc:
+      for (std::vector<std::string_view> f = fixed_fields(l, p_.nv, 5); int k : {0, 1, 2, 3, 4}) {
+        if (k >= p_.nv) break;
+        Field v = read_int(f[k]);
+        if (v.ok && v.value) p_.ibc[k] = static_cast<int>(*v.value);
       }
-    } else if (!cur) {
-      continue;
-    } else if (arc && starts(l, kCstif)) {
-      cur->stiff_factor = real(i, kCstif, kNegPivs);
-      cur->neg_pivots = integer(i, l.substr(0, l.find(kNegPivs) + kNegPivs.size()));
-    } else if (prog == Program::baritr && starts(l, kNegWarning)) {
-      cur->neg_pivots = integer(i, kNegWarning);
-    } else if (arc && starts(l, kTotalLd)) {
-      cur->load_factor = real(i, kTotalLd, kIncFactor);
-    } else if (arc && starts(l, kArcAdjust)) {
-      cur->load_factor = real(i, kArcAdjust);
-    } else if (starts(l, kPass)) {
-      cur->corrections = integer(i, kPass, kConvFac);
-      cur->conv_factor = real(i, l.substr(0, l.find(kConvFac) + kConvFac.size()));
-    } else if (arc && l == kArcFailed) {
-      cur->failed = true;
-    } else if (prog == Program::barinc && l == kIncDisps) {
-      if (!values_after(i, 13, cur->dt)) break;
-      finish();
-    } else if (l == kFinalDisps) {
-      if (!values_after(i, 12, cur->dt)) break;
-    } else if (l == kFinalReacs) {
-      if (!values_after(i, 12, cur->reac)) break;
-    } else if (starts(l, kBarForce)) {
-      cur->axial_force = real(i, kBarForce);
-      finish();
+      return;
+    case Pending::inc_disps:
+      values(l, 13, cur_->dt);
+      return finish();
+    case Pending::final_disps:
+      return values(l, 12, cur_->dt);
+    case Pending::final_reacs:
+      return values(l, 12, cur_->reac);
+    case Pending::none:
+      break;
+  }
+  if (l == kQfi.substr(0, kQfi.size() - 1) || l == kQfi) {
+    pending_ = Pending::qfi;
+  } else if (l == kIbc) {
+    pending_ = Pending::ibc;
+  } else if (starts(l, kNinc)) {
+    ninc_ = integer(l, kNinc);
+  } else if (starts(l, kBetok.substr(0, kBetok.size() - 1))) {
+    p_.betok = real(l, kBetok.substr(0, kBetok.size() - 1));
+  } else if (arc && starts(l, kIauto)) {
+    iauto_ = integer(l, kIauto).value_or(0);
+  } else if (arc && starts(l, kItemx)) {
+    itemx_ = integer(l, kItemx).value_or(0);
+  } else if (prog == Program::barnew && l == kPredictor) {
+    begin(1, 1.0);  // barnew solves the one load level of the load vector itself
+  } else if ((prog == Program::barinc || prog == Program::baritr) && starts(l, kInc)) {
+    std::optional<int> inc = integer(l, kInc, kLdFactor);
+    begin(inc, real(l, l.substr(0, l.find(kLdFactor) + kLdFactor.size())));
+  } else if (arc && starts(l, kIncrement)) {
+    begin(integer(l, kIncrement), 0.0);
+  } else if (arc && starts(l, kEndOfRun)) {
+    ended_ = true;
+  } else if (prog == Program::barinc && starts(l, kAnUpdate)) {
+    // With full output barinc writes the bar force after the displacements that end its
+    // increment.
+    if (!cur_ && !p_.rows.empty() && p_.rows.back().inc == last_inc_) {
+      p_.rows.back().axial_force = real(l, kAnUpdate);
     }
+  } else if (!cur_) {
+    return;
+  } else if (arc && starts(l, kCstif)) {
+    cur_->stiff_factor = real(l, kCstif, kNegPivs);
+    cur_->neg_pivots = integer(l, l.substr(0, l.find(kNegPivs) + kNegPivs.size()));
+  } else if (prog == Program::baritr && starts(l, kNegWarning)) {
+    cur_->neg_pivots = integer(l, kNegWarning);
+  } else if (arc && starts(l, kSwitched)) {
+    cur_->switched = true;
+  } else if (arc && l == kSignSwitch) {
+    cur_->sign_reversed = true;
+  } else if (arc && starts(l, kTotalLd)) {
+    cur_->load_factor = real(l, kTotalLd, kIncFactor);
+    size_t f = l.find(kIncFactor), n = l.find(kIncLength);
+    cur_->load_step = real(l.substr(f), kIncFactor, kIncLength);
+    if (n != std::string_view::npos) cur_->arc_length = real(l.substr(n), kIncLength);
+  } else if (arc && starts(l, kArcAdjust)) {
+    cur_->load_factor = real(l, kArcAdjust);
+  } else if (starts(l, kPass)) {
+    std::optional<int> pass = integer(l, kPass, kConvFac);
+    double conv = real(l, l.substr(0, l.find(kConvFac) + kConvFac.size()));
+    int n = pass ? *pass : static_cast<int>(cur_->passes.size());
+    cur_->corrections = n;
+    cur_->conv_factor = conv;
+    cur_->passes.push_back({n, conv});
+  } else if (arc && l == kArcFailed) {
+    cur_->failed = true;
+  } else if (prog == Program::barinc && l == kIncDisps) {
+    pending_ = Pending::inc_disps;
+  } else if (l == kFinalDisps) {
+    pending_ = Pending::final_disps;
+  } else if (l == kFinalReacs) {
+    pending_ = Pending::final_reacs;
+  } else if (starts(l, kBarForce)) {
+    cur_->axial_force = real(l, kBarForce);
+    finish();
   }
+}
 
-  const int done = p.rows.empty() ? 0 : last_inc;
-  if (cur) {
-    note_early(p, true, last_inc);
-  } else if (prog == Program::barnew ? p.rows.empty() : (ninc_ >= 0 && done < ninc_)) {
-    note_early(p, false, done);
-  } else if (arc && iauto_ == 1 && !ended) {
-    note_early(p, false, done);
+void Scanner::note_early() {
+  std::string why;
+  for (std::string_view stop : kStopLines) {
+    if (last_text_ == stop) why = " (after \"" + std::string(trim(stop)) + "\")";
   }
-  return p;
+  const std::string of = ninc_ ? " of " + std::to_string(*ninc_) : "";
+  const int done = p_.rows.empty() ? 0 : last_inc_;
+  if (p_.program == Program::barnew) {
+    if (p_.rows.empty())
+      p_.early = "the report ends before the final displacements" + why + ": no point";
+  } else if (cur_) {
+    if (!cur_->passes.empty()) p_.stopped = cur_, p_.stopped->failed = true;
+    std::string last = p_.rows.empty()
+                           ? "no increment is complete"
+                           : "the path goes up to increment " + std::to_string(p_.rows.back().inc);
+    p_.early = "the report ends in increment " + std::to_string(last_inc_) + of + why + ": " + last;
+  } else if (ninc_ && done < *ninc_) {
+    p_.early = "the report ends after increment " + std::to_string(done) + of + why;
+  } else if (p_.program == Program::bararc && iauto_ == 1 && !ended_) {
+    p_.early = "the report ends after its last increment, before \"AT END OF RUN\"";
+  }
+}
+
+void Scanner::run(const std::string& first) {
+  std::string l = first;
+  at_ = in_.number();
+  while (trim(l).empty()) {
+    if (!in_.next(l)) throw ReportError(in_.name() + ": " + kNotARun);
+    at_ = in_.number();
+  }
+  if (!starts(l, kNV)) throw ReportError(in_.name() + ": " + kNotARun);
+  std::optional<int> nv = integer(l, kNV);
+  if (!nv || (*nv != 4 && *nv != 5)) {
+    fail(at_, "NV = " + std::string(after(l, kNV)) + ": the run stopped at its input check");
+  }
+  p_.nv = *nv;
+  std::vector<std::pair<long long, std::string>> echo;
+  while (!known_) {
+    if (echo.size() >= kMaxEcho || !in_.next(l)) {
+      throw ReportError(in_.name() + ": " + kNotARun +
+                        " (or one that ends before its control data)");
+    }
+    echo.push_back({in_.number(), l});
+    identify(l);
+  }
+  for (const auto& [n, text] : echo) {
+    at_ = n;
+    line(text);
+    if (!trim(text).empty()) last_text_ = text;
+  }
+  echo.clear();
+  while (in_.next(l)) {
+    at_ = in_.number();
+    line(l);
+    if (!trim(l).empty()) last_text_ = l;
+  }
+  note_early();
 }
 
 }  // namespace
 
-Path read_report_text(const std::string& text, const std::string& name) {
-  return Scanner(text, name).run();
+Path read_report(LineReader& in, const std::string& first) {
+  Path p;
+  p.name = in.name();
+  Scanner(in, p).run(first);
+  return p;
 }
 
-Path read_report(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ReportError(file + ": cannot open the file (" + std::strerror(errno) + ")");
-  std::ostringstream all;
-  all << in.rdbuf();
-  if (in.bad()) throw ReportError(file + ": cannot read the file");
-  return read_report_text(all.str(), file);
+Path read_run(const std::string& file) {
+  LineReader in(file);
+  std::string first;
+  if (!in.next(first)) throw ReportError(file + ": " + kNotARun);
+  if (first == kTraceFirstLine) return read_trace(in);
+  return read_report(in, first);
 }
 
 }  // namespace barpath

@@ -1,20 +1,27 @@
-// Reading a report of barinc, barnew, baritr or bararc: which program wrote it, and per
-// increment the load factor, the final totals and the iteration counts that the report holds.
+// What barpath knows of one run, read from its report or its trace: which program made it,
+// the structure data it needs to scale and choose axes, and per increment the load factor, the
+// final totals, the passes and the controls of the increment.
 #pragma once
 
 #include <array>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tools/barpath/lines.h"
 
 namespace barpath {
 
 enum class Program { barinc, barnew, baritr, bararc };
-const char* program_name(Program p);
 
-// One increment of a report (barnew: its one load level). A value the program does not
-// report stays empty.
+// One pass of the iterations of an increment (pass 0: the test after the predictor).
+struct Pass {
+  int pass = 0;
+  double conv_factor = 0.0;
+};
+
+// One increment of a run (barnew: its one load level). A value the run does not give stays
+// empty.
 struct Row {
   int inc = 0;
   double load_factor = 0.0;
@@ -25,28 +32,34 @@ struct Row {
   std::optional<double> conv_factor;   // convergence factor of the last pass
   std::optional<double> stiff_factor;  // bararc: current stiffness parameter
   std::optional<int> neg_pivots;       // bararc, baritr: negative pivots of the tangent
-  bool failed = false;                 // bararc: no convergence, state set back
+  bool failed = false;                 // no convergence (or only in the last pass), set back
+  std::vector<Pass> passes;            // the convergence factor of every pass
+  std::optional<double> load_step;     // bararc: the increment's load-factor step
+  std::optional<double> arc_length;    // bararc: the increment's arc length
+  bool switched = false;               // bararc: load control switched to arc-length here
+  bool sign_reversed = false;          // bararc: the sign rule made the load step negative
 };
 
 struct Path {
-  std::string name;  // the report's file name as given
+  std::string name;  // the file name as given
   Program program = Program::barinc;
   int nv = 4;
-  std::vector<Row> rows;  // complete increments, in report order
-  std::string early;      // how far a report that ends early got; empty for a complete one
+  std::array<std::optional<double>, 5> qfi;  // the fixed load (or displacement) vector
+  std::array<int, 5> ibc{};                  // boundary conditions: 0 free, 1 zero, -1 given
+  std::optional<double> betok;               // convergence tolerance, when the run has one
+  bool from_trace = false;
+  std::vector<Row> rows;  // complete increments, in order
+  // The passes of an increment that the run stopped in (ITER 100 and the like): no point of
+  // the path, but what the convergence plot shows of how the method failed.
+  std::optional<Row> stopped;
+  std::string early;  // how far a run that ends early got; empty for a complete one
 };
 
-// A file that cannot be read as a report, with the whole message line (without "barpath: ").
-class ReportError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// Reads the report or trace in `file` (a trace opens with "# nlbar trace = 1"); throws
+// ReportError when the file is missing, is neither, or holds a value that cannot be read.
+Path read_run(const std::string& file);
 
-// Reads the report in `file`; throws ReportError when the file is missing, is not a report of
-// the four programs, or holds a value that cannot be read.
-Path read_report(const std::string& file);
-
-// Reads a report's text; `name` names it in messages.
-Path read_report_text(const std::string& text, const std::string& name);
+// Reads a report from `in`, whose first line `first` has been read already.
+Path read_report(LineReader& in, const std::string& first);
 
 }  // namespace barpath

@@ -1,36 +1,52 @@
-// The plot: load factor against one displacement variable, one series per report, as a
-// self-contained SVG 1.1 file.
+// A chart as a self-contained SVG 1.1 file: axes (linear or logarithmic, with ranges or
+// padded to the data), series with their own colour and marker, failed increments as
+// crosses, marked points and spans, horizontal reference lines and a legend.
 #pragma once
 
+#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "tools/barpath/axes.h"
 
 namespace barpath {
 
-using Point = std::pair<double, double>;  // (displacement, load factor)
-
 struct Series {
-  std::string name;           // legend text
-  std::vector<Point> path;    // converged increments in order, joined by a line
-  std::vector<Point> failed;  // failed increments, drawn apart
+  std::string name;                       // legend text
+  int style = 0;                          // index of its colour and marker
+  std::vector<std::vector<Point>> lines;  // polylines, in data units
+  std::vector<Point> failed;              // failed increments, drawn as crosses
+  std::vector<Point> switches;            // load control switched to arc-length control here
+  std::vector<Point> reversals;           // the sign rule reversed the load step here
+  std::vector<std::vector<Point>> spans;  // stretches with negative pivots
+  bool reference = false;                 // a thin grey reference curve, no markers
+  bool dashed = false;
 };
 
-// Tick positions at round numbers: first + k * step for k = 0 .. count - 1, step 1, 2 or 5
-// times a power of ten, the first tick at or below `lo` and the last at or above `hi`.
-struct Ticks {
-  double step = 1.0;
-  long long kfirst = 0;  // the first tick is kfirst * step, so no error builds up
-  int count = 2;
-  double value(int k) const { return static_cast<double>(kfirst + k) * step; }
+struct Axis {
+  std::string label;
+  bool log = false;
+  std::optional<double> lo, hi;  // the range asked for; padded to the data where not given
+  bool integer = false;          // only whole-number ticks (increments, passes)
 };
-Ticks round_ticks(double lo, double hi);
-// A tick value as its label: fixed decimals as the step needs, exponent form for very large
-// or very small steps.
-std::string tick_label(double v, double step);
+
+struct HLine {
+  double y = 0.0;
+  std::string label;
+};
+
+struct Chart {
+  std::string title;
+  Axis x, y;
+  std::vector<Series> series;
+  std::vector<HLine> hlines;
+  std::string note;  // a line under the title, when something of the data is not drawn
+};
 
 // The whole SVG file.
-std::string svg_plot(const std::vector<Series>& series, const std::string& x_label,
-                     const std::string& title);
+std::string svg_chart(const Chart& c);
+
+// Text for an XML attribute or element.
+std::string xml(const std::string& s);
 
 }  // namespace barpath

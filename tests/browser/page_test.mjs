@@ -1,0 +1,231 @@
+// Opens the pages make_page writes from disk (file://) in headless Chromium and checks what a
+// user sees: where the bar is drawn, how many points the plots have, that the controls act.
+// The expected values are those of the hand-made runs described in make_page.cpp, written out
+// here as plain numbers: run "arc" drops node 2 by 0.75 per increment, run "spring" moves it
+// by (0.2, -0.6) per increment, run "incremental" drops it by 0.4 per increment.
+//
+//   node page_test.mjs PATH/TO/make_page
+//
+// Exit code 77 (SKIPPED) when playwright-core is not installed (npm ci here) or no chromium
+// is on PATH; under CI (CI set) that is a failure instead, as CI must run these tests.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import zlib from 'node:zlib';
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+
+function missing(what) {
+  if (process.env.CI) {
+    console.error(`FAILED: ${what}; CI must run the browser tests`);
+    process.exit(1);
+  }
+  console.log(`SKIPPED: ${what}`);
+  process.exit(77);
+}
+const chromiumPath = (process.env.PATH || '').split(path.delimiter)
+  .flatMap((d) => ['chromium', 'chromium-browser'].map((n) => path.join(d, n)))
+  .find((f) => { try { fs.accessSync(f, fs.constants.X_OK); return true; } catch { return false; } });
+if (!chromiumPath) missing('chromium is not on PATH (Debian: apt-get install chromium)');
+if (!fs.existsSync(path.join(here, 'node_modules', 'playwright-core'))) missing('playwright-core is not installed (run npm ci in tests/browser)');
+const makePage = process.argv[2];
+if (!makePage) { console.error('usage: node page_test.mjs PATH/TO/make_page'); process.exit(2); }
+const { chromium } = await import('playwright-core');
+
+const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'nlbar-page-'));
+execFileSync(makePage, [dir]);
+const snapUrl = pathToFileURL(path.join(dir, 'snap.html')).href;
+const longFile = path.join(dir, 'long.html');
+
+let browser, page;
+const errors = [];
+async function open(p, url) {
+  await p.goto(url);
+  await p.waitForSelector('body[data-ready="1"]');
+}
+before(async () => {
+  browser = await chromium.launch({
+    executablePath: chromiumPath,
+    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+  page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+  page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') errors.push(m.text()); });
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('request', (r) => { if (!r.url().startsWith('file:')) errors.push('network request: ' + r.url()); });
+  await open(page, snapUrl);
+});
+after(async () => {
+  await browser?.close();
+  fs.rmSync(dir, { recursive: true, force: true });
+});
+
+const selectRun = (k) => page.selectOption('#run', String(k));
+const slide = (i) => page.locator('#slider').fill(String(i));
+const sliderValue = async () => Number(await page.inputValue('#slider'));
+
+test('the page states each run: program, input file and date, and escapes names', async () => {
+  const info = await page.locator('#runs-info li').allTextContents();
+  assert.equal(info.length, 3);
+  assert.match(info[0], /^arc: bararc, input arc\.dat, run 2024-05-17 10:30, 16 increments$/);
+  assert.match(info[2], /^incremental <\/script><b>: barinc, input spring\.dat/);
+  assert.equal(await page.locator('h1').textContent(), 'Snap-through <shallow bar> & springs');
+  assert.equal(await page.title(), 'Snap-through <shallow bar> & springs');
+});
+
+test('node 2 is drawn where the increment\'s displacements put it, to a pixel', async () => {
+  // [run, slider position (increment - 1), x and z of node 2 after the displacements]
+  const cases = [[0, 0, 100, 5 - 0.75], [0, 6, 100, 5 - 5.25], [0, 15, 100, 5 - 12], [1, 3, 100.8, 5 - 2.4],
+    [1, 9, 102, 5 - 6], [2, 7, 100, 5 - 3.2]];
+  for (const [run, i, x, z] of cases) {
+    await selectRun(run);
+    await slide(i);
+    const got = await page.evaluate(() => {
+      const svg = document.getElementById('bar'), box = svg.getBoundingClientRect();
+      const centre = (id) => { const b = document.getElementById(id).getBoundingClientRect(); return [b.x + b.width / 2, b.y + b.height / 2]; };
+      return { left: box.left, top: box.top, width: box.width, height: box.height, s: Number(svg.dataset.scale),
+        ox: Number(svg.dataset.ox), oy: Number(svg.dataset.oy), n1: centre('node1'), n2: centre('node2') };
+    });
+    const where = `run ${run}, increment ${i + 1}`;
+    assert.ok(got.s > 0, where);
+    const at = (px, pz) => [got.left + got.ox + got.s * px, got.top + got.oy - got.s * pz];
+    for (const [drawn, [ex, ey]] of [[got.n2, at(x, z)], [got.n1, at(0, 0)]]) {
+      assert.ok(Math.abs(drawn[0] - ex) <= 1 && Math.abs(drawn[1] - ey) <= 1, `${where}: drawn at ${drawn}, expected ${ex},${ey}`);
+    }
+    // Drawn to scale and inside the frame.
+    assert.ok(got.n2[0] - got.left < got.width && got.n2[1] - got.top < got.height && got.n2[1] > got.top, where);
+  }
+  await selectRun(0);
+});
+
+test('the convergence plot has a point per pass, a tolerance line, and none for a run without passes', async () => {
+  // [run, slider position, passes, of them at the floor (a factor of exactly 0)]
+  for (const [run, i, n, zero] of [[0, 6, 3, 0], [0, 4, 10, 0], [0, 1, 4, 1], [1, 0, 3, 0]]) {
+    await selectRun(run);
+    await slide(i);
+    assert.equal(await page.locator('#conv circle.cpt').count(), n, `run ${run}, increment ${i + 1}`);
+    assert.equal(await page.locator('#conv circle.floor').count(), zero);
+    assert.equal(await page.locator('#conv line.tol').count(), 1);
+  }
+  await selectRun(2);
+  assert.equal(await page.locator('#conv').isVisible(), false);
+  assert.match(await page.locator('#noconv').textContent(), /no pass data/);
+  await selectRun(0);
+  assert.equal(await page.locator('#conv').isVisible(), true);
+});
+
+test('the path: failed increments as crosses apart from the line, the quantities of the menus', async () => {
+  await page.selectOption('#xq', 'inc');
+  await page.selectOption('#yq', '-dt4');
+  const d = await page.locator('g.series[data-run="0"] path.line').getAttribute('d');
+  const pts = [...d.matchAll(/[ML](-?[\d.]+) (-?[\d.]+)/g)].map((m) => [Number(m[1]), Number(m[2])]);
+  assert.equal(pts.length, 15, 'sixteen increments, one failed');
+  // -DT(4) = 0.75 inc, so the points lie on one straight line, rising to the right.
+  const [a, b] = [pts[0], pts[14]];
+  for (const p of pts) assert.ok(Math.abs((p[1] - a[1]) * (b[0] - a[0]) - (p[0] - a[0]) * (b[1] - a[1])) / Math.hypot(b[0] - a[0], b[1] - a[1]) < 0.2);
+  assert.ok(b[0] > a[0] && b[1] < a[1]);
+  const cross = await page.locator('g.series[data-run="0"] path.failed').getAttribute('d');
+  assert.equal(cross.match(/M/g).length, 1);
+  await page.selectOption('#xq', 'dt4');
+  await page.selectOption('#yq', 'lambda');
+});
+
+test('a run toggled in the legend hides its series and comes back', async () => {
+  const series = (k) => page.locator(`#path g.series[data-run="${k}"]`);
+  assert.equal(await series(1).count(), 1);
+  await page.locator('#legend button[data-run="1"]').click();
+  assert.equal(await series(1).count(), 0);
+  assert.equal(await series(0).count(), 1);
+  assert.equal(await page.locator('#legend button[data-run="1"]').getAttribute('aria-pressed'), 'false');
+  await page.locator('#legend button[data-run="1"]').click();
+  assert.equal(await series(1).count(), 1);
+});
+
+test('keys and play step through the increments; the path marks the current one', async () => {
+  await selectRun(0);
+  await slide(3);
+  await page.locator('h1').click();
+  for (const [key, want] of [['ArrowRight', 4], ['ArrowRight', 5], ['ArrowLeft', 4], ['End', 15], ['ArrowRight', 15], ['Home', 0]]) {
+    await page.keyboard.press(key);
+    assert.equal(await sliderValue(), want, key);
+  }
+  await page.locator('#slider').focus();
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await sliderValue(), 1, 'one step with the slider focused, not two');
+  // The marker sits on the point of increment 2; hovering it names that increment.
+  const m = await page.locator('#marker').boundingBox();
+  await page.mouse.move(m.x + m.width / 2, m.y + m.height / 2);
+  assert.equal(await page.locator('#tip').isVisible(), true);
+  assert.match(await page.locator('#tip').textContent(), /^arc: increment 2, converged\n/);
+  await page.locator('#play').click();
+  await page.waitForFunction(() => Number(document.getElementById('slider').value) >= 3, null, { timeout: 5000 });
+  await page.locator('#play').click();
+  const stopped = await sliderValue();
+  await page.waitForTimeout(700);
+  assert.equal(await sliderValue(), stopped, 'pause stops the run');
+});
+
+// A PNG screenshot decoded here (8-bit RGB or RGBA, not interlaced) so that its pixels can be counted.
+function pixels(png) {
+  const w = png.readUInt32BE(16), h = png.readUInt32BE(20), bpp = png[25] === 6 ? 4 : 3;
+  assert.equal(png[24], 8);
+  const idat = [];
+  for (let at = 8; at < png.length;) {
+    const len = png.readUInt32BE(at), type = png.toString('latin1', at + 4, at + 8);
+    if (type === 'IDAT') idat.push(png.subarray(at + 8, at + 8 + len));
+    at += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat)), out = Buffer.alloc(w * h * bpp), row = w * bpp;
+  for (let y = 0; y < h; ++y) {
+    const f = raw[y * (row + 1)];
+    for (let x = 0; x < row; ++x) {
+      const v = raw[y * (row + 1) + 1 + x], a = x >= bpp ? out[y * row + x - bpp] : 0, b = y ? out[(y - 1) * row + x] : 0;
+      const c = x >= bpp && y ? out[(y - 1) * row + x - bpp] : 0, p = a + b - c;
+      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
+      out[y * row + x] = (v + [0, a, b, (a + b) >> 1, paeth][f]) & 255;
+    }
+  }
+  return { w, h, bpp, out };
+}
+
+test('a screenshot of the page is not blank', async () => {
+  await slide(8);
+  const { w, h, bpp, out } = pixels(await page.screenshot({ fullPage: true }));
+  const counts = new Map();
+  for (let i = 0; i < w * h; ++i) { const k = out.readUIntBE(i * bpp, 3); counts.set(k, (counts.get(k) || 0) + 1); }
+  const top = Math.max(...counts.values());
+  assert.ok(counts.size > 50, `${counts.size} colours`);
+  assert.ok(top / (w * h) < 0.97, 'more than the background');
+  for (const colour of [0x0072b2, 0xd55e00]) assert.ok((counts.get(colour) || 0) > 100, `colour ${colour.toString(16)} drawn`);
+});
+
+test('a 20,000-increment run: under 3 MB, and the slider moves without lag', async () => {
+  assert.ok(fs.statSync(longFile).size < 3_000_000, `${fs.statSync(longFile).size} bytes`);
+  const p = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+  p.on('pageerror', (e) => errors.push(String(e)));
+  p.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  await open(p, pathToFileURL(longFile).href);
+  assert.equal(await p.locator('#slider').getAttribute('max'), '19999');
+  const ms = await p.evaluate(async () => {
+    const s = document.getElementById('slider'), t0 = performance.now();
+    for (let k = 0; k < 200; ++k) {
+      s.value = String(k * 97);
+      s.dispatchEvent(new Event('input'));
+      document.getElementById('node2').getBoundingClientRect();  // forces layout
+      await new Promise((r) => requestAnimationFrame(r));
+    }
+    return (performance.now() - t0) / 200;
+  });
+  // A frame is 16.7 ms; a step that also waits for the next frame takes about that when nothing lags.
+  assert.ok(ms < 50, `${ms.toFixed(1)} ms a step`);
+  assert.equal(await p.locator('#conv circle.cpt').count(), 3);
+  await p.close();
+});
+
+test('no console errors, page errors or network requests', () => {
+  assert.deepEqual(errors, []);
+});

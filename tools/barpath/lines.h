@@ -1,0 +1,48 @@
+// Reading a text file one line at a time in bounded memory: a report or a trace of any size
+// needs no more than one line held at once, and a file that is not text (a device that never
+// ends a line) is refused at its first overlong line.
+#pragma once
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace barpath {
+
+// A file that cannot be read as a report or trace, with the whole message line (without
+// "barpath: ").
+class ReportError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The message for a file that is neither.
+constexpr const char* kNotARun = "not a report or trace of barinc, barnew, baritr or bararc";
+
+// No line of a report or a trace comes near this length.
+constexpr size_t kMaxLine = 4096;
+
+class LineReader {
+ public:
+  // Opens `file`; throws ReportError when it cannot be opened.
+  explicit LineReader(const std::string& file);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // The next line without its LF and a CR before it; false at the end. A last line without
+  // its line end is not returned: a report cut off by a stopped program may end in the middle
+  // of a line, and a number cut short would read as another number. Throws ReportError on a
+  // read error or a line longer than kMaxLine.
+  bool next(std::string& line);
+  // Number of the line last returned, from 1.
+  long long number() const { return number_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+  std::FILE* f_ = nullptr;
+  long long number_ = 0;
+};
+
+}  // namespace barpath

@@ -1,0 +1,191 @@
+// Reading the command line (options.h).
+#include "tools/barpath/options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace barpath {
+
+const char* const kUsage =
+    "usage: barpath REPORT... [--csv FILE] [--svg FILE [--plot KIND]]... [options]\n"
+    "\n"
+    "Reads reports or run traces (--trace FILE) of barinc, barnew, baritr and bararc and\n"
+    "writes their paths: one table row per increment, and plots that compare the runs.\n"
+    "\n"
+    "  --csv FILE      write the table to FILE as comma-separated values (- : standard output)\n"
+    "  --svg FILE      write a plot to FILE as an SVG image; may be given several times\n"
+    "  --plot KIND     the kind of the plot of the --svg it follows (default path):\n"
+    "                    path         one quantity against another, one series per run\n"
+    "                    convergence  convergence factor (log axis) against the pass, one\n"
+    "                                 line per increment, the tolerance BETOK dashed\n"
+    "                    passes       passes per increment against the increment (or,\n"
+    "                                 with --x lambda, against the load factor)\n"
+    "                    steps        bararc: load-factor step and arc length per increment\n"
+    "  --x Q, --y Q    quantities of the path plot's axes (default: lambda against the\n"
+    "                  displacement that moves most over all runs, never a restrained one):\n"
+    "                    dtN    displacement N (1 to NV)    -dtN   the same, sign flipped\n"
+    "                    lambda the load factor             loadN  load factor times QFI(N)\n"
+    "                    reacN  reaction at variable N (at a prescribed variable: the force\n"
+    "                           that drives it)             force  axial force of the bar\n"
+    "                    inc    increment number            pass   passes of the increment\n"
+    "                    N alone (1 to 5) is dtN\n"
+    "  --xrange A:B    range of the horizontal axis (either end may be left out: 0: or :5)\n"
+    "  --yrange A:B    range of the vertical axis\n"
+    "  --log x|y       logarithmic axis (may be given for both)\n"
+    "  --inc LIST      increments of the convergence plot, as 1,4,7-9 (default: all)\n"
+    "  --label TEXT    legend text of the next input, in order (default: a short name made\n"
+    "                  from the file name)\n"
+    "  --ref FILE      a reference curve: CSV of two columns x,y (a first line that is not\n"
+    "                  numbers is a heading), drawn as a thin line in the path plot\n"
+    "  --title TEXT    heading of the plots\n"
+    "  --version       the version of barpath\n"
+    "  --help          this text\n"
+    "\n"
+    "Without --csv or --svg the table goes to standard output. Ranges and log axes apply to\n"
+    "every plot of the call.\n"
+    "Variables: 1 x-displacement of node 1, 2 x-displacement of node 2, 3 z-displacement of\n"
+    "node 1, 4 z-displacement of node 2, 5 extra variable joined to variable 1 by the spring\n"
+    "K15.\n"
+    "\n"
+    "Example: full and modified Newton-Raphson on one structure, and a displacement-control\n"
+    "path with the driving force:\n"
+    "  barpath full.txt mod.txt --label \"full N-R\" --label \"modified N-R\" \\\n"
+    "          --svg conv.svg --plot convergence --inc 3 --svg path.svg --y reac4\n";
+
+namespace {
+
+std::optional<double> number(const std::string& t) {
+  double v = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) {
+    return std::nullopt;
+  }
+  return v;
+}
+
+Range range(const std::string& name, const std::string& t) {
+  size_t colon = t.find(':');
+  auto bad = [&] {
+    return UsageError{name + " " + t + ": not a range A:B of numbers (an end may be left out)"};
+  };
+  if (colon == std::string::npos || t.find(':', colon + 1) != std::string::npos) throw bad();
+  Range r;
+  std::string a = t.substr(0, colon), b = t.substr(colon + 1);
+  if (!a.empty() && !(r.lo = number(a))) throw bad();
+  if (!b.empty() && !(r.hi = number(b))) throw bad();
+  if (r.lo && r.hi && !(*r.lo < *r.hi)) {
+    throw UsageError{name + " " + t + ": the first end must be below the second"};
+  }
+  return r;
+}
+
+std::set<int> inc_list(const std::string& t) {
+  std::set<int> out;
+  auto bad = [&] {
+    return UsageError{"--inc " + t + ": not a list of increments such as 1,4,7-9"};
+  };
+  size_t start = 0;
+  while (start <= t.size()) {
+    size_t comma = t.find(',', start);
+    if (comma == std::string::npos) comma = t.size();
+    std::string item = t.substr(start, comma - start);
+    size_t dash = item.find('-');
+    auto whole = [&](const std::string& s) {
+      int v = 0;
+      auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+      if (s.empty() || ec != std::errc() || end != s.data() + s.size() || v < 1) throw bad();
+      return v;
+    };
+    int a = whole(dash == std::string::npos ? item : item.substr(0, dash));
+    int b = dash == std::string::npos ? a : whole(item.substr(dash + 1));
+    if (b < a || b - a > 1000000) throw bad();
+    for (int k = a; k <= b; ++k) out.insert(k);
+    start = comma + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+Options parse_options(int argc, char** argv) {
+  Options o;
+  bool explicit_kind = false;  // the last --svg has its --plot
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+      continue;
+    }
+    if (a == "--version") {
+      o.version = true;
+      continue;
+    }
+    if (a.size() < 2 || a[0] != '-') {
+      o.inputs.push_back(a);
+      continue;
+    }
+    std::string name = a, v;
+    bool inline_value = false;
+    if (size_t eq = a.find('='); eq != std::string::npos) {
+      name = a.substr(0, eq), v = a.substr(eq + 1), inline_value = true;
+    }
+    static const std::set<std::string> known = {"--csv", "--svg",    "--plot",   "--x",
+                                                "--y",   "--xrange", "--yrange", "--log",
+                                                "--inc", "--label",  "--ref",    "--title"};
+    if (!known.count(name)) throw UsageError{"unknown option " + name};
+    if (!inline_value) {
+      if (i + 1 >= argc) throw UsageError{name + " needs a value"};
+      v = argv[++i];
+    }
+    if (v.empty() && name != "--title" && name != "--label")
+      throw UsageError{name + " needs a value"};
+    if (name == "--csv") {
+      o.csv = v;
+    } else if (name == "--svg") {
+      o.svgs.push_back({v, PlotKind::path});
+      explicit_kind = false;
+    } else if (name == "--plot") {
+      PlotKind k = (v == "path"          ? PlotKind::path
+                    : v == "convergence" ? PlotKind::convergence
+                    : v == "passes"      ? PlotKind::passes
+                    : v == "steps"       ? PlotKind::steps
+                                         : throw UsageError{"--plot " + v +
+                                                      ": not one of path, convergence, "
+                                                            "passes, steps"});
+      if (o.svgs.empty() || explicit_kind) {
+        throw UsageError{"--plot " + v + ": not after an --svg FILE of its own"};
+      }
+      o.svgs.back().second = k, explicit_kind = true;
+    } else if (name == "--x" || name == "--y") {
+      std::optional<Quantity> q = parse_quantity(v);
+      if (!q) {
+        throw UsageError{
+            name + " " + v +
+            ": not one of dtN, -dtN, lambda, loadN, reacN, force, inc, pass (N 1 to 5)"};
+      }
+      (name == "--x" ? o.x : o.y) = q;
+    } else if (name == "--xrange" || name == "--yrange") {
+      (name == "--xrange" ? o.xrange : o.yrange) = range(name, v);
+    } else if (name == "--log") {
+      if (v != "x" && v != "y") throw UsageError{"--log " + v + ": not x or y"};
+      (v == "x" ? o.logx : o.logy) = true;
+    } else if (name == "--inc") {
+      o.incs = inc_list(v);
+    } else if (name == "--label") {
+      o.labels.push_back(v);
+    } else if (name == "--ref") {
+      o.ref = v;
+    } else {
+      o.title = v;
+    }
+  }
+  if (o.help || o.version) return o;
+  if (o.inputs.empty()) throw UsageError{"no report given"};
+  if (o.labels.size() > o.inputs.size()) {
+    throw UsageError{"--label given " + std::to_string(o.labels.size()) + " times for " +
+                     std::to_string(o.inputs.size()) + " inputs"};
+  }
+  return o;
+}
+
+}  // namespace barpath

@@ -1,0 +1,339 @@
+// The page's script: reads the embedded runs, draws the path, the bar, the convergence of
+// the chosen increment and its values as SVG, and keeps them in step with the slider.
+'use strict';
+(function () {
+  const NS = 'http://www.w3.org/2000/svg';
+  const COLOURS = ['#0072B2', '#D55E00', '#009E73', '#CC79A7', '#E69F00', '#56B4E9', '#000000', '#F0E442'];
+  const STATUS = ['converged', 'failed (set back)', 'converged only in the last pass (set back)'];
+  const VARS = ['x of node 1', 'x of node 2', 'z of node 1', 'z of node 2', 'extra variable 5'];
+  const $ = (id) => document.getElementById(id);
+  const data = JSON.parse($('data').textContent);
+
+  // --- Columns back into numbers (null where a row lacks the quantity) ---
+  const num = (v) => (typeof v === 'string' ? (v === 'nan' ? NaN : v === 'inf' ? Infinity : -Infinity) : v);
+  function column(c, n) {
+    if (c === undefined) return null;
+    if (Array.isArray(c)) return c.map(num);
+    if ('c' in c) return new Array(n).fill(num(c.c));
+    const bin = atob(c.f64 || c.f32), w = c.f64 ? 8 : 4, view = new DataView(new ArrayBuffer(bin.length));
+    for (let i = 0; i < bin.length; ++i) view.setUint8(i, bin.charCodeAt(i));
+    const out = new Array(bin.length / w);
+    for (let i = 0; i < out.length; ++i) out[i] = w === 8 ? view.getFloat64(8 * i, true) : view.getFloat32(4 * i, true);
+    return out;
+  }
+  const runs = data.runs.map((r, index) => {
+    const c = {};
+    for (const k in r.cols) c[k] = column(r.cols[k], r.n);
+    if (!c.status) c.status = new Array(r.n).fill(0);
+    const run = Object.assign({}, r, { index, c, colour: COLOURS[index % COLOURS.length], shown: true });
+    if (r.passes) {
+      const count = column(r.passes.count, r.n), first = column(r.passes.first, r.n) || [];
+      const conv = column(r.passes.conv, 0);
+      run.pass = { start: [], count, first, conv };
+      let at = 0;
+      for (let i = 0; i < r.n; ++i) { run.pass.start.push(at); at += count[i]; }
+    }
+    return run;
+  });
+  if (data.precision !== 'exact') $('precision').hidden = false;
+
+  if (!runs.length) { $('runs-info').textContent = 'No runs.'; return; }
+  // Smallest and largest finite value, without spreading long arrays into arguments.
+  function extent(values) {
+    let lo = Infinity, hi = -Infinity;
+    for (const v of values) if (v !== null && isFinite(v)) { if (v < lo) lo = v; if (v > hi) hi = v; }
+    return [lo, hi];
+  }
+
+  // --- Quantities for the path axes ---
+  const maxNv = Math.max(4, ...runs.map((r) => r.nv));
+  const quantities = [{ key: 'lambda', label: 'load factor', get: (r, i) => r.c.lambda[i] },
+    { key: 'inc', label: 'increment', get: (r, i) => (r.c.inc ? r.c.inc[i] : i + 1) }];
+  for (let v = 1; v <= maxNv; ++v) {
+    const dt = (r, i) => (r.c['dt' + v] ? r.c['dt' + v][i] : null);
+    quantities.push({ key: 'dt' + v, label: 'DT(' + v + '), ' + VARS[v - 1], get: dt });
+    quantities.push({ key: '-dt' + v, label: '-DT(' + v + '), ' + VARS[v - 1], get: (r, i) => { const d = dt(r, i); return d === null ? null : -d; } });
+    quantities.push({ key: 'load' + v, label: 'load at ' + v + ' (load factor × QFI(' + v + '))', get: (r, i) => (v <= r.nv ? r.c.lambda[i] * r.qfi[v - 1] : null) });
+    quantities.push({ key: 'reac' + v, label: 'REAC(' + v + '), reaction at ' + VARS[v - 1], get: (r, i) => (r.c['reac' + v] ? r.c['reac' + v][i] : null) });
+  }
+  quantities.push({ key: 'force', label: 'axial force', get: (r, i) => r.c.force[i] });
+  const byKey = Object.fromEntries(quantities.map((q) => [q.key, q]));
+  // Default horizontal axis: the free variable that moves most over all runs.
+  let best = 'dt4', moved = -1;
+  for (let v = 1; v <= maxNv; ++v) for (const r of runs) {
+    const d = r.c['dt' + v];
+    if (!d || r.ibc[v - 1] !== 0) continue;
+    const [lo, hi] = extent(d), m = hi - lo;
+    if (m > moved) { moved = m; best = 'dt' + v; }
+  }
+  for (const [id, value] of [['xq', best], ['yq', 'lambda']]) {
+    for (const q of quantities) $(id).add(new Option(q.label, q.key));
+    $(id).value = value;
+    $(id).addEventListener('change', drawPath);
+  }
+
+  // --- SVG helpers ---
+  function el(parent, name, attrs, text) {
+    const e = document.createElementNS(NS, name);
+    for (const k in attrs) e.setAttribute(k, attrs[k]);
+    if (text !== undefined) e.textContent = text;
+    parent.appendChild(e);
+    return e;
+  }
+  const fmt = (v, d = 6) => (v === null || v === undefined ? '' : !isFinite(v) ? String(v) : v === 0 ? '0' : String(Number(v.toPrecision(d))));
+  function ticks(lo, hi) {
+    const raw = (hi - lo) / 6, p = Math.pow(10, Math.floor(Math.log10(raw)));
+    const step = [1, 2, 5, 10].map((m) => m * p).find((s) => s >= raw);
+    const out = [];
+    for (let k = Math.ceil(lo / step); k * step <= hi + step * 1e-9; ++k) out.push(k * step);
+    return { step, values: out };
+  }
+  function range(values) {
+    let [lo, hi] = extent(values);
+    if (lo === Infinity) { lo = 0; hi = 1; }
+    if (hi - lo < 1e-12 * Math.max(1, Math.abs(hi))) { lo -= 0.5 * Math.max(1, Math.abs(lo)); hi += 0.5 * Math.max(1, Math.abs(hi)); }
+    const pad = 0.04 * (hi - lo);
+    return [lo - pad, hi + pad];
+  }
+
+  // --- State ---
+  let current = runs[0], index = 0, timer = null;
+  const W = 640, PH = 400, M = { l: 70, r: 16, t: 12, b: 44 };
+
+  // --- Path plot ---
+  let screen = [];  // per run the screen points of the current drawing, for hovering
+  function drawPath() {
+    const svg = $('path'), xq = byKey[$('xq').value], yq = byKey[$('yq').value];
+    svg.replaceChildren();
+    svg.setAttribute('width', W); svg.setAttribute('height', PH); svg.setAttribute('viewBox', `0 0 ${W} ${PH}`);
+    const shown = runs.filter((r) => r.shown), xs = [], ys = [];
+    for (const r of shown) for (let i = 0; i < r.n; ++i) { xs.push(xq.get(r, i)); ys.push(yq.get(r, i)); }
+    const [x0, x1] = range(xs), [y0, y1] = range(ys);
+    const px = (x) => M.l + (x - x0) / (x1 - x0) * (W - M.l - M.r), py = (y) => PH - M.b - (y - y0) / (y1 - y0) * (PH - M.t - M.b);
+    for (const [t, vertical] of [[ticks(x0, x1), true], [ticks(y0, y1), false]]) for (const v of t.values) {
+      const label = fmt(Math.abs(v) < t.step * 1e-9 ? 0 : v, 4);
+      if (vertical) { el(svg, 'line', { class: 'grid', x1: px(v), x2: px(v), y1: M.t, y2: PH - M.b }); el(svg, 'text', { x: px(v), y: PH - M.b + 16, 'text-anchor': 'middle' }, label); }
+      else { el(svg, 'line', { class: 'grid', x1: M.l, x2: W - M.r, y1: py(v), y2: py(v) }); el(svg, 'text', { x: M.l - 6, y: py(v) + 4, 'text-anchor': 'end' }, label); }
+    }
+    el(svg, 'rect', { class: 'axis', x: M.l, y: M.t, width: W - M.l - M.r, height: PH - M.t - M.b });
+    el(svg, 'text', { x: (M.l + W - M.r) / 2, y: PH - 6, 'text-anchor': 'middle' }, xq.label);
+    el(svg, 'text', { x: 14, y: (M.t + PH - M.b) / 2, 'text-anchor': 'middle', transform: `rotate(-90 14 ${(M.t + PH - M.b) / 2})` }, yq.label);
+    screen = runs.map(() => null);
+    for (const r of shown) {
+      const g = el(svg, 'g', { class: 'series', 'data-run': r.index, stroke: r.colour });
+      const pts = [];
+      let d = '', cross = '', pen = 'M';
+      for (let i = 0; i < r.n; ++i) {
+        const x = xq.get(r, i), y = yq.get(r, i);
+        if (x === null || y === null || !isFinite(x) || !isFinite(y)) { pts.push(null); pen = 'M'; continue; }
+        const X = px(x), Y = py(y);
+        pts.push([X, Y]);
+        if (r.c.status[i] !== 0) { cross += `M${X - 4} ${Y - 4}l8 8m0 -8l-8 8`; continue; }
+        d += `${pen}${X.toFixed(1)} ${Y.toFixed(1)}`; pen = 'L';
+        if (r.n <= 60) d += 'm-3 0a3 3 0 1 0 6 0a3 3 0 1 0 -6 0m3 0';
+      }
+      el(g, 'path', { class: 'line', d: d || 'M0 0' });
+      if (cross) el(g, 'path', { class: 'failed', d: cross });
+      screen[r.index] = pts;
+    }
+    el(svg, 'circle', { id: 'marker', class: 'current', r: 6, cx: -99, cy: -99 });
+    placeMarker();
+  }
+  function placeMarker() {
+    const p = screen[current.index] && screen[current.index][index], m = $('marker');
+    m.setAttribute('cx', p ? p[0] : -99); m.setAttribute('cy', p ? p[1] : -99);
+  }
+  function drawLegend() {
+    const box = $('legend');
+    box.replaceChildren();
+    for (const r of runs) {
+      const b = document.createElement('button');
+      b.type = 'button'; b.dataset.run = r.index; b.setAttribute('aria-pressed', String(r.shown));
+      b.innerHTML = `<span class="swatch" style="background:${r.colour}"></span>`;
+      b.append(r.name);
+      b.addEventListener('click', () => { r.shown = !r.shown; b.setAttribute('aria-pressed', String(r.shown)); drawPath(); });
+      box.appendChild(b);
+    }
+  }
+  // Hovering shows the nearest point within a few pixels; a click makes it the current one.
+  function nearest(ev) {
+    const box = $('path').getBoundingClientRect(), X = ev.clientX - box.left, Y = ev.clientY - box.top;
+    let hit = null, dist = 100;
+    for (const r of runs) if (r.shown && screen[r.index]) screen[r.index].forEach((p, i) => {
+      if (!p) return;
+      const d = (p[0] - X) ** 2 + (p[1] - Y) ** 2;
+      if (d < dist) { dist = d; hit = { r, i }; }
+    });
+    return hit;
+  }
+  $('path').addEventListener('mousemove', (ev) => {
+    const hit = nearest(ev), tip = $('tip');
+    if (!hit) { tip.hidden = true; return; }
+    const { r, i } = hit, xq = byKey[$('xq').value], yq = byKey[$('yq').value];
+    tip.textContent = `${r.name}: increment ${byKey.inc.get(r, i)}, ${STATUS[r.c.status[i]]}\n${xq.label} = ${fmt(xq.get(r, i), 8)}\n${yq.label} = ${fmt(yq.get(r, i), 8)}\nload factor = ${fmt(r.c.lambda[i], 8)}\naxial force = ${fmt(r.c.force[i], 8)}`;
+    tip.style.left = ev.clientX + 14 + 'px'; tip.style.top = ev.clientY + 14 + 'px'; tip.hidden = false;
+  });
+  $('path').addEventListener('mouseleave', () => { $('tip').hidden = true; });
+  $('path').addEventListener('click', (ev) => { const hit = nearest(ev); if (hit) { selectRun(hit.r.index); go(hit.i); } });
+
+  // --- The bar, to scale: one scale for x and z, fixed over the run so the frame stays still ---
+  const BW = 640, BM = 100;  // room beside the nodes for supports, springs and load labels
+  let frame = null;
+  function barFrame(r) {
+    const dt = (v, i) => (r.c['dt' + v] ? r.c['dt' + v][i] : 0), xs = [...r.x], zs = [...r.z];
+    for (let i = 0; i < r.n; ++i) {
+      xs.push(r.x[0] + dt(1, i), r.x[1] + dt(2, i)); zs.push(r.z[0] + dt(3, i), r.z[1] + dt(4, i));
+    }
+    const [xa, xb] = extent(xs), [za, zb] = extent(zs);
+    const span = Math.max(xb - xa, zb - za, 1e-9);
+    const s = Math.min((BW - 2 * BM) / Math.max(xb - xa, span * 1e-3), 360 / Math.max(zb - za, span * 1e-3));
+    const H = Math.max(200, (zb - za) * s + 2 * BM);
+    return { s, H, ox: BW / 2 - s * (xa + xb) / 2, oy: H / 2 + s * (za + zb) / 2 };
+  }
+  function drawBar() {
+    const r = current, svg = $('bar'), f = frame, i = index;
+    svg.replaceChildren();
+    svg.setAttribute('width', BW); svg.setAttribute('height', f.H); svg.setAttribute('viewBox', `0 0 ${BW} ${f.H}`);
+    Object.assign(svg.dataset, { scale: f.s, ox: f.ox, oy: f.oy });
+    const X = (x) => f.ox + f.s * x, Z = (z) => f.oy - f.s * z, dt = (v) => (r.c['dt' + v] ? r.c['dt' + v][i] : 0);
+    const u = [[X(r.x[0]), Z(r.z[0])], [X(r.x[1]), Z(r.z[1])]];
+    const p = [[X(r.x[0] + dt(1)), Z(r.z[0] + dt(3))], [X(r.x[1] + dt(2)), Z(r.z[1] + dt(4))]];
+    el(svg, 'line', { class: 'undeformed', x1: u[0][0], y1: u[0][1], x2: u[1][0], y2: u[1][1] });
+    // Supports at the undeformed nodes: a pin when both directions are held, a roller otherwise.
+    for (const n of [0, 1]) {
+      const hx = r.ibc[n] !== 0, hz = r.ibc[2 + n] !== 0, [a, b] = u[n];
+      if (hx && hz) el(svg, 'path', { class: 'support', d: `M${a} ${b}l-10 17h20z M${a - 14} ${b + 21}h28` });
+      else if (hz) el(svg, 'path', { class: 'support', d: `M${a} ${b}l-9 14h18z M${a - 12} ${b + 19}h24` });
+      else if (hx) { const side = n === 0 ? -1 : 1; el(svg, 'path', { class: 'support', d: `M${a} ${b}l${side * 14} -9v18z M${a + side * 18} ${b - 12}v24` }); }
+    }
+    // Springs to ground, drawn from a fixed ground point to the moving node.
+    for (const [v, k] of r.springs) {
+      const n = (v - 1) % 2, alongX = v <= 2, [a, b] = p[n];
+      const g = alongX ? [u[n][0] + (n === 0 ? -50 : 50), u[n][1]] : [u[n][0], u[n][1] + 50];
+      const dx = a - g[0], dz = b - g[1], len = Math.hypot(dx, dz) || 1, nx = -dz / len * 6, nz = dx / len * 6;
+      let d = `M${g[0]} ${g[1]}`;
+      for (let j = 1; j < 8; ++j) d += `L${g[0] + dx * j / 8 + (j % 2 ? nx : -nx)} ${g[1] + dz * j / 8 + (j % 2 ? nz : -nz)}`;
+      el(svg, 'path', { class: 'spring', d: d + `L${a} ${b}` });
+      el(svg, 'path', { class: 'support', d: alongX ? `M${g[0]} ${g[1] - 10}v20` : `M${g[0] - 10} ${g[1]}h20` });
+      el(svg, 'text', { x: g[0], y: g[1] + 26, 'text-anchor': 'middle' }, 'k = ' + fmt(k, 4));
+    }
+    // The load's direction at each free variable that carries a load (its sign follows the load factor).
+    const lam = r.c.lambda[i];
+    for (let v = 1; v <= 4; ++v) {
+      const q = r.qfi[v - 1] || 0;
+      if (q === 0 || r.ibc[v - 1] === 1) continue;  // a variable held at zero carries no load
+      const n = (v - 1) % 2, dir = Math.sign(q) * (lam < 0 ? -1 : 1), [a, b] = p[n];
+      const prescribed = r.ibc[v - 1] === -1, len = 44;
+      const [ex, ez] = v <= 2 ? [a + dir * len, b] : [a, b - dir * len];
+      const [tx, tz] = v <= 2 ? [a + dir * len, b] : [a, b - dir * len];
+      const [hx, hz] = v <= 2 ? [-dir * 8, 4] : [4, dir * 8];
+      el(svg, 'path', { class: 'load', d: `M${a} ${b}L${ex} ${ez}M${tx} ${tz}l${hx} ${hz}M${tx} ${tz}l${v <= 2 ? hx : -hx} ${v <= 2 ? -hz : hz}`, fill: 'none' });
+      el(svg, 'text', { x: ex, y: ez + (v <= 2 ? -8 : dir > 0 ? -6 : 16), 'text-anchor': 'middle' }, (prescribed ? 'prescribed ' : 'load ') + fmt(lam * q, 4));
+    }
+    const force = r.c.force[i], kind = force > 0 ? 'tension' : force < 0 ? 'compression' : 'no force';
+    el(svg, 'line', { class: 'bar ' + (force < 0 ? 'compression' : 'tension'), x1: p[0][0], y1: p[0][1], x2: p[1][0], y2: p[1][1] });
+    p.forEach(([a, b], n) => el(svg, 'circle', { class: 'node', id: 'node' + (n + 1), cx: a, cy: b, r: 4 }));
+    el(svg, 'text', { x: (p[0][0] + p[1][0]) / 2, y: (p[0][1] + p[1][1]) / 2 - 10, 'text-anchor': 'middle' }, `N = ${fmt(force, 5)} (${kind})`);
+    $('force').textContent = `Axial force ${fmt(force, 8)}: ${kind}. Dashed: the undeformed bar.`;
+  }
+
+  // --- Convergence of the current increment: factor per pass on a log axis, BETOK drawn ---
+  function drawConv() {
+    const r = current, svg = $('conv'), CH = 260, cm = { l: 64, r: 16, t: 12, b: 40 };
+    svg.replaceChildren();
+    if (!r.pass) {
+      svg.style.display = 'none'; $('noconv').hidden = false;
+      $('noconv').textContent = `${r.name} has no pass data (${r.program} makes no iterations or the source held none).`;
+      return;
+    }
+    svg.style.display = ''; $('noconv').hidden = true;
+    svg.setAttribute('width', W); svg.setAttribute('height', CH); svg.setAttribute('viewBox', `0 0 ${W} ${CH}`);
+    const n = r.pass.count[index], at = r.pass.start[index], first = r.pass.first[index] ?? 0;
+    const f = r.pass.conv.slice(at, at + n), pos = f.filter((v) => v > 0 && isFinite(v));
+    if (r.betok > 0) pos.push(r.betok);
+    let e0 = Math.floor(Math.log10(Math.min(...pos, 1))) - 1, e1 = Math.ceil(Math.log10(Math.max(...pos, 1)));
+    if (e1 - e0 > 24) e0 = e1 - 24;
+    const last = Math.max(n - 1, 1), X = (k) => cm.l + (k + 0.25) / (last + 0.5) * (W - cm.l - cm.r);
+    const Y = (v) => CH - cm.b - (Math.log10(v) - e0) / (e1 - e0) * (CH - cm.t - cm.b);
+    const estep = Math.ceil((e1 - e0) / 8);
+    for (let e = e0; e <= e1; e += estep) {
+      el(svg, 'line', { class: 'grid', x1: cm.l, x2: W - cm.r, y1: Y(10 ** e), y2: Y(10 ** e) });
+      el(svg, 'text', { x: cm.l - 6, y: Y(10 ** e) + 4, 'text-anchor': 'end' }, '1e' + e);
+    }
+    for (let k = 0; k <= last; k += Math.ceil((last + 1) / 12)) el(svg, 'text', { x: X(k), y: CH - cm.b + 16, 'text-anchor': 'middle' }, String(first + k));
+    el(svg, 'rect', { class: 'axis', x: cm.l, y: cm.t, width: W - cm.l - cm.r, height: CH - cm.t - cm.b });
+    el(svg, 'text', { x: (cm.l + W - cm.r) / 2, y: CH - 6, 'text-anchor': 'middle' }, 'pass');
+    el(svg, 'text', { x: 14, y: CH / 2, 'text-anchor': 'middle', transform: `rotate(-90 14 ${CH / 2})` }, 'convergence factor');
+    if (r.betok > 0) {
+      el(svg, 'line', { class: 'tol', x1: cm.l, x2: W - cm.r, y1: Y(r.betok), y2: Y(r.betok) });
+      el(svg, 'text', { x: W - cm.r - 4, y: Y(r.betok) - 4, 'text-anchor': 'end' }, 'BETOK = ' + fmt(r.betok));
+    }
+    // A factor of zero (an exact solution) has no logarithm: it sits on the floor, hollow.
+    const floor = 10 ** e0, pts = f.map((v, k) => [X(k), Y(v > 0 && isFinite(v) ? Math.max(v, floor) : floor), !(v > 0)]);
+    if (n) el(svg, 'path', { class: 'cline', d: pts.map((q, k) => (k ? 'L' : 'M') + q[0] + ' ' + q[1]).join('') });
+    pts.forEach(([a, b, z], k) => el(svg, 'circle', { class: 'cpt' + (z ? ' floor' : ''), cx: a, cy: b, r: 3.5 }).appendChild(document.createElementNS(NS, 'title')).textContent = `pass ${first + k}: ${fmt(f[k], 8)}`);
+  }
+
+  // --- The increment's values ---
+  function drawTable() {
+    const r = current, i = index, c = r.c, rows = [['run', r.name], ['increment', byKey.inc.get(r, i)], ['status', STATUS[c.status[i]]],
+      ['load factor', fmt(c.lambda[i], 8)]];
+    const opt = (label, col, d = 8) => { if (c[col] && c[col][i] !== null) rows.push([label, fmt(c[col][i], d)]); };
+    opt('load step', 'step'); opt('arc length', 'arc'); opt('passes', 'passes'); opt('last factor', 'conv', 5);
+    opt('stiffness factor', 'stiff'); opt('negative pivots', 'negpiv');
+    if (c.switched) rows.push(['switched to arc length', c.switched[i] ? 'yes' : 'no']);
+    opt('sign of load step', 'sign'); opt('axial force', 'force');
+    for (let v = 1; v <= r.nv; ++v) opt(`DT(${v})`, 'dt' + v);
+    const t = $('values');
+    t.replaceChildren();
+    for (const [k, v] of rows) { const tr = t.insertRow(); tr.appendChild(document.createElement('th')).textContent = k; tr.insertCell().textContent = v; }
+  }
+
+  // --- Moving through the increments ---
+  function go(i) {
+    index = Math.max(0, Math.min(current.n - 1, i));
+    $('slider').value = index;
+    $('incno').textContent = `increment ${byKey.inc.get(current, index)} (${index + 1} of ${current.n})`;
+    placeMarker(); drawBar(); drawConv(); drawTable();
+  }
+  function selectRun(k) {
+    current = runs[k]; $('run').value = k; frame = barFrame(current);
+    $('slider').max = Math.max(0, current.n - 1);
+    go(Math.min(index, current.n - 1));
+  }
+  function play() {
+    if (timer) { clearInterval(timer); timer = null; $('play').textContent = 'Play'; return; }
+    if (index >= current.n - 1) go(0);
+    // A steady rate that shows any run in about eight seconds.
+    const every = Math.min(400, Math.max(40, 8000 / current.n)), step = Math.max(1, Math.round(current.n * every / 8000));
+    timer = setInterval(() => { if (index >= current.n - 1) play(); else go(index + step); }, every);
+    $('play').textContent = 'Pause';
+  }
+  $('slider').addEventListener('input', () => go(Number($('slider').value)));
+  $('play').addEventListener('click', play);
+  $('run').addEventListener('change', () => selectRun(Number($('run').value)));
+  document.addEventListener('keydown', (ev) => {
+    if (ev.target.tagName === 'SELECT' || ev.altKey || ev.ctrlKey || ev.metaKey) return;
+    const big = Math.max(1, Math.round(current.n / 10));
+    const to = { ArrowRight: index + 1, ArrowUp: index + 1, ArrowLeft: index - 1, ArrowDown: index - 1,
+      PageUp: index + big, PageDown: index - big, Home: 0, End: current.n - 1 }[ev.key];
+    if (to === undefined) return;
+    ev.preventDefault(); go(to);
+  });
+
+  // --- Start ---
+  const info = $('runs-info');
+  for (const r of runs) {
+    const li = info.appendChild(document.createElement('li'));
+    li.textContent = `${r.name}: ${r.program}, input ${r.input}${r.date ? ', run ' + r.date : ''}, ${r.n} increments`;
+    if (r.stop) {
+      const span = li.appendChild(document.createElement('span'));
+      span.className = 'stop';
+      span.textContent = `; stopped early: ${r.stop}`;
+    }
+    $('run').add(new Option(r.name, r.index));
+  }
+  drawLegend(); drawPath();
+  if (runs.length) selectRun(0);
+  document.body.dataset.ready = '1';
+})();

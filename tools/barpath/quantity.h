@@ -1,0 +1,31 @@
+// The quantities an axis can show, named as on the command line: dtN, -dtN, lambda, loadN,
+// reacN, force, inc, pass.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/barpath/extract.h"
+
+namespace barpath {
+
+struct Quantity {
+  enum Kind { dt, neg_dt, lambda, load, reac, force, inc, pass } kind = lambda;
+  int var = 0;  // 1..5 for dt, neg_dt, load and reac
+};
+
+// Reads a quantity name; empty when it is none.
+std::optional<Quantity> parse_quantity(const std::string& text);
+std::string quantity_name(const Quantity& q);
+// The axis label: the name and what it is ("DT(4), z-displacement of node 2").
+std::string quantity_label(const Quantity& q);
+
+// The value of `q` at an increment of `p`; empty when the run does not give it.
+std::optional<double> value(const Quantity& q, const Path& p, const Row& r);
+
+// The horizontal quantity when none is given: the displacement that moves most over all
+// runs, never a restrained one (the lowest number on a tie; DT(1) when nothing moves).
+Quantity default_x(const std::vector<Path>& paths);
+
+}  // namespace barpath
