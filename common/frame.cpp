@@ -101,18 +101,75 @@ std::optional<fs::path> full_path(const std::string& name) {
   return c;
 }
 
-// The fixed file of the program that `name` would open, if any: the same file, or for a file
-// that does not exist yet the same path. Paths that cannot be made compare as written, so a
-// working directory that has gone still keeps "RESIN" from being the input.
-const std::string* fixed_file(const ProgramInfo& info, const std::string& name) {
-  for (const std::string& f : info.fixed_files) {
-    if (same_file(name, f)) return &f;
-    const auto a = full_path(name);
-    const auto b = full_path(f);
-    if (a && b ? *a == *b : fs::path(name).lexically_normal() == fs::path(f).lexically_normal())
-      return &f;
+// Whether the names `a` and `b` open one file: the same file, or for a file that does not
+// exist yet the same path. Paths that cannot be made compare as written, so a working
+// directory that has gone still keeps "RESIN" from being the input.
+bool one_file(const std::string& a, const std::string& b) {
+  if (same_file(a, b)) return true;
+  const auto pa = full_path(a);
+  const auto pb = full_path(b);
+  return pa && pb ? *pa == *pb : fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+}
+
+// The command line taken apart: the names of the input and the report in order, and the
+// program's own files, each the fixed name or the one its option gave.
+struct CommandLine {
+  std::vector<std::string> names;
+  std::vector<std::string> files;
+  std::vector<bool> given;
+};
+
+// A file option ("--resin FILE") may stand anywhere before a "--"; every other argument is a
+// file name as before. Throws InputError naming the option that has no name after it, is given
+// twice or names nothing but blanks.
+CommandLine split_command_line(const ProgramInfo& info, const std::vector<std::string>& args) {
+  CommandLine cl{{}, info.fixed_files, std::vector<bool>(info.fixed_files.size(), false)};
+  bool options = true;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::size_t k = 0;
+    while (k < info.file_options.size() && args[i] != info.file_options[k]) ++k;
+    if (options && args[i] == "--") {
+      options = false;
+    } else if (options && k < info.file_options.size() && k < cl.files.size()) {
+      const std::string& option = info.file_options[k];
+      if (i + 1 == args.size()) throw InputError(option, "no file name follows it");
+      if (cl.given[k]) throw InputError(option, "given twice");
+      const std::string name = trim_blanks(args[++i]);
+      if (name.empty()) throw InputError(option, "the file name is blank");
+      cl.files[k] = name;
+      cl.given[k] = true;
+    } else {
+      cl.names.push_back(args[i]);
+    }
   }
-  return nullptr;
+  return cl;
+}
+
+// What a message calls the program's own file k.
+std::string own_file_text(const ProgramInfo& info, const CommandLine& cl, std::size_t k) {
+  return cl.given[k] ? "the file given by " + info.file_options[k]
+                     : "a file the program keeps in the working directory";
+}
+
+// The program's own file that `name` would open, if any.
+std::optional<std::size_t> own_file(const CommandLine& cl, const std::string& name) {
+  for (std::size_t k = 0; k < cl.files.size(); ++k)
+    if (one_file(name, cl.files[k])) return k;
+  return std::nullopt;
+}
+
+// Two of the program's own files that are one: the run would read and write one file as two.
+std::optional<InputError> own_files_apart(const ProgramInfo& info, const CommandLine& cl) {
+  for (std::size_t j = 1; j < cl.files.size(); ++j)
+    for (std::size_t i = 0; i < j; ++i)
+      if (one_file(cl.files[i], cl.files[j])) {
+        auto called = [&](std::size_t k) {
+          return k < info.file_options.size() ? info.file_options[k] : cl.files[k];
+        };
+        return InputError(cl.files[j], "the file of " + called(j) + " is also the file of " +
+                                           called(i) + "; they must be two files");
+      }
+  return std::nullopt;
 }
 
 // The run after --help and --version: the file names, the checks on them, the files opened,
@@ -125,20 +182,28 @@ int open_and_run(const ProgramInfo& info, const std::vector<std::string>& args, 
     return static_cast<int>(kExitInput);
   };
 
-  // 1. Unit 5, the input file, then unit 6, the report.
+  // 1. The options, then unit 5, the input file, then unit 6, the report.
+  CommandLine cl;
+  try {
+    cl = split_command_line(info, args);
+  } catch (const InputError& e) {
+    return fail(e);
+  }
+  if (const auto e = own_files_apart(info, cl)) return fail(*e);
+  const std::vector<std::string>& names = cl.names;
   std::size_t next_arg = 0;
   std::optional<std::string> report_name;
   try {
-    input_name = file_name(5, args, next_arg, console);
+    input_name = file_name(5, names, next_arg, console);
   } catch (const InputError& e) {
     return fail(e);
   }
   if (!input_name)
     return fail({unit_name(5), "end of standard input while asking for the input file name"});
-  if (const std::string* f = fixed_file(info, *input_name))
-    return fail({*input_name, "the input file is " + *f +
-                                  ", a file the program keeps in the working directory; refusing "
-                                  "to use it as the input"});
+  if (const auto k = own_file(cl, *input_name))
+    return fail({*input_name, "the input file is " + cl.files[*k] + ", " +
+                                  own_file_text(info, cl, *k) +
+                                  "; refusing to use it as the input"});
   std::error_code ec;
   if (fs::is_directory(*input_name, ec))
     return fail({*input_name, "cannot open the input file: it is a directory"});
@@ -147,7 +212,7 @@ int open_and_run(const ProgramInfo& info, const std::vector<std::string>& args, 
     return fail({*input_name, std::string("cannot open the input file: ") + std::strerror(errno)});
 
   try {
-    report_name = file_name(6, args, next_arg, console);
+    report_name = file_name(6, names, next_arg, console);
   } catch (const InputError& e) {
     return fail(e);
   }
@@ -157,16 +222,16 @@ int open_and_run(const ProgramInfo& info, const std::vector<std::string>& args, 
   if (same_file(*input_name, *report_name))
     return fail({*report_name, "the report file is the input file " + *input_name +
                                    "; refusing to overwrite it"});
-  if (const std::string* f = fixed_file(info, *report_name))
-    return fail({*report_name, "the report file is " + *f +
-                                   ", a file the program keeps in the working directory; "
-                                   "refusing to overwrite it"});
+  if (const auto k = own_file(cl, *report_name))
+    return fail({*report_name, "the report file is " + cl.files[*k] + ", " +
+                                   own_file_text(info, cl, *k) + "; refusing to overwrite it"});
   std::ofstream report_file(*report_name, std::ios::binary | std::ios::trunc);
   if (!report_file)
     return fail(
         {*report_name, std::string("cannot create the report file: ") + std::strerror(errno)});
 
-  const int code = run_streams(info, input, *input_name, report_file, *report_name, console, body);
+  const int code =
+      run_streams(info, input, *input_name, report_file, *report_name, console, body, {}, cl.files);
   // A report that could not be written completely is an error, whatever the analysis did.
   report_file.close();
   if (report_file.fail() && code != kExitInput) return fail(report_write_error(*report_name));
@@ -199,7 +264,8 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
 
 int run_streams(const ProgramInfo& info, std::istream& input, const std::string& input_name,
                 std::ostream& report, const std::string& report_name, Console& console,
-                const std::function<void(Units&)>& body, RunLimits limits) {
+                const std::function<void(Units&)>& body, RunLimits limits,
+                std::vector<std::string> files) {
   const std::string prog = lower(info.name);
   auto fail = [&](const InputError& e) {
     console.err << prog << ": " << e.what() << "\n";
@@ -209,7 +275,7 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
   {
     Reader IR(input, input_name);
     Report IW(report);
-    Units units{IR, IW, limits};
+    Units units{IR, IW, limits, files.empty() ? info.fixed_files : std::move(files)};
     try {
       body(units);
       // The run has ended normally only once its whole report is out.

@@ -19,6 +19,9 @@ struct ProgramInfo {
   // Files the program opens by fixed name in the working directory (the restart files): the
   // input and the report may be neither, or the run would overwrite one with the other.
   std::vector<std::string> fixed_files = {};
+  // The options that name those files instead, one for each in the same order ("--resin" for
+  // RESIN). A name given so takes the fixed one's place, with the same protections.
+  std::vector<std::string> file_options = {};
 };
 
 // Console streams of a run; a test can run a program in-process with string streams.
@@ -34,12 +37,14 @@ struct RunLimits {
   int max_increments = 2147483647;
 };
 
-// What a program's body works with: the input reader on unit 5, the report on unit 6 and the
-// limits of the run.
+// What a program's body works with: the input reader on unit 5, the report on unit 6, the
+// limits of the run and the names of the program's own files for this run (the fixed names or
+// those the command line gave in their place, in the order of ProgramInfo::fixed_files).
 struct Units {
   Reader& IR;
   Report& IW;
   RunLimits limits;
+  std::vector<std::string> files;
 };
 
 // Runs one program: `args` are the command-line arguments after the program name. `body`
@@ -49,10 +54,12 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
                 const std::function<void(Units&)>& body);
 
 // Runs one program on streams already open: the part of run_program after the files are
-// opened. `input_name` and `report_name` name them in messages.
+// opened. `input_name` and `report_name` name them in messages. `files` are the program's own
+// files for the run; left empty, they are its fixed files.
 int run_streams(const ProgramInfo& info, std::istream& input, const std::string& input_name,
                 std::ostream& report, const std::string& report_name, Console& console,
-                const std::function<void(Units&)>& body, RunLimits limits = {});
+                const std::function<void(Units&)>& body, RunLimits limits = {},
+                std::vector<std::string> files = {});
 
 // main() of a program: the real console and argv.
 int program_main(const ProgramInfo& info, int argc, char** argv,

@@ -145,7 +145,8 @@ TEST_P(SweepTest, EachRunAsAloneAndTheFailedRunListed) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runners, SweepTest, ::testing::Values("xargs", "parallel"));
+INSTANTIATE_TEST_SUITE_P(Runners, SweepTest, ::testing::Values("xargs", "parallel"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST(Sweep, ValuesSpreadOverTheDefaultRange) {
   // 0 to 28.5 in equal steps: 20 values step 1.5, 3 values step 14.25.
