@@ -2,11 +2,13 @@
 // the report, and turning a stop or an error into console output and an exit code.
 #include "common/frame.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -83,6 +85,10 @@ InputError report_write_error(const std::string& report_name) {
   return {report_name, "error writing the report file"};
 }
 
+InputError trace_write_error(const std::string& trace_name) {
+  return {trace_name, "error writing the trace file"};
+}
+
 bool same_file(const std::string& a, const std::string& b) {
   std::error_code ec;
   if (!fs::exists(b, ec)) return false;
@@ -101,42 +107,51 @@ std::optional<fs::path> full_path(const std::string& name) {
   return c;
 }
 
-// Whether the names `a` and `b` open one file: the same file, or for a file that does not
-// exist yet the same path. Paths that cannot be made compare as written, so a working
-// directory that has gone still keeps "RESIN" from being the input.
-bool one_file(const std::string& a, const std::string& b) {
+// Whether `a` and `b` name one file: the same file (by any name or link), or for a file that
+// does not exist yet the same path.
+bool same_target(const std::string& a, const std::string& b) {
   if (same_file(a, b)) return true;
   const auto pa = full_path(a);
   const auto pb = full_path(b);
   return pa && pb ? *pa == *pb : fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
 }
 
-// The command line taken apart: the names of the input and the report in order, and the
+// The command line taken apart: the file names (input, report), the trace option, and the
 // program's own files, each the fixed name or the one its option gave.
 struct CommandLine {
   std::vector<std::string> names;
+  std::optional<std::string> trace;
   std::vector<std::string> files;
   std::vector<bool> given;
 };
 
-// A file option ("--resin FILE") may stand anywhere before a "--"; every other argument is a
-// file name as before. Throws InputError naming the option that has no name after it, is given
-// twice or names nothing but blanks.
+// The name that follows option `option` at args[i], which is moved past it. Throws InputError
+// when there is none, when the option was `given` already, or when it is blank.
+std::string option_file(const std::vector<std::string>& args, std::size_t& i,
+                        const std::string& option, bool given) {
+  if (i + 1 == args.size()) throw InputError(option, "no file name follows it");
+  if (given) throw InputError(option, "given twice");
+  std::string name = trim_blanks(args[++i]);
+  if (name.empty()) throw InputError(option, "the file name is blank");
+  return name;
+}
+
+// "--trace FILE" and the program's file options ("--resin FILE") may stand anywhere before a
+// "--"; everything else is a file name. Throws InputError for an option without its file name,
+// given twice or naming nothing but blanks.
 CommandLine split_command_line(const ProgramInfo& info, const std::vector<std::string>& args) {
-  CommandLine cl{{}, info.fixed_files, std::vector<bool>(info.fixed_files.size(), false)};
+  CommandLine cl{{}, {}, info.fixed_files, std::vector<bool>(info.fixed_files.size(), false)};
+  const std::size_t own = std::min(info.file_options.size(), info.fixed_files.size());
   bool options = true;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::size_t k = 0;
-    while (k < info.file_options.size() && args[i] != info.file_options[k]) ++k;
+    while (k < own && args[i] != info.file_options[k]) ++k;
     if (options && args[i] == "--") {
       options = false;
-    } else if (options && k < info.file_options.size() && k < cl.files.size()) {
-      const std::string& option = info.file_options[k];
-      if (i + 1 == args.size()) throw InputError(option, "no file name follows it");
-      if (cl.given[k]) throw InputError(option, "given twice");
-      const std::string name = trim_blanks(args[++i]);
-      if (name.empty()) throw InputError(option, "the file name is blank");
-      cl.files[k] = name;
+    } else if (options && args[i] == "--trace") {
+      cl.trace = option_file(args, i, "--trace", cl.trace.has_value());
+    } else if (options && k < own) {
+      cl.files[k] = option_file(args, i, info.file_options[k], cl.given[k]);
       cl.given[k] = true;
     } else {
       cl.names.push_back(args[i]);
@@ -145,30 +160,58 @@ CommandLine split_command_line(const ProgramInfo& info, const std::vector<std::s
   return cl;
 }
 
+// The program's own file that `name` would open, if any: the same file, or for a file that
+// does not exist yet the same path. Paths that cannot be made compare as written, so a working
+// directory that has gone still keeps "RESIN" from being the input.
+std::optional<std::size_t> own_file(const CommandLine& cl, const std::string& name) {
+  for (std::size_t k = 0; k < cl.files.size(); ++k) {
+    const std::string& f = cl.files[k];
+    if (same_file(name, f)) return k;
+    // Only a path whose last part is the own file's last part can lead to its path.
+    if (fs::path(name).filename() != fs::path(f).filename()) continue;
+    if (same_target(name, f)) return k;
+  }
+  return std::nullopt;
+}
+
 // What a message calls the program's own file k.
 std::string own_file_text(const ProgramInfo& info, const CommandLine& cl, std::size_t k) {
   return cl.given[k] ? "the file given by " + info.file_options[k]
                      : "a file the program keeps in the working directory";
 }
 
-// The program's own file that `name` would open, if any.
-std::optional<std::size_t> own_file(const CommandLine& cl, const std::string& name) {
-  for (std::size_t k = 0; k < cl.files.size(); ++k)
-    if (one_file(name, cl.files[k])) return k;
+// Two of the program's own files that are one: the run would read and write one file as two.
+std::optional<InputError> own_files_apart(const ProgramInfo& info, const CommandLine& cl) {
+  auto called = [&](std::size_t k) {
+    return k < info.file_options.size() ? info.file_options[k] : cl.files[k];
+  };
+  for (std::size_t j = 1; j < cl.files.size(); ++j)
+    for (std::size_t i = 0; i < j; ++i)
+      if (same_target(cl.files[i], cl.files[j]))
+        return InputError(cl.files[j], "the file of " + called(j) + " is also the file of " +
+                                           called(i) + "; they must be two files");
   return std::nullopt;
 }
 
-// Two of the program's own files that are one: the run would read and write one file as two.
-std::optional<InputError> own_files_apart(const ProgramInfo& info, const CommandLine& cl) {
-  for (std::size_t j = 1; j < cl.files.size(); ++j)
-    for (std::size_t i = 0; i < j; ++i)
-      if (one_file(cl.files[i], cl.files[j])) {
-        auto called = [&](std::size_t k) {
-          return k < info.file_options.size() ? info.file_options[k] : cl.files[k];
-        };
-        return InputError(cl.files[j], "the file of " + called(j) + " is also the file of " +
-                                           called(i) + "; they must be two files");
-      }
+// A file the run already uses, which an output file created after it must not replace.
+struct InUse {
+  const char* what;  // "input file"
+  const std::string& name;
+};
+
+// Why the output file `name` (`what` = "report file" or "trace file") may not be created:
+// creating it replaces its content, so it may be none of the files the run already uses and
+// none the program keeps. Empty when it may.
+std::optional<InputError> refusal(const ProgramInfo& info, const CommandLine& cl,
+                                  const std::string& what, const std::string& name,
+                                  std::initializer_list<InUse> in_use) {
+  for (const InUse& u : in_use)
+    if (same_target(u.name, name))
+      return InputError(
+          name, "the " + what + " is the " + u.what + " " + u.name + "; refusing to overwrite it");
+  if (const auto k = own_file(cl, name))
+    return InputError(name, "the " + what + " is " + cl.files[*k] + ", " +
+                                own_file_text(info, cl, *k) + "; refusing to overwrite it");
   return std::nullopt;
 }
 
@@ -182,7 +225,7 @@ int open_and_run(const ProgramInfo& info, const std::vector<std::string>& args, 
     return static_cast<int>(kExitInput);
   };
 
-  // 1. The options, then unit 5, the input file, then unit 6, the report.
+  // 1. The options, then unit 5, the input file, then unit 6, the report, then the trace.
   CommandLine cl;
   try {
     cl = split_command_line(info, args);
@@ -218,23 +261,42 @@ int open_and_run(const ProgramInfo& info, const std::vector<std::string>& args, 
   }
   if (!report_name)
     return fail({unit_name(6), "end of standard input while asking for the report file name"});
-  // Opening the report replaces its content: never let that be the input.
-  if (same_file(*input_name, *report_name))
-    return fail({*report_name, "the report file is the input file " + *input_name +
-                                   "; refusing to overwrite it"});
-  if (const auto k = own_file(cl, *report_name))
-    return fail({*report_name, "the report file is " + cl.files[*k] + ", " +
-                                   own_file_text(info, cl, *k) + "; refusing to overwrite it"});
+  // Opening the report replaces its content: never let that be the input. Both outputs are
+  // checked before either is created, so a refused trace leaves the report as it was.
+  if (const auto why =
+          refusal(info, cl, "report file", *report_name, {{"input file", *input_name}}))
+    return fail(*why);
+  if (cl.trace) {
+    if (const auto why = refusal(info, cl, "trace file", *cl.trace,
+                                 {{"input file", *input_name}, {"report file", *report_name}}))
+      return fail(*why);
+  }
   std::ofstream report_file(*report_name, std::ios::binary | std::ios::trunc);
   if (!report_file)
     return fail(
         {*report_name, std::string("cannot create the report file: ") + std::strerror(errno)});
+  // The trace buffers whole rows itself and hands them over in large pieces; unbuffered, the
+  // file never receives part of a row from a buffer of its own.
+  std::ofstream trace_file;
+  TraceFile trace;
+  if (cl.trace) {
+    trace_file.rdbuf()->pubsetbuf(nullptr, 0);
+    trace_file.open(*cl.trace, std::ios::binary | std::ios::trunc);
+    if (!trace_file)
+      return fail(
+          {*cl.trace, std::string("cannot create the trace file: ") + std::strerror(errno)});
+    trace = {&trace_file, *cl.trace};
+  }
 
-  const int code =
-      run_streams(info, input, *input_name, report_file, *report_name, console, body, {}, cl.files);
+  int code = run_streams(info, input, *input_name, report_file, *report_name, console, body, {},
+                         trace, cl.files);
   // A report that could not be written completely is an error, whatever the analysis did.
   report_file.close();
   if (report_file.fail() && code != kExitInput) return fail(report_write_error(*report_name));
+  if (cl.trace) {
+    trace_file.close();
+    if (trace_file.fail() && code != kExitInput) code = fail(trace_write_error(*cl.trace));
+  }
   return code;
 }
 
@@ -264,7 +326,7 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
 
 int run_streams(const ProgramInfo& info, std::istream& input, const std::string& input_name,
                 std::ostream& report, const std::string& report_name, Console& console,
-                const std::function<void(Units&)>& body, RunLimits limits,
+                const std::function<void(Units&)>& body, RunLimits limits, const TraceFile& trace,
                 std::vector<std::string> files) {
   const std::string prog = lower(info.name);
   auto fail = [&](const InputError& e) {
@@ -274,24 +336,37 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
   int code = kExitNormal;
   {
     Reader IR(input, input_name);
-    Report IW(report);
-    Units units{IR, IW, limits, files.empty() ? info.fixed_files : std::move(files)};
+    Report IW(report, kReportBlock);
+    Trace TR(trace.out, prog, input_name);
+    Units units{IR, IW, TR, limits, files.empty() ? info.fixed_files : std::move(files)};
+    std::optional<std::string> stopped;
     try {
       body(units);
-      // The run has ended normally only once its whole report is out.
+      // The run has ended normally only once its whole report and trace are out.
       IW.flush();
+      TR.flush();
       console.out << info.name << "\n";
     } catch (const Stop& stop) {
-      console.out << (stop.message.empty() ? "Stop - Program terminated." : stop.message) << "\n";
+      stopped = stop.message.empty() ? "Stop - Program terminated." : stop.message;
+      console.out << *stopped << "\n";
       code = stop.code;
     } catch (const InputError& e) {
       code = fail(e);
     } catch (const ReportWriteError&) {
       code = fail(report_write_error(report_name));
+    } catch (const TraceWriteError&) {
+      code = fail(trace_write_error(trace.name));
     } catch (const std::bad_alloc&) {
       // The reader and the restart files take fixed memory, so only a run with little memory
       // to start with gets here: a message naming the run's input, not a crash.
       code = fail({input_name, "out of memory"});
+    }
+    // Whatever the ending, the trace keeps the whole rows it has, a stop last.
+    try {
+      if (stopped) TR.stop(*stopped);
+      TR.flush();
+    } catch (const TraceWriteError&) {
+      if (code != kExitInput) code = fail(trace_write_error(trace.name));
     }
   }
   console.out.flush();

@@ -136,6 +136,12 @@ TEST(RestartNames, RefusesNamesThatWouldMakeOneFileServeTwice) {
       {{"in.dat", "--resin", "sub/../r.txt", "r.txt"},
        "bararc: r.txt: the report file is sub/../r.txt, the file given by --resin; refusing to "
        "overwrite it"},
+      {{"--trace", "t.csv", "--resout", "t.csv", "in.dat", "r.txt"},
+       "bararc: t.csv: the trace file is t.csv, the file given by --resout; refusing to "
+       "overwrite it"},
+      {{"--trace", "RESIN", "in.dat", "r.txt"},
+       "bararc: RESIN: the trace file is RESIN, a file the program keeps in the working "
+       "directory; refusing to overwrite it"},
       {{"in.dat", "r.txt", "--resin"}, "bararc: --resin: no file name follows it"},
       {{"--resout", "a", "--resout", "b", "in.dat", "r.txt"}, "bararc: --resout: given twice"},
       {{"--resin", "  ", "in.dat", "r.txt"}, "bararc: --resin: the file name is blank"},
