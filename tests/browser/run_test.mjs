@@ -153,6 +153,21 @@ test('a 20,000-increment run: page under 3 MB, slider without lag', async () => 
   await p.close();
 });
 
+test('a run that stopped before its first increment: named, nothing drawn, no error', async () => {
+  // The trace fixture's constant lines and header, then only the stop row.
+  const head = fs.readFileSync(path.join(source, 'tests/data/barpath/arc.trace.csv'), 'utf8').split('\n').filter((l) => l.startsWith('# ') || l.startsWith('kind,'));
+  fs.writeFileSync(at('stopped.csv'), head.join('\n') + '\nstop,1' + ','.repeat(31) + 'ITER 100\n');
+  run(barpath, ['stopped.csv', 'snap.txt', '--html', 'stopped.html']);
+  const p = await newPage(browser, errors);
+  await open(p, pathToFileURL(at('stopped.html')).href);
+  assert.match(await p.locator('#runs-info li').first().textContent(), /, 0 increments; stopped early: ITER 100$/);
+  assert.equal(await p.locator('#incno').textContent(), 'no complete increment');
+  await p.keyboard.press('ArrowRight');
+  await p.selectOption('#run', '1');
+  assert.equal(await p.locator('#node2').count(), 1, 'the other run is drawn');
+  await p.close();
+});
+
 test('no console errors, page errors or network requests', () => {
   assert.deepEqual(errors, []);
 });

@@ -302,6 +302,14 @@
 
   // --- Moving through the increments ---
   function go(i) {
+    if (!current.n) {  // a run that stopped before its first increment was complete
+      index = 0; $('slider').value = 0; $('incno').textContent = 'no complete increment';
+      for (const id of ['bar', 'conv', 'values']) $(id).replaceChildren();
+      $('conv').style.display = 'none'; $('noconv').hidden = true;
+      $('force').textContent = `${current.name} has no complete increment to draw.`;
+      placeMarker();
+      return;
+    }
     index = Math.max(0, Math.min(current.n - 1, i));
     $('slider').value = index;
     $('incno').textContent = `increment ${byKey.inc.get(current, index)} (${index + 1} of ${current.n})`;
