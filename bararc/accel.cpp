@@ -3,8 +3,10 @@
 
 namespace nlbar::arc {
 
-void ACCEL(Vec& RHS, const Vec& RSTART, Vec& ROLD, const IVec& IBC, int NV, Vec& DOLD, double ETA,
-           double R1C, double R2C, int ITE, int IWRIT, Report& IW) {
+std::optional<AccelFactors> ACCEL(Vec& RHS, const Vec& RSTART, Vec& ROLD, const IVec& IBC, int NV,
+                                  Vec& DOLD, double ETA, double R1C, double R2C, int ITE, int IWRIT,
+                                  Report& IW) {
+  std::optional<AccelFactors> applied;
   // The first pass of an increment has no previous correction of its own: what DOLD and
   // ROLD hold then belongs to another increment and must not be used.
   if (ITE != 1) {
@@ -35,6 +37,7 @@ void ACCEL(Vec& RHS, const Vec& RSTART, Vec& ROLD, const IVec& IBC, int NV, Vec&
           RHS[i] = A * RHS[i] + B * ETA * DOLD[i];
         }
         if (IWRIT == 1) IW.write(R"(/ 1X "ACCN. WITH A = " G13.4 " B = " G13.4)", {A, B});
+        applied = AccelFactors{A, B};
       }
     }
   }
@@ -43,6 +46,7 @@ void ACCEL(Vec& RHS, const Vec& RSTART, Vec& ROLD, const IVec& IBC, int NV, Vec&
     DOLD[i] = RHS[i];
     ROLD[i] = RSTART[i];
   }
+  return applied;
 }
 
 }  // namespace nlbar::arc

@@ -3,6 +3,8 @@
 // secant update of the fixed tangent.
 #pragma once
 
+#include <optional>
+
 #include "common/report.h"
 #include "common/types.h"
 
@@ -11,7 +13,13 @@ namespace nlbar::arc {
 // RHS: the correction of pass ITE, accelerated in place at free variables when the two
 // scalars pass the cut-outs R1C and R2C. RSTART: this pass's residual with reversed sign.
 // Stores DOLD and ROLD (free variables only) for the next pass; pass 1 only stores.
-void ACCEL(Vec& RHS, const Vec& RSTART, Vec& ROLD, const IVec& IBC, int NV, Vec& DOLD, double ETA,
-           double R1C, double R2C, int ITE, int IWRIT, Report& IW);
+// Returns the two scalars A and B when they were applied (for the run trace).
+struct AccelFactors {
+  double A;
+  double B;
+};
+std::optional<AccelFactors> ACCEL(Vec& RHS, const Vec& RSTART, Vec& ROLD, const IVec& IBC, int NV,
+                                  Vec& DOLD, double ETA, double R1C, double R2C, int ITE, int IWRIT,
+                                  Report& IW);
 
 }  // namespace nlbar::arc

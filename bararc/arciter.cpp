@@ -9,13 +9,14 @@
 #include "common/equilibrium.h"
 #include "common/stop.h"
 #include "common/structure.h"
+#include "common/trace_pass.h"
 #include "large/large.h"
 
 namespace nlbar::arc {
 
 void ITER(Vec& DT, double& AN, double BETOK, const Vec& QFI, const IVec& IBC, int IWRIT, Report& IW,
           Mat5& K, Vec& PIV, int ITERTY, int NV, Vec& RHS, Vec& FI, Vec& REAC, const Vec& DT0,
-          Vec& DPT, double& FACTOT, double DL, int IARC, Shared& sh) {
+          Vec& DPT, double& FACTOT, double DL, int IARC, Shared& sh, Trace& TR) {
   const BARDAT& bd = sh.bardat;
   BARSTA& bs = sh.barsta;
   ITCTL& it = sh.itctl;
@@ -35,6 +36,23 @@ void ITER(Vec& DT, double& AN, double BETOK, const Vec& QFI, const IVec& IBC, in
   // A line search that accepted a point leaves the internal forces (and, under full
   // Newton-Raphson, the tangent) of that point, so the next pass need not evaluate again.
   bool evaluated_by_search = false;
+  // The row of a pass: what its line search, acceleration and arc-length root did, the load
+  // factor after it, and its test (see trace_pass).
+  std::optional<AccelFactors> accel;
+  double arc_root = 0.0;
+  auto trace = [&](int pass, const ConvergenceParts& test, bool corrected) {
+    PassRow row;
+    row.load_factor = FACTOT;
+    row.ls_trials = sh.lstrials.count;
+    row.ls_step = sh.lstrials.accepted;
+    row.ls_ratios = {sh.lstrials.ratios.data(), static_cast<std::size_t>(sh.lstrials.count)};
+    if (accel) {
+      row.acc_a = accel->A;
+      row.acc_b = accel->B;
+    }
+    if (IARC == 1 && corrected) row.arc_root = arc_root;
+    trace_pass<LargeBar>(TR, row, pass, test, DT, NV, AN, corrected, bd, bs, IW);
+  };
 
   const int ITEMX = it.ITEMX;
   // The counter is wider than ITE so that ITEMX = 2147483647 ends instead of overflowing.
@@ -51,6 +69,10 @@ void ITER(Vec& DT, double& AN, double BETOK, const Vec& QFI, const IVec& IBC, in
       ASSEMB(ESTIF, K, NV, bd.K15, bd.IVSPR, bd.SPRK, bd.NSPR, FI, DT, ICODE, IWRIT, IW);
     }
     evaluated_by_search = false;
+    if (TR.on()) {
+      sh.lstrials = {};
+      accel.reset();
+    }
 
     // Out-of-balance forces at the free variables against the loads of the pass, QFI x FACTOT;
     // a restrained variable's internal force is its reaction, a spring's its own force on the
@@ -64,8 +86,9 @@ void ITER(Vec& DT, double& AN, double BETOK, const Vec& QFI, const IVec& IBC, in
       ls.RSTART[i] = -RHS[i];
     }
     // |FACTOT| keeps the factor independent of the load's sign.
-    const double BETA =
-        convergence_factor(RHS, REAC, IBC, NV, std::fabs(FACTOT) * free_norm(QFI, IBC, NV));
+    const ConvergenceParts test =
+        convergence_parts(RHS, REAC, IBC, NV, std::fabs(FACTOT) * free_norm(QFI, IBC, NV));
+    const double BETA = test.BETA;
     it.BETA = BETA;
 
     IW.write(R"(/ 1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)", {ITE - 1, BETA});
@@ -73,7 +96,10 @@ void ITER(Vec& DT, double& AN, double BETOK, const Vec& QFI, const IVec& IBC, in
       IW.write(R"(/ 1X "OUT-OF-BAL. FORCE VECTOR = " / 1X 6G13.5)", {first(RHS, NV)});
     }
     // Written this way round so that a factor that is not a number is never converged.
-    if (BETA <= BETOK) return;
+    if (BETA <= BETOK) {
+      if (TR.on()) trace(ITE - 1, test, false);
+      return;
+    }
 
     if (ITERTY == 1) {
       BCON(K, IBC, NV, IARC == 1 ? DPT : RHS, IWRIT, IW);
@@ -84,20 +110,28 @@ void ITER(Vec& DT, double& AN, double BETOK, const Vec& QFI, const IVec& IBC, in
 
     if (IARC == 1) {
       int IQUAD = 0;
+      const double before = FACTOT;
       ARCLEN(DPT, RHS, DT, DT0, IBC, NV, DLSQ, FACTOT, IQUAD);
       if (IQUAD == 2) throw Stop{"ITER 30", kExitAnalysis};
+      // The change the constraint made to the total load factor.
+      arc_root = FACTOT - before;
     } else {
       if (ac.IACC == 1) {
-        ACCEL(RHS, ls.RSTART, ac.ROLD, IBC, NV, ac.DOLD, ETA, ac.R1C, ac.R2C, ITE, IWRIT, IW);
+        accel =
+            ACCEL(RHS, ls.RSTART, ac.ROLD, IBC, NV, ac.DOLD, ETA, ac.R1C, ac.R2C, ITE, IWRIT, IW);
       }
       advance(DT, RHS, Q, IBC, NV);
       if (ls.ILSMX != 0) {
         LSLOOP(DT, RHS, IBC, IWRIT, IW, ITERTY, NV, FI, QFI, K, ESTIF, FACTOT, AN, ETA, LSCODE, sh);
-        if (LSCODE == 2) break;
+        if (LSCODE == 2) {
+          if (TR.on()) trace(ITE - 1, test, true);
+          break;
+        }
         evaluated_by_search = LSCODE == 0;
       }
     }
 
+    if (TR.on()) trace(ITE - 1, test, true);
     if (IWRIT == 1) IW.write(R"(/ 1X "TOTAL DISPS ARE" / 1X 6G13.5)", {first(DT, NV)});
   }
 

@@ -74,7 +74,13 @@ void BARARC(Units& u) {
   restart.open();
 
   // 2. Structure and bar data; the bar starts at its initial length and area.
-  auto [bar, state, NV, QFI, IBC] = read_structure<LargeBar>(IR, IW);
+  // Named members, not a structured binding: the increment loop below captures them.
+  StructureData data = read_structure<LargeBar>(IR, IW);
+  BARDAT& bar = data.b;
+  BARSTA& state = data.s;
+  int& NV = data.NV;
+  Vec& QFI = data.QFI;
+  IVec& IBC = data.IBC;
   b = bar;
   s = state;
 
@@ -84,6 +90,43 @@ void BARARC(Units& u) {
   int NINC = 0, IARC = 0, ITERTY = 0, ITDES = 0, ISWCH = 0, IWRIT = 0, IRES = 0;
   INPUT2(FACI, NINC, IARC, BETOK, ITERTY, ITDES, FACMX, FACMN, DLDES, DLMX, DLMN, ISWCH, CSTIFS,
          IBC, NV, IR, IW, IWRIT, IRES, sh);
+  Trace& TR = u.TR;
+  // The structure and the solution controls as read, before a switch to arc-length control
+  // or the automatic sizing changes any of them.
+  TR.structure(b, s, NV, QFI, IBC, true);
+  TR.constant("FACI", FACI);
+  TR.constant("NINC", NINC);
+  TR.constant("IWRIT", IWRIT);
+  TR.constant("IAUTO", it.IAUTO);
+  TR.constant("IARC", IARC);
+  TR.constant("IACC", sh.accdat.IACC);
+  TR.constant("IRES", IRES);
+  TR.constant("BETOK", BETOK);
+  TR.constant("ITERTY", ITERTY);
+  TR.constant("ITEMX", it.ITEMX);
+  TR.constant("ILSMX", sh.lsdata.ILSMX);
+  if (sh.lsdata.ILSMX != 0) {
+    TR.constant("PERMLS", sh.lsdata.PERMLS);
+    TR.constant("AMPMX", sh.lsdata.AMPMX);
+    TR.constant("ETMXA", sh.lsdata.ETMXA);
+    TR.constant("ETMNA", sh.lsdata.ETMNA);
+  }
+  if (it.IAUTO == 1) {
+    TR.constant("ITDES", ITDES);
+    TR.constant("FACMX", FACMX);
+    TR.constant("FACMN", FACMN);
+    TR.constant("ISWCH", ISWCH);
+    if (ISWCH == 1) TR.constant("CSTIFS", CSTIFS);
+  }
+  if (IARC == 1) {
+    TR.constant("DLDES", DLDES);
+    TR.constant("DLMX", DLMX);
+    TR.constant("DLMN", DLMN);
+  }
+  if (sh.accdat.IACC == 1) {
+    TR.constant("R1C", sh.accdat.R1C);
+    TR.constant("R2C", sh.accdat.R2C);
+  }
 
   // 4. Fresh state, or the state an earlier run left in RESIN (the input accepts IRES = 0
   // or 1 only).
@@ -110,6 +153,7 @@ void BARARC(Units& u) {
   // 5. Increments.
   for_each_increment(NINC, u.limits, [&](int INC) {
     IW.write(R"(/ / 1X "INCREMENT NO. = " I5)", {INC});
+    if (TR.on()) TR.start_increment(INC);
     for (int i = 0; i < NV; ++i) {
       DT0[i] = DT[i];
       DPT[i] = QFI[i];
@@ -158,13 +202,35 @@ void BARARC(Units& u) {
       throw Stop{"BARITR 1002", kExitAnalysis};
     }
 
+    const int IARC0 = IARC;
     PREDCT(it.IAUTO, IARC, NNEG, FACI, FACTOT, DL, DLDES, DT, DT0, DPT, ISWCH, CSTIF, CSTIFS, NV,
            IW, DLMX, DLMN);
     ITER(DT, AN, BETOK, QFI, IBC, IWRIT, IW, K, PIV, ITERTY, NV, QMOD, FI, REAC, DT0, DPT, FACTOT,
-         DL, IARC, sh);
+         DL, IARC, sh, TR);
 
     if (IARC == 1) IW.write(R"(/ 1X "TOTAL LOAD FACTOR AFTER ARC-L ADJUST = " G13.4)", {FACTOT});
     write_results(IW, DT, REAC, AN, NV);
+    if (TR.on()) {
+      // The increment as the report shows it, before automatic increments set a failed one back.
+      IncrementRow r;
+      r.load_factor = FACTOT;
+      r.dt = first(DT, NV);
+      r.reac = first(REAC, NV);
+      r.axial_force = AN;
+      r.load_step = FACI;
+      r.arc_length = DL;
+      r.stiff_factor = CSTIF;
+      r.neg_pivots = NNEG;
+      // A factor that is not a number has not converged.
+      const bool converged = it.BETA <= BETOK;
+      r.status = !converged                            ? "failed"
+                 : it.IAUTO == 1 && it.ITE >= it.ITEMX ? "last_pass"
+                                                       : "converged";
+      r.switched = IARC != IARC0 ? 1 : 0;
+      // The predictor's sign rule acts under arc-length control with automatic increments.
+      r.sign = it.IAUTO != 0 && IARC == 1 && NNEG == 1 ? -1 : 1;
+      TR.increment(r);
+    }
 
     if (it.IAUTO == 1)
       AUTINC(IARC, it.ITE, it.ITEMX, FACI, FACMX, FACMN, DL, DLDES, DLMX, DLMN, BETOK, it.BETA, DT,
@@ -179,6 +245,7 @@ void BARARC(Units& u) {
         {FACI, FACMX, FACMN, DLDES, DLMX, DLMN});
     // The restart state replaces RESOUT only when the report of the run is known to be whole.
     IW.flush();
+    TR.flush();
     restart.write_resout({AN, s.ALN, s.ARN, CSTIF0, FACTOT, DT});
   }
 }

@@ -13,6 +13,10 @@ namespace nlbar::arc {
 
 namespace {
 
+// A trial beyond this step length has been thrown absurdly far and is not trusted as a
+// bracket end.
+constexpr double kMaxBracketStep = 100000.0;
+
 std::span<const double> upto(const LsArray& v, int last) {
   return {v.data(), static_cast<std::size_t>(last + 1)};
 }
@@ -33,21 +37,23 @@ void SEARCH(int ILS, const LsArray& RATIOS, LsArray& ETAS, double AMPMX, double 
     if (ETAS[k] > reach) reach = ETAS[k];
   }
 
-  // The nearest trial past the minimum of the energy along the line (negative ratio); trials
-  // thrown absurdly far are not trusted as a bracket end.
+  // The nearest trial past the minimum of the energy along the line (negative ratio). The
+  // start has ratio 1, so a trial found here is one of 1 to ILS.
   int kneg = -1;
   for (int k = 0; k <= ILS; ++k) {
-    if (RATIOS[k] < 0.0 && ETAS[k] <= 100000.0 && (kneg < 0 || ETAS[k] <= ETAS[kneg])) kneg = k;
+    if (RATIOS[k] < 0.0 && ETAS[k] <= kMaxBracketStep && (kneg < 0 || ETAS[k] <= ETAS[kneg])) {
+      kneg = k;
+    }
   }
 
   if (kneg >= 0) {
-    // The farthest trial short of it with a ratio that has not yet changed sign; trial 0
-    // (step 0, ratio 1) always qualifies, so the bracket exists.
-    int kpos = -1;
-    for (int k = 0; k <= ILS; ++k) {
-      if (RATIOS[k] >= 0.0 && ETAS[k] <= ETAS[kneg] && (kpos < 0 || ETAS[k] >= ETAS[kpos])) {
-        kpos = k;
-      }
+    // The farthest trial short of it with a ratio that has not yet changed sign, starting from
+    // the start itself (step 0, ratio 1). A negative step limit ETMXA can put kneg behind the
+    // start; the start then stays the other end, the interpolated step lies behind the start
+    // too, and a minimum step limit ETMNA above it takes over.
+    int kpos = 0;
+    for (int k = 1; k <= ILS; ++k) {
+      if (RATIOS[k] >= 0.0 && ETAS[k] <= ETAS[kneg] && ETAS[k] >= ETAS[kpos]) kpos = k;
     }
     double eta =
         (RATIOS[kneg] * ETAS[kpos] - RATIOS[kpos] * ETAS[kneg]) / (RATIOS[kneg] - RATIOS[kpos]);
@@ -99,8 +105,7 @@ void LSLOOP(Vec& DT, const Vec& RHS, const IVec& IBC, int IWRIT, Report& IW, int
   const LSDATA& ls = sh.lsdata;
   const BARDAT& bd = sh.bardat;
   BARSTA& bs = sh.barsta;
-  // Trial ILS writes step ILS + 1, which must stay within the ten slots.
-  if (ls.ILSMX > 8) throw Stop{"LSLOOP 1", kExitInput};
+  if (ls.ILSMX > kMaxLineSearches) throw Stop{"LSLOOP 1", kExitInput};
 
   // RSTART is minus the residual at the start, so s0 < 0 when the correction points downhill
   // on the energy along the line; the ratios below are measured against it.
@@ -138,12 +143,15 @@ void LSLOOP(Vec& DT, const Vec& RHS, const IVec& IBC, int IWRIT, Report& IW, int
       if (IBC[i] == 0) s = s + (FI[i] - QFI[i] * FACTOT) * RHS[i];
     }
     RATIOS[ILS] = s / s0;
+    sh.lstrials.count = ILS;
+    sh.lstrials.ratios[static_cast<std::size_t>(ILS - 1)] = RATIOS[ILS];
 
     if (std::fabs(RATIOS[ILS]) < ls.PERMLS) {
       if (ILS > 1) {
         IW.write(R"(/ 1X "L-S, EXTRA RES. CALCS = " I5 " S-L = " G13.4)", {ILS - 1, ETAS[ILS]});
       }
       ETA = ETAS[ILS];
+      sh.lstrials.accepted = ETA;
       // Full Newton-Raphson goes on from the accepted point: its next pass needs the tangent
       // there, and the internal forces of this trial already stand.
       if (ITERTY == 1) {

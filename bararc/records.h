@@ -2,6 +2,9 @@
 // state: iteration control, line search and acceleration. All members start at zero.
 #pragma once
 
+#include <array>
+#include <optional>
+
 #include "common/types.h"
 
 namespace nlbar::arc {
@@ -36,6 +39,14 @@ struct ACCDAT {
   double R2C = 0.0;
 };
 
+// What the last line search tried, kept for the run trace only (no routine reads it): the
+// trials evaluated (the full step first), their ratios, and the step length it accepted.
+struct LineSearchTrials {
+  int count = 0;
+  std::array<double, 10> ratios{};
+  std::optional<double> accepted;
+};
+
 // Everything the routines of the path-following program share, passed by reference.
 struct Shared {
   BARDAT bardat;
@@ -43,6 +54,7 @@ struct Shared {
   ITCTL itctl;
   LSDATA lsdata;
   ACCDAT accdat;
+  LineSearchTrials lstrials;
 };
 
 }  // namespace nlbar::arc

@@ -48,10 +48,22 @@ void BARINC(Units& u) {
   Report& IW = u.IW;
 
   // 1. Structure and bar data, with their echo.
-  auto [b, s, NV, QFI, IBC] = read_structure<ShallowBar>(IR, IW);
+  // Named members, not a structured binding: the increment loop below captures them.
+  StructureData data = read_structure<ShallowBar>(IR, IW);
+  BARDAT& b = data.b;
+  BARSTA& s = data.s;
+  int& NV = data.NV;
+  Vec& QFI = data.QFI;
+  IVec& IBC = data.IBC;
 
   // 2. Increment controls.
-  const auto [DLAM, NINC, IWRIT] = read_increment_controls(IR, IW);
+  const IncrementControls controls = read_increment_controls(IR, IW);
+  const double DLAM = controls.DLAM;
+  const int NINC = controls.NINC;
+  const int IWRIT = controls.IWRIT;
+  Trace& TR = u.TR;
+  TR.structure(b, s, NV, QFI, IBC, false);
+  trace_increment_controls(TR, controls);
 
   // 3. Increments: one tangent solution each, at the axial force of the last step.
   double AN = b.ANIT;
@@ -61,6 +73,7 @@ void BARINC(Units& u) {
   for_each_increment(NINC, u.limits, [&](int INC) {
     FLAM = DLAM + FLAM;
     IW.write(R"(/ / 1X "INC = " I5 " LD. FACTOR = " G13.5)", {INC, FLAM});
+    if (TR.on()) TR.start_increment(INC, FLAM);
     for (int i = 0; i < NV; ++i) DQ[i] = QFI[i] * DLAM;
     factor_tangent<ShallowBar>(AN, DT, IBC, NV, b, s, DQ, K, PIV, IWRIT, IW);
     SUBST(K, PIV, DQ, NV, IWRIT, IW);
@@ -69,6 +82,8 @@ void BARINC(Units& u) {
     IW.write(R"(/ 1X "TOTAL DISPS. ARE" / 1X 5G13.5)", {first(DT, NV)});
     shallow::ELUPDT(AN, b.ANIT, b.E, b.ARA, b.ALEN, b.X, b.Z, DT, IWRIT, IW, s.ITYPE, s.ARN, s.ALN,
                     s.POISS);
+    // No iterations and no reactions: the row holds the load factor, DT and the axial force.
+    if (TR.on()) trace_increment(TR, FLAM, DT, {}, AN, NV, {}, nullptr);
   });
 }
 

@@ -58,10 +58,19 @@ void BARITR(Units& u) {
   Report& IW = u.IW;
 
   // 1. Structure and bar data, with their echo; the bar starts at its initial length and area.
-  auto [b, s, NV, QFI, IBC] = read_structure<LargeBar>(IR, IW);
+  // Named members, not a structured binding: the increment loop below captures them.
+  StructureData data = read_structure<LargeBar>(IR, IW);
+  BARDAT& b = data.b;
+  BARSTA& s = data.s;
+  int& NV = data.NV;
+  Vec& QFI = data.QFI;
+  IVec& IBC = data.IBC;
 
   // 2. Increment and iteration controls.
-  const auto [DLAM, NINC, IWRIT] = read_increment_controls(IR, IW);
+  const IncrementControls controls = read_increment_controls(IR, IW);
+  const double DLAM = controls.DLAM;
+  const int NINC = controls.NINC;
+  const int IWRIT = controls.IWRIT;
   double BETOK = 0.0;
   int ITERTY = 0;
   {
@@ -72,6 +81,11 @@ void BARITR(Units& u) {
   IW.write(
       R"(/ 1X "CONV. TOL FACTOR, BETOK = " G13.5 / 1X "ITERATIVE SOLN. TYPE, ITERTY = " I5 / 5X "= 1, FULL N-R;   = 2, MOD. N-R")",
       {BETOK, ITERTY});
+  Trace& TR = u.TR;
+  TR.structure(b, s, NV, QFI, IBC, true);
+  trace_increment_controls(TR, controls);
+  TR.constant("BETOK", BETOK);
+  TR.constant("ITERTY", ITERTY);
 
   double AN = b.ANIT;
   double FLAM = 0.0;
@@ -82,6 +96,7 @@ void BARITR(Units& u) {
   for_each_increment(NINC, u.limits, [&](int INC) {
     FLAM = FLAM + DLAM;
     IW.write(R"(/ / 1X "INC = " I5 " LD. FACTOR = " G12.5)", {INC, FLAM});
+    if (TR.on()) TR.start_increment(INC, FLAM);
     for (int i = 0; i < NV; ++i) {
       QF[i] = QFI[i] * FLAM;
       DQ[i] = QFI[i] * DLAM;
@@ -98,9 +113,10 @@ void BARITR(Units& u) {
 
     // Modified Newton-Raphson keeps the factors of the predictor throughout the increment.
     ITER<LargeBar, kMaxPasses>(DT, AN, BETOK, QF, IBC, IWRIT, IW, K, PIV, ITERTY, NV, RHS, FI, REAC,
-                               b, s);
+                               b, s, TR);
 
     write_results(IW, DT, REAC, AN, NV);
+    if (TR.on()) trace_increment(TR, FLAM, DT, first(REAC, NV), AN, NV, NNEG, "converged");
   });
 }
 

@@ -70,6 +70,13 @@ void BARNEW(Units& u) {
   IW.write(
       R"(/ 1X "CONV. TOL FACTOR, BETOK = " G12.5 / 1X "DIAGNOSTIC WRITE CONTROL (IWRIT) = " I5 / 3X "0 = NO ; 1 = YES")",
       {BETOK, IWRIT});
+  // The one load level is the trace's increment 1, at load factor 1.
+  Trace& TR = u.TR;
+  TR.structure(b, s, NV, QFI, IBC, false);
+  TR.constant("DT0", first(DT, NV));
+  TR.constant("BETOK", BETOK);
+  TR.constant("IWRIT", IWRIT);
+  if (TR.on()) TR.start_increment(1, 1.0);
 
   // 3. Full Newton-Raphson from the predictor as read, restrained variables included.
   const int ITERTY = 1;
@@ -77,10 +84,11 @@ void BARNEW(Units& u) {
   Mat5 K;
   Vec PIV{}, RHS{}, FI{}, REAC{};
   ITER<ShallowBar, kMaxPasses>(DT, AN, BETOK, QFI, IBC, IWRIT, IW, K, PIV, ITERTY, NV, RHS, FI,
-                               REAC, b, s);
+                               REAC, b, s, TR);
 
   // 4. Results.
   write_results(IW, DT, REAC, AN, NV);
+  if (TR.on()) trace_increment(TR, 1.0, DT, first(REAC, NV), AN, NV, {}, "converged");
 }
 
 }  // namespace nlbar

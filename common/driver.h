@@ -4,10 +4,14 @@
 // ShallowBar and LargeBar), so that a driver's own file holds only the steps of its method.
 #pragma once
 
+#include <optional>
+#include <span>
+
 #include "common/frame.h"
 #include "common/reader.h"
 #include "common/report.h"
 #include "common/structure.h"
+#include "common/trace.h"
 #include "common/types.h"
 
 namespace nlbar {
@@ -58,6 +62,13 @@ inline IncrementControls read_increment_controls(Reader& IR, Report& IW) {
   return c;
 }
 
+// The increment controls as constant data of the trace.
+inline void trace_increment_controls(Trace& TR, const IncrementControls& c) {
+  TR.constant("DLAM", c.DLAM);
+  TR.constant("NINC", c.NINC);
+  TR.constant("IWRIT", c.IWRIT);
+}
+
 // Calls increment(INC) for INC = 1 to NINC. A harness may cap the increments so that every
 // input it tries stays fast. The counter is wider than INC so that NINC = 2147483647 ends
 // instead of overflowing.
@@ -89,6 +100,22 @@ inline void write_results(Report& IW, const Vec& DT, const Vec& REAC, double AN,
   IW.write(R"(/ 1X "FINAL TOTAL DISPLACEMENTS ARE" / 1X 5G12.5)", {first(DT, NV)});
   IW.write(R"(/ 1X "FINAL REACTIONS ARE" / 1X 5G12.5)", {first(REAC, NV)});
   IW.write(R"(/ 1X "AXIAL FORCE IN BAR IS " G12.5)", {AN});
+}
+
+// The trace's row for the end of an increment of a driver with fixed load levels, the state
+// the results block reports: REAC empty for a method that forms no reactions, NNEG where the
+// predictor counts negative pivots, status where the method iterates (it returns converged).
+inline void trace_increment(Trace& TR, double load_factor, const Vec& DT,
+                            std::span<const double> REAC, double AN, int NV,
+                            std::optional<int> NNEG, const char* status) {
+  IncrementRow r;
+  r.load_factor = load_factor;
+  r.dt = first(DT, NV);
+  r.reac = REAC;
+  r.axial_force = AN;
+  r.neg_pivots = NNEG;
+  r.status = status;
+  TR.increment(r);
 }
 
 }  // namespace nlbar

@@ -28,6 +28,11 @@ double free_norm(const Vec& V, const IVec& IBC, int NV) {
 
 double convergence_factor(const Vec& RHS, const Vec& REAC, const IVec& IBC, int NV,
                           double load_norm) {
+  return convergence_parts(RHS, REAC, IBC, NV, load_norm).BETA;
+}
+
+ConvergenceParts convergence_parts(const Vec& RHS, const Vec& REAC, const IVec& IBC, int NV,
+                                   double load_norm) {
   double rsq = 0.0, osq = 0.0;
   bool prescribed = false;
   for (int i = 0; i < NV; ++i) {
@@ -39,7 +44,7 @@ double convergence_factor(const Vec& RHS, const Vec& REAC, const IVec& IBC, int 
   const double oob_norm = std::sqrt(osq);
   double denom = load_norm > kFactorFloor ? load_norm : kFactorFloor;
   if (prescribed) denom = reac_norm > kFactorFloor ? reac_norm : kFactorFloor;
-  return oob_norm / denom;
+  return {oob_norm / denom, oob_norm, denom};
 }
 
 void advance(Vec& DT, const Vec& D, const Vec& Q, const IVec& IBC, int NV) {

@@ -31,6 +31,16 @@ double free_norm(const Vec& V, const IVec& IBC, int NV);
 double convergence_factor(const Vec& RHS, const Vec& REAC, const IVec& IBC, int NV,
                           double load_norm);
 
+// The same factor with the two norms it divides: BETA = oob_norm / ref_norm, ref_norm the
+// denominator chosen (the floor included).
+struct ConvergenceParts {
+  double BETA;
+  double oob_norm;
+  double ref_norm;
+};
+ConvergenceParts convergence_parts(const Vec& RHS, const Vec& REAC, const IVec& IBC, int NV,
+                                   double load_norm);
+
 // Adds the correction D to DT at the free variables; a restrained variable takes its prescribed
 // total from Q (zero for IBC = 1, whose Q entry is zero).
 void advance(Vec& DT, const Vec& D, const Vec& Q, const IVec& IBC, int NV);

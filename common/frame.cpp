@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -83,6 +84,10 @@ InputError report_write_error(const std::string& report_name) {
   return {report_name, "error writing the report file"};
 }
 
+InputError trace_write_error(const std::string& trace_name) {
+  return {trace_name, "error writing the trace file"};
+}
+
 bool same_file(const std::string& a, const std::string& b) {
   std::error_code ec;
   if (!fs::exists(b, ec)) return false;
@@ -107,12 +112,72 @@ std::optional<fs::path> full_path(const std::string& name) {
 const std::string* fixed_file(const ProgramInfo& info, const std::string& name) {
   for (const std::string& f : info.fixed_files) {
     if (same_file(name, f)) return &f;
+    // Only a path whose last part is the fixed file's name can lead to its path.
+    if (fs::path(name).filename() != f) continue;
     const auto a = full_path(name);
     const auto b = full_path(f);
     if (a && b ? *a == *b : fs::path(name).lexically_normal() == fs::path(f).lexically_normal())
       return &f;
   }
   return nullptr;
+}
+
+// Whether `a` and `b` name one file: the same file (by any name or link), or for a file that
+// does not exist yet the same path.
+bool same_target(const std::string& a, const std::string& b) {
+  if (same_file(a, b)) return true;
+  const auto pa = full_path(a);
+  const auto pb = full_path(b);
+  return pa && pb ? *pa == *pb : fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+}
+
+// A file the run already uses, which an output file created after it must not replace.
+struct InUse {
+  const char* what;  // "input file"
+  const std::string& name;
+};
+
+// Why the output file `name` (`what` = "report file" or "trace file") may not be created:
+// creating it replaces its content, so it may be none of the files the run already uses and
+// none the program keeps. Empty when it may.
+std::optional<InputError> refusal(const ProgramInfo& info, const std::string& what,
+                                  const std::string& name, std::initializer_list<InUse> in_use) {
+  for (const InUse& u : in_use)
+    if (same_target(u.name, name))
+      return InputError(
+          name, "the " + what + " is the " + u.what + " " + u.name + "; refusing to overwrite it");
+  if (const std::string* f = fixed_file(info, name))
+    return InputError(name, "the " + what + " is " + *f +
+                                ", a file the program keeps in the working directory; "
+                                "refusing to overwrite it");
+  return std::nullopt;
+}
+
+// The command line split into the file names and the trace option.
+struct CommandLine {
+  std::vector<std::string> names;
+  std::optional<std::string> trace;
+};
+
+// "--trace FILE" may stand anywhere before a "--"; everything else is a file name. Throws
+// InputError for an option without its file name or given twice.
+CommandLine split_command_line(const std::vector<std::string>& args) {
+  CommandLine cl;
+  bool options = true;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (options && args[i] == "--") {
+      options = false;
+    } else if (options && args[i] == "--trace") {
+      if (i + 1 == args.size()) throw InputError("--trace", "no file name follows it");
+      if (cl.trace) throw InputError("--trace", "given twice");
+      const std::string name = trim_blanks(args[++i]);
+      if (name.empty()) throw InputError("--trace", "the file name is blank");
+      cl.trace = name;
+    } else {
+      cl.names.push_back(args[i]);
+    }
+  }
+  return cl;
 }
 
 // The run after --help and --version: the file names, the checks on them, the files opened,
@@ -125,11 +190,18 @@ int open_and_run(const ProgramInfo& info, const std::vector<std::string>& args, 
     return static_cast<int>(kExitInput);
   };
 
-  // 1. Unit 5, the input file, then unit 6, the report.
+  // 1. The options, then unit 5, the input file, then unit 6, the report, then the trace.
+  CommandLine cl;
+  try {
+    cl = split_command_line(args);
+  } catch (const InputError& e) {
+    return fail(e);
+  }
+  const std::vector<std::string>& names = cl.names;
   std::size_t next_arg = 0;
   std::optional<std::string> report_name;
   try {
-    input_name = file_name(5, args, next_arg, console);
+    input_name = file_name(5, names, next_arg, console);
   } catch (const InputError& e) {
     return fail(e);
   }
@@ -147,29 +219,47 @@ int open_and_run(const ProgramInfo& info, const std::vector<std::string>& args, 
     return fail({*input_name, std::string("cannot open the input file: ") + std::strerror(errno)});
 
   try {
-    report_name = file_name(6, args, next_arg, console);
+    report_name = file_name(6, names, next_arg, console);
   } catch (const InputError& e) {
     return fail(e);
   }
   if (!report_name)
     return fail({unit_name(6), "end of standard input while asking for the report file name"});
-  // Opening the report replaces its content: never let that be the input.
-  if (same_file(*input_name, *report_name))
-    return fail({*report_name, "the report file is the input file " + *input_name +
-                                   "; refusing to overwrite it"});
-  if (const std::string* f = fixed_file(info, *report_name))
-    return fail({*report_name, "the report file is " + *f +
-                                   ", a file the program keeps in the working directory; "
-                                   "refusing to overwrite it"});
+  // Opening the report replaces its content: never let that be the input. Both outputs are
+  // checked before either is created, so a refused trace leaves the report as it was.
+  if (const auto why = refusal(info, "report file", *report_name, {{"input file", *input_name}}))
+    return fail(*why);
+  if (cl.trace) {
+    if (const auto why = refusal(info, "trace file", *cl.trace,
+                                 {{"input file", *input_name}, {"report file", *report_name}}))
+      return fail(*why);
+  }
   std::ofstream report_file(*report_name, std::ios::binary | std::ios::trunc);
   if (!report_file)
     return fail(
         {*report_name, std::string("cannot create the report file: ") + std::strerror(errno)});
+  // The trace buffers whole rows itself and hands them over in large pieces; unbuffered, the
+  // file never receives part of a row from a buffer of its own.
+  std::ofstream trace_file;
+  TraceFile trace;
+  if (cl.trace) {
+    trace_file.rdbuf()->pubsetbuf(nullptr, 0);
+    trace_file.open(*cl.trace, std::ios::binary | std::ios::trunc);
+    if (!trace_file)
+      return fail(
+          {*cl.trace, std::string("cannot create the trace file: ") + std::strerror(errno)});
+    trace = {&trace_file, *cl.trace};
+  }
 
-  const int code = run_streams(info, input, *input_name, report_file, *report_name, console, body);
+  int code =
+      run_streams(info, input, *input_name, report_file, *report_name, console, body, {}, trace);
   // A report that could not be written completely is an error, whatever the analysis did.
   report_file.close();
   if (report_file.fail() && code != kExitInput) return fail(report_write_error(*report_name));
+  if (cl.trace) {
+    trace_file.close();
+    if (trace_file.fail() && code != kExitInput) code = fail(trace_write_error(*cl.trace));
+  }
   return code;
 }
 
@@ -199,7 +289,7 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
 
 int run_streams(const ProgramInfo& info, std::istream& input, const std::string& input_name,
                 std::ostream& report, const std::string& report_name, Console& console,
-                const std::function<void(Units&)>& body, RunLimits limits) {
+                const std::function<void(Units&)>& body, RunLimits limits, const TraceFile& trace) {
   const std::string prog = lower(info.name);
   auto fail = [&](const InputError& e) {
     console.err << prog << ": " << e.what() << "\n";
@@ -208,24 +298,37 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
   int code = kExitNormal;
   {
     Reader IR(input, input_name);
-    Report IW(report);
-    Units units{IR, IW, limits};
+    Report IW(report, kReportBlock);
+    Trace TR(trace.out, prog, input_name);
+    Units units{IR, IW, TR, limits};
+    std::optional<std::string> stopped;
     try {
       body(units);
-      // The run has ended normally only once its whole report is out.
+      // The run has ended normally only once its whole report and trace are out.
       IW.flush();
+      TR.flush();
       console.out << info.name << "\n";
     } catch (const Stop& stop) {
-      console.out << (stop.message.empty() ? "Stop - Program terminated." : stop.message) << "\n";
+      stopped = stop.message.empty() ? "Stop - Program terminated." : stop.message;
+      console.out << *stopped << "\n";
       code = stop.code;
     } catch (const InputError& e) {
       code = fail(e);
     } catch (const ReportWriteError&) {
       code = fail(report_write_error(report_name));
+    } catch (const TraceWriteError&) {
+      code = fail(trace_write_error(trace.name));
     } catch (const std::bad_alloc&) {
       // The reader and the restart files take fixed memory, so only a run with little memory
       // to start with gets here: a message naming the run's input, not a crash.
       code = fail({input_name, "out of memory"});
+    }
+    // Whatever the ending, the trace keeps the whole rows it has, a stop last.
+    try {
+      if (stopped) TR.stop(*stopped);
+      TR.flush();
+    } catch (const TraceWriteError&) {
+      if (code != kExitInput) code = fail(trace_write_error(trace.name));
     }
   }
   console.out.flush();

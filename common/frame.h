@@ -10,6 +10,7 @@
 
 #include "common/reader.h"
 #include "common/report.h"
+#include "common/trace.h"
 
 namespace nlbar {
 
@@ -34,17 +35,26 @@ struct RunLimits {
   int max_increments = 2147483647;
 };
 
-// What a program's body works with: the input reader on unit 5, the report on unit 6 and the
-// limits of the run.
+// What a program's body works with: the input reader on unit 5, the report on unit 6, the run
+// trace (off unless one was asked for) and the limits of the run.
 struct Units {
   Reader& IR;
   Report& IW;
+  Trace& TR;
   RunLimits limits;
 };
 
-// Runs one program: `args` are the command-line arguments after the program name. `body`
-// reads, computes and writes the report; returning from it is the normal end (stop message =
-// program name). A Stop or InputError thrown from it ends the run. Returns the exit code.
+// The trace file of a run, opened by the caller in binary mode; none when `out` is null.
+struct TraceFile {
+  std::ostream* out = nullptr;
+  std::string name;
+};
+
+// Runs one program: `args` are the command-line arguments after the program name: at most two
+// file names (input, report) and the option --trace FILE anywhere among them; "--" ends the
+// options, so the names after it are file names whatever they look like. `body` reads, computes and
+// writes the report; returning from it is the normal end (stop message = program name). A Stop or
+// InputError thrown from it ends the run. Returns the exit code.
 int run_program(const ProgramInfo& info, const std::vector<std::string>& args, Console& console,
                 const std::function<void(Units&)>& body);
 
@@ -52,7 +62,8 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
 // opened. `input_name` and `report_name` name them in messages.
 int run_streams(const ProgramInfo& info, std::istream& input, const std::string& input_name,
                 std::ostream& report, const std::string& report_name, Console& console,
-                const std::function<void(Units&)>& body, RunLimits limits = {});
+                const std::function<void(Units&)>& body, RunLimits limits = {},
+                const TraceFile& trace = {});
 
 // main() of a program: the real console and argv.
 int program_main(const ProgramInfo& info, int argc, char** argv,

@@ -1,8 +1,12 @@
-// The Gw.d and Iw report fields. Digits come from std::to_chars, which rounds the exact binary
-// value correctly but breaks ties to even; the report rounds ties away from zero, so ties are
-// found and settled here on the exact decimal expansion.
+// The Gw.d and Iw report fields. For the report's usual fields (up to 15 digits of values whose
+// scaled form fits 128-bit integers) the d digits are cut from the exact binary value by
+// integer arithmetic, with the remainder deciding the rounding exactly, ties included. Other
+// values take their digits from std::to_chars, which rounds the exact binary value correctly
+// but breaks ties to even; the report rounds ties away from zero, so there ties are found and
+// settled on the exact decimal expansion.
 #include "common/gfield.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -15,15 +19,101 @@ namespace {
 // exactly 5000: the exact remainder then lies within 5e-5 units of a half and only the exact
 // expansion tells which side it is on.
 constexpr int kExtra = 4;
-constexpr int kMaxDigits = 40;  // d beyond this is not a report field
+constexpr int kMaxDigits = kMaxFieldDigits;
 
-void append_justified(std::string& out, const char* text, int len, int w) {
+char* put_justified(char* out, const char* text, int len, int w) {
   if (len > w) {
-    out.append(static_cast<std::size_t>(w), '*');
-    return;
+    std::memset(out, '*', static_cast<std::size_t>(w));
+    return out + w;
   }
-  out.append(static_cast<std::size_t>(w - len), ' ');
-  out.append(text, static_cast<std::size_t>(len));
+  std::memset(out, ' ', static_cast<std::size_t>(w - len));
+  std::memcpy(out + (w - len), text, static_cast<std::size_t>(len));
+  return out + w;
+}
+
+__extension__ typedef unsigned __int128 U128;
+
+constexpr int kDirectMaxDigits = 15;  // 10^15 and the digits below it fit 64 bits
+
+constexpr auto kPow10 = [] {  // 10^k for 0 <= k <= 38, all that fit 128 bits
+  std::array<U128, 39> p{};
+  p[0] = 1;
+  for (std::size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 10;
+  return p;
+}();
+
+U128 pow10_128(int k) {
+  return kPow10[static_cast<std::size_t>(k)];
+}
+
+// a (positive, normal) = m * 2^q, rounded to d <= kDirectMaxDigits significant digits, half
+// away from zero: the integer N = round(a * 10^k) with k = d - 1 - x, x the decimal exponent
+// of a, so that 10^(d-1) <= floor(a * 10^k) < 10^d. Every quantity is an exact integer, so
+// the remainder decides the rounding with no approximation. Writes d digits and the exponent
+// x of the first one (after a carry into a new decade, x + 1); false when a product or divisor
+// would leave 128 bits, the caller then takes the general path.
+bool direct_digits(double a, int d, char* digits, int& x_out) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int q = biased - 1075;
+  // floor(log10 2^(q+52)) is x or x - 1 (2^(q+52) <= a < 2^(q+53)); 315653 / 2^20 is log10 2
+  // to six places, close enough for the step below to correct.
+  int x = ((q + 52) * 315653) >> 20;
+  const std::uint64_t lo = static_cast<std::uint64_t>(pow10_128(d - 1));
+  const std::uint64_t hi = lo * 10;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int k = d - 1 - x;
+    U128 n, rem, half2, divisor;  // a * 10^k = n + rem / divisor; half2 = 2 rem vs divisor
+    if (k >= 0) {
+      if (k > 22 || q >= 0) return false;  // m * 10^k < 2^128 needs k <= 22
+      const int s = -q;
+      if (s > 126) return false;
+      const U128 p = static_cast<U128>(m) * pow10_128(k);
+      n = p >> s;
+      rem = p & ((U128{1} << s) - 1);
+      divisor = U128{1} << s;
+    } else {
+      const int j = -k;
+      if (j > 38) return false;
+      if (q >= 0) {
+        if (q > 74) return false;  // m * 2^q < 2^127
+        const U128 num = static_cast<U128>(m) << q;
+        divisor = pow10_128(j);
+        n = num / divisor;
+        rem = num % divisor;
+      } else {
+        const int s = -q;
+        if (j > 22 || s > 50) return false;  // 10^j * 2^s < 2^124
+        divisor = pow10_128(j) << s;
+        n = static_cast<U128>(m) / divisor;
+        rem = static_cast<U128>(m) % divisor;
+      }
+    }
+    if (n >= hi) {
+      ++x;
+      continue;
+    }
+    if (n < lo) {
+      --x;
+      continue;
+    }
+    half2 = rem << 1;  // rem < divisor <= 2^127: no overflow
+    std::uint64_t v = static_cast<std::uint64_t>(n);
+    if (half2 >= divisor) ++v;  // at or above one half: away from zero
+    if (v == hi) {
+      v = lo;
+      ++x;
+    }
+    for (int i = d - 1; i >= 0; --i) {
+      digits[i] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    }
+    x_out = x;
+    return true;
+  }
+  return false;
 }
 
 // Parses "D.DDDDe+XX" (or "De+XX" when no fraction digits) into digits and the exponent X.
@@ -78,19 +168,11 @@ bool exact_remainder_at_least_half(double a, int d) {
 
 }  // namespace
 
-void append_gfield(std::string& out, double value, int w, int d) {
-  if (w <= 0) return;
-  if (std::isnan(value)) {
-    append_justified(out, "NaN", 3, w);
-    return;
-  }
+char* put_gfield(char* out, double value, int w, int d) {
+  if (w <= 0) return out;
+  if (std::isnan(value)) return put_justified(out, "NaN", 3, w);
   if (std::isinf(value)) {
-    if (value > 0) {
-      append_justified(out, "Infinity", 8, w);
-    } else {
-      append_justified(out, "-Infinity", 9, w);
-    }
-    return;
+    return value > 0 ? put_justified(out, "Infinity", 8, w) : put_justified(out, "-Infinity", 9, w);
   }
   if (d < 1) d = 1;
   if (d > kMaxDigits) d = kMaxDigits;
@@ -100,8 +182,11 @@ void append_gfield(std::string& out, double value, int w, int d) {
 
   char digits[kMaxDigits + kExtra + 2];
   int e = 0;  // value = 0.d1d2...dd * 10^e
+  int x_direct = 0;
   if (a == 0.0) {
     std::memset(digits, '0', static_cast<std::size_t>(d));
+  } else if (d <= kDirectMaxDigits && std::isnormal(a) && direct_digits(a, d, digits, x_direct)) {
+    e = x_direct + 1;
   } else {
     char buf[kMaxDigits + kExtra + 16];
     int ndig = 0;
@@ -174,14 +259,28 @@ void append_gfield(std::string& out, double value, int w, int d) {
     text[n++] = static_cast<char>('0' + ae / 10);
     text[n++] = static_cast<char>('0' + ae % 10);
   }
-  append_justified(out, text, n, w);
+  return put_justified(out, text, n, w);
+}
+
+char* put_ifield(char* out, long long value, int w) {
+  if (w <= 0) return out;
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+  return put_justified(out, buf, static_cast<int>(res.ptr - buf), w);
+}
+
+void append_gfield(std::string& out, double value, int w, int d) {
+  if (w <= 0) return;
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(w));
+  put_gfield(out.data() + at, value, w, d);
 }
 
 void append_ifield(std::string& out, long long value, int w) {
   if (w <= 0) return;
-  char buf[24];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value);
-  append_justified(out, buf, static_cast<int>(res.ptr - buf), w);
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(w));
+  put_ifield(out.data() + at, value, w);
 }
 
 }  // namespace nlbar

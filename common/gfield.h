@@ -15,6 +15,13 @@
 
 namespace nlbar {
 
+// The most significant digits a G field gives (a layout asking for more is malformed).
+inline constexpr int kMaxFieldDigits = 40;
+
+// Writes the field at `out`: exactly w bytes, none when w <= 0. Returns the end of the field.
+char* put_gfield(char* out, double value, int w, int d);
+char* put_ifield(char* out, long long value, int w);
+
 // Appends the field to `out`.
 void append_gfield(std::string& out, double value, int w, int d);
 void append_ifield(std::string& out, long long value, int w);

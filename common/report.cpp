@@ -1,11 +1,10 @@
 // The report writer: compiles a layout text into a flat list of items once, then runs the
-// statement's values through it, line by line.
+// statement's values through it, appending each item in place in the output buffer.
 #include "common/report.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
-
-#include "common/gfield.h"
 
 namespace nlbar {
 
@@ -24,11 +23,14 @@ struct Item {
 // Repeat counts and groups are expanded when the layout is compiled, so writing is a walk
 // along `items`. `restart` is where a statement with values left over starts again: the first
 // item of the last top-level group, or 0.
+// `pass_bytes` bounds what one pass over the items appends, so that room for a pass is made
+// once, before it, and no item checks the buffer.
 struct ParsedLayout {
   std::string text;
   std::vector<Item> items;
   std::size_t restart = 0;
   bool values_after_restart = false;
+  std::size_t pass_bytes = 0;
 };
 
 namespace {
@@ -46,6 +48,11 @@ class LayoutParser {
     for (std::size_t i = p_.restart; i < p_.items.size(); ++i) {
       const ItemKind k = p_.items[i].kind;
       if (k == ItemKind::kInt || k == ItemKind::kReal) p_.values_after_restart = true;
+    }
+    for (const Item& it : p_.items) {
+      p_.pass_bytes += it.kind == ItemKind::kSlash  ? 2
+                       : it.kind == ItemKind::kText ? static_cast<std::size_t>(it.b)
+                                                    : static_cast<std::size_t>(it.a);
     }
   }
 
@@ -134,7 +141,7 @@ class LayoutParser {
         if (pos_ >= s_.size() || s_[pos_] != '.') fail("'.' expected in G field");
         ++pos_;
         const int d = number();
-        if (w == 0 || d == 0 || d > 40) fail("bad G field width or digits");
+        if (w == 0 || d == 0 || d > kMaxFieldDigits) fail("bad G field width or digits");
         for (int k = 0; k < count; ++k) p_.items.push_back({ItemKind::kReal, w, d});
       } else {
         fail("unknown field code");
@@ -198,72 +205,152 @@ class ValueCursor {
 
 namespace {
 constexpr std::size_t kFieldCacheSize = 512;  // a power of two
+// Room beyond a pass of a layout: its line end, and the whole-entry copy of a cached field.
+constexpr std::size_t kSlack = 64;
 }  // namespace
 
-Report::Report(std::ostream& out)
-    : out_(out), field_cache_(std::make_unique<FieldCacheEntry[]>(kFieldCacheSize)) {}
+Report::Report(std::ostream& out, std::size_t block)
+    : out_(out),
+      block_(block),
+      slots_(64),
+      field_cache_(std::make_unique<FieldCacheEntry[]>(kFieldCacheSize)) {
+  // A whole block and a few statements beyond it, from the start: the memory of a run does not
+  // depend on the length of its report.
+  cap_ = block_ + 4096;
+  buf_.reset(new char[cap_]);  // not cleared: pages a short report never reaches stay untouched
+}
+
+// What is still held goes out; a failure stays in the state of the stream for its owner.
+Report::~Report() {
+  if (!failed_ && len_ > 0) out_.write(buf_.get(), static_cast<std::streamsize>(len_));
+}
+
+void Report::put(const char* data, std::size_t n) {
+  out_.write(data, static_cast<std::streamsize>(n));
+  if (!out_) {
+    failed_ = true;
+    len_ = 0;
+    throw ReportWriteError();
+  }
+}
+
+void Report::flush() {
+  if (failed_) throw ReportWriteError();
+  const std::size_t n = len_;
+  len_ = 0;
+  if (n > 0) put(buf_.get(), n);
+  out_.flush();
+  if (!out_) throw ReportWriteError();
+}
+
+// Only a statement far longer than any line of a report makes the buffer grow.
+void Report::reserve(std::size_t more) {
+  if (len_ + more <= cap_) return;
+  const std::size_t cap = std::max(2 * cap_, len_ + more);
+  std::unique_ptr<char[]> grown(new char[cap]);
+  std::memcpy(grown.get(), buf_.get(), len_);
+  buf_ = std::move(grown);
+  cap_ = cap;
+}
 
 void Report::append_real(double value, int w, int d) {
+  char* const at = buf_.get() + len_;
+  len_ += static_cast<std::size_t>(w);
+  if (w > kFieldCacheText) {
+    put_gfield(at, value, w, d);
+    return;
+  }
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   const std::uint64_t h = (bits ^ (bits >> 29) ^ (bits >> 47)) * 0x9E3779B97F4A7C15ull;
   FieldCacheEntry& e = field_cache_[(h >> 40) & (kFieldCacheSize - 1)];
   if (e.bits == bits && e.w == w && e.d == d) {
-    line_.append(e.text, e.len);
+    std::memcpy(at, e.text, sizeof e.text);  // the field is w bytes; the rest is overwritten
     return;
   }
-  const std::size_t start = line_.size();
-  append_gfield(line_, value, w, d);
-  const std::size_t len = line_.size() - start;
-  if (len <= sizeof e.text) {
-    e.bits = bits;
-    e.w = static_cast<std::int16_t>(w);
-    e.d = static_cast<std::int16_t>(d);
-    e.len = static_cast<std::uint8_t>(len);
-    std::memcpy(e.text, line_.data() + start, len);
+  put_gfield(at, value, w, d);
+  e.bits = bits;
+  e.w = static_cast<std::int16_t>(w);
+  e.d = static_cast<std::int16_t>(d);
+  std::memcpy(e.text, at, static_cast<std::size_t>(w));
+}
+
+Report::Slot& Report::slot(const char* key) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = (reinterpret_cast<std::uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> 40 & mask;
+  while (slots_[i].key != nullptr && slots_[i].key != key) i = (i + 1) & mask;
+  return slots_[i];
+}
+
+const ParsedLayout& Report::compile(std::string_view layout) {
+  for (const auto& p : layouts_) {
+    if (p->text == layout) return *p;
   }
-}
-
-void Report::flush() {
-  out_.flush();
-  if (!out_) throw ReportWriteError();
-}
-Report::~Report() = default;
-
-const ParsedLayout& Report::parsed(std::string_view layout) {
-  const auto at = by_address_.find(layout.data());
-  if (at != by_address_.end() && at->second->text == layout) return *at->second;
-  const ParsedLayout& p = parsed_by_text(layout);
-  by_address_[layout.data()] = &p;
-  return p;
-}
-
-const ParsedLayout& Report::parsed_by_text(std::string_view layout) {
-  const auto found = cache_.find(layout);
-  if (found != cache_.end()) return *found->second;
   auto p = std::make_unique<ParsedLayout>();
   p->text.assign(layout);
   LayoutParser(*p).parse();
-  // The key views the compiled copy, so the cache does not depend on the caller's storage.
-  const std::string_view key(p->text);
-  return *cache_.emplace(key, std::move(p)).first->second;
+  layouts_.push_back(std::move(p));
+  return *layouts_.back();
 }
 
-void Report::write(std::string_view layout, std::initializer_list<ReportArg> values) {
-  const ParsedLayout& p = parsed(layout);
+// A literal's slot is trusted on its address and length: a literal's text never changes, and
+// a view of the same text under the same address and length is that text. A view whose text
+// may change is compared in full. A miss compiles the layout (or finds it compiled under
+// another address) and takes the slot.
+const ParsedLayout& Report::parsed(std::string_view layout, bool literal) {
+  Slot& s = slot(layout.data());
+  if (s.key != nullptr && s.layout->text.size() == layout.size() &&
+      (literal || s.layout->text == layout))
+    return *s.layout;
+  const ParsedLayout& p = compile(layout);
+  if (s.key != nullptr) {
+    s.layout = &p;
+    return p;
+  }
+  // Kept at most half full, so that a probe ends soon at an empty slot.
+  if (2 * (used_ + 1) > slots_.size()) {
+    std::vector<Slot> old(2 * slots_.size());
+    old.swap(slots_);
+    for (const Slot& o : old) {
+      if (o.key != nullptr) slot(o.key) = o;
+    }
+  }
+  Slot& fresh = slot(layout.data());
+  fresh.key = layout.data();
+  fresh.layout = &p;
+  ++used_;
+  return p;
+}
+
+void Report::write(Layout layout, std::initializer_list<ReportArg> values) {
+  write_parsed(parsed(layout.text(), true), values);
+}
+
+void Report::write_parsed(const ParsedLayout& p, std::initializer_list<ReportArg> values) {
+  if (failed_ || !out_) {
+    failed_ = true;
+    throw ReportWriteError();
+  }
   const char* text = p.text.data();
   ValueCursor v(values.begin(), values.end());
-  line_.clear();
+  const std::size_t start = len_;
+  reserve(p.pass_bytes + kSlack);
+  char* b = buf_.get();
+  std::size_t n = len_;
   std::size_t i = 0;
   for (;;) {
     if (i == p.items.size()) {
       if (v.done()) break;
       if (!p.values_after_restart) {
-        line_.clear();
+        len_ = start;
         throw std::invalid_argument("report layout '" + p.text +
                                     "': values left over and no value field to take them");
       }
-      line_ += "\r\n";
+      b[n++] = '\r';
+      b[n++] = '\n';
+      len_ = n;
+      reserve(p.pass_bytes + kSlack);
+      b = buf_.get();
       i = p.restart;
       continue;
     }
@@ -272,29 +359,44 @@ void Report::write(std::string_view layout, std::initializer_list<ReportArg> val
       if (v.done()) break;
       const bool is_int = it.kind == ItemKind::kInt;
       if (is_int != (v.kind() == ReportArg::kInt)) {
-        line_.clear();
+        len_ = start;
         throw std::invalid_argument(
             "report layout '" + p.text +
             "': " + (is_int ? "real value for an I field" : "integer value for a G field"));
       }
       if (is_int) {
-        append_ifield(line_, v.int_value(), it.a);
+        n = static_cast<std::size_t>(put_ifield(b + n, v.int_value(), it.a) - b);
       } else {
+        len_ = n;
         append_real(v.real_value(), it.a, it.b);
+        n = len_;
       }
       v.next();
     } else if (it.kind == ItemKind::kText) {
-      line_.append(text + it.a, static_cast<std::size_t>(it.b));
+      std::memcpy(b + n, text + it.a, static_cast<std::size_t>(it.b));
+      n += static_cast<std::size_t>(it.b);
     } else if (it.kind == ItemKind::kBlanks) {
-      line_.append(static_cast<std::size_t>(it.a), ' ');
+      std::memset(b + n, ' ', static_cast<std::size_t>(it.a));
+      n += static_cast<std::size_t>(it.a);
     } else {
-      line_ += "\r\n";
+      b[n++] = '\r';
+      b[n++] = '\n';
     }
     ++i;
   }
-  line_ += "\r\n";
-  out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
-  if (!out_) throw ReportWriteError();
+  b[n++] = '\r';
+  b[n++] = '\n';
+  len_ = n;
+  if (block_ == 0) {
+    len_ = 0;
+    put(b, n);
+  } else if (n >= block_) {
+    // Whole blocks go out; the rest moves to the front for the next statements.
+    const std::size_t out = n - n % block_;
+    put(b, out);
+    std::memmove(b, b + out, n - out);
+    len_ = n - out;
+  }
 }
 
 }  // namespace nlbar

@@ -14,8 +14,13 @@
 // when it has one. Every line ends with CR LF.
 //
 // Example:  IW.write(R"(/ 1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)", {ITE - 1, BETA});
+//
+// A statement's fields are appended straight into the report's output buffer, which goes to
+// the file in large blocks (kReportBlock for a program's report).
 #pragma once
 
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -24,8 +29,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <type_traits>
 #include <vector>
+
+#include "common/gfield.h"
 
 namespace nlbar {
 
@@ -55,52 +62,100 @@ class ReportArg {
 
 struct ParsedLayout;  // a layout compiled once into its items (report.cpp)
 
+// The layout of a statement given as a string literal (or a constexpr character array): text
+// that exists, unchanged, for the whole run. Its address alone therefore identifies it, and a
+// report finds the compiled layout from the address without looking at the text again. The
+// constructor runs at compile time, so nothing else converts to a Layout.
+class Layout {
+ public:
+  template <std::size_t N>
+  consteval Layout(const char (&text)[N]) : text_(text, N - 1) {
+    // Reading the text here refuses arrays whose contents could change.
+    if (text[N - 1] != '\0') throw "a layout is a string literal";
+  }
+  std::string_view text() const { return text_; }
+
+ private:
+  std::string_view text_;
+};
+
 // The report stream failed (a full device, an I/O error): the report would be incomplete.
 class ReportWriteError : public std::runtime_error {
  public:
   ReportWriteError() : std::runtime_error("error writing the report") {}
 };
 
+// The block a program's report goes to its file in: large writes keep the kernel's share of a
+// long run small, and the buffer is the same size whatever the run's length.
+inline constexpr std::size_t kReportBlock = std::size_t{1} << 20;
+
 class Report {
  public:
   // Writes to `out`, which the caller opened in binary mode (lines end in CR LF as written).
-  explicit Report(std::ostream& out);
+  // With `block` = 0 each statement goes to `out` as one write at its end, so the stream holds
+  // every statement written so far. Otherwise the statements collect in a buffer that goes to
+  // `out` in writes of whole blocks of `block` bytes, and the rest at flush() or when the
+  // report is destroyed; a failed write is found by the statement that makes it, by flush(),
+  // or, after the report is destroyed, in the state of `out`.
+  explicit Report(std::ostream& out, std::size_t block = 0);
   ~Report();
   Report(const Report&) = delete;
   Report& operator=(const Report&) = delete;
 
   // One output statement. Throws std::invalid_argument on a malformed layout, or on a value
-  // of the wrong type for its field (a programming error, never an input error). Throws
-  // ReportWriteError when the stream has failed.
-  void write(std::string_view layout, std::initializer_list<ReportArg> values = {});
+  // of the wrong type for its field (a programming error, never an input error); nothing of
+  // that statement is written. Throws ReportWriteError when the stream has failed.
+  void write(Layout layout, std::initializer_list<ReportArg> values = {});
+  // The same for a layout held in a string or a view (not a literal): its text is compared
+  // with the compiled text found by its address before that is used.
+  template <class S>
+  requires std::convertible_to<S, std::string_view> &&
+      (!std::is_array_v<std::remove_reference_t<S>>)void write(
+          S&& layout, std::initializer_list<ReportArg> values = {}) {
+    write_parsed(parsed(std::string_view(layout), false), values);
+  }
 
-  // Pushes what the stream holds to its file. Throws ReportWriteError when that fails: a
+  // Pushes what the report holds to its file. Throws ReportWriteError when that fails: a
   // program calls it before it writes other files at the end of a run, so that a run whose
   // report is lost leaves those files as they were.
   void flush();
 
  private:
-  const ParsedLayout& parsed(std::string_view layout);
-  const ParsedLayout& parsed_by_text(std::string_view layout);
+  struct Slot {
+    const char* key = nullptr;
+    const ParsedLayout* layout = nullptr;
+  };
+  const ParsedLayout& parsed(std::string_view layout, bool literal);
+  const ParsedLayout& compile(std::string_view layout);
+  Slot& slot(const char* key);
+  void write_parsed(const ParsedLayout& p, std::initializer_list<ReportArg> values);
+  void reserve(std::size_t more);
+  void put(const char* data, std::size_t n);  // writes to `out_`, throws when it fails
+  void append_real(double value, int w, int d);
 
   std::ostream& out_;
-  std::string line_;  // the statement's lines in progress, written whole at its end
-  // Layouts are string literals: compiled once per distinct text. A statement usually
-  // passes the same literal every time, so its address finds the compiled layout without
-  // hashing the text (the text is still compared before the entry is used).
-  std::unordered_map<std::string_view, std::unique_ptr<ParsedLayout>> cache_;
-  std::unordered_map<const char*, const ParsedLayout*> by_address_;
+  const std::size_t block_;
+  // The bytes not yet written: [buf_, buf_ + len_) in a buffer of cap_ bytes. Each item of a
+  // statement is appended in place; room for a whole pass of the layout is made before it.
+  std::unique_ptr<char[]> buf_;
+  std::size_t len_ = 0, cap_ = 0;
+  bool failed_ = false;
+
+  // Compiled layouts, each owned once; `slots_` finds one by the address of its text (open
+  // addressing, a power of two of slots, at most half of them in use).
+  std::vector<std::unique_ptr<ParsedLayout>> layouts_;
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
 
   // Recently written real fields: a report writes the same values again and again (a matrix
   // after assembly, after the boundary conditions, the unit diagonals of restrained variables),
   // and a field is a pure function of value, width and digits, so a hit copies the text.
+  static constexpr int kFieldCacheText = 24;  // widest field kept; copied whole on a hit
   struct FieldCacheEntry {
     std::uint64_t bits = 0;
     std::int16_t w = -1, d = -1;
-    std::uint8_t len = 0;
-    char text[46];
+    char text[kFieldCacheText];
   };
-  void append_real(double value, int w, int d);
   std::unique_ptr<FieldCacheEntry[]> field_cache_;
 };
 

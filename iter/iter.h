@@ -9,17 +9,20 @@
 #include "common/report.h"
 #include "common/stop.h"
 #include "common/structure.h"
+#include "common/trace.h"
+#include "common/trace_pass.h"
 #include "common/types.h"
 
 namespace nlbar {
 
 // Returns only when converged; otherwise writes "FAILED TO CONVERGE ****" and stops the run
 // with "ITER 100". On return AN, ALN, ARN, FI, REAC and RHS belong to the returned DT: the
-// converged pass evaluates the state and returns before any further correction.
+// converged pass evaluates the state and returns before any further correction. Every pass
+// ends with its row of the trace TR.
 template <class Bar, int MAXIT>
 void ITER(Vec& DT, double& AN, double BETOK, const Vec& QF, const IVec& IBC, int IWRIT, Report& IW,
           Mat5& K, Vec& PIV, int ITERTY, int NV, Vec& RHS, Vec& FI, Vec& REAC, BARDAT& bd,
-          BARSTA& bs) {
+          BARSTA& bs, Trace& TR) {
   // Modified Newton-Raphson forms internal forces only and keeps the caller's factors.
   const int ICODE = ITERTY == 1 ? kForcesAndStiffness : kForcesOnly;
   // ELEMNT writes only the upper triangle, so the lower one stays zero for the prints.
@@ -36,13 +39,17 @@ void ITER(Vec& DT, double& AN, double BETOK, const Vec& QF, const IVec& IBC, int
     // Out-of-balance forces at the free variables, reactions with the springs' own, and the
     // factor measured against the applied loads QF (or the reactions).
     out_of_balance(QF, FI, DT, IBC, NV, bd.IVSPR, bd.SPRK, bd.NSPR, RHS, REAC);
-    const double BETA = convergence_factor(RHS, REAC, IBC, NV, free_norm(QF, IBC, NV));
+    const ConvergenceParts test = convergence_parts(RHS, REAC, IBC, NV, free_norm(QF, IBC, NV));
+    const double BETA = test.BETA;
 
     IW.write(R"(/ 1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)", {ITE - 1, BETA});
     if (IWRIT == 1) IW.write(R"(/ 1X "OUT-OF-BAL. FORCE VECTOR = " / 1X 4G13.5)", {first(RHS, NV)});
 
     // A factor that is not a number fails this test: not converged.
-    if (BETA <= BETOK) return;
+    if (BETA <= BETOK) {
+      if (TR.on()) trace_pass<Bar>(TR, {}, ITE - 1, test, DT, NV, AN, false, bd, bs, IW);
+      return;
+    }
 
     if (ITERTY == 1) {
       BCON(K, IBC, NV, RHS, IWRIT, IW);
@@ -50,6 +57,7 @@ void ITER(Vec& DT, double& AN, double BETOK, const Vec& QF, const IVec& IBC, int
     }
     SUBST(K, PIV, RHS, NV, IWRIT, IW);
     advance(DT, RHS, QF, IBC, NV);
+    if (TR.on()) trace_pass<Bar>(TR, {}, ITE - 1, test, DT, NV, AN, true, bd, bs, IW);
     if (IWRIT == 1) IW.write(R"(/ 1X "TOTAL DISPS ARE" / 1X 6G13.5)", {first(DT, NV)});
   }
   IW.write(R"(/ 1X "FAILED TO CONVERGE ****")");

@@ -26,6 +26,7 @@ const std::string kFailed = " FAILED TO CONVERGE OR L.S. TROUBLE ****";
 
 struct Fixture {
   Shared sh;
+  Trace off;  // no trace asked for
   Vec DT{};
   double AN = 0.0;
   double BETOK = 0.001;
@@ -59,7 +60,7 @@ struct Fixture {
   }
   void run() {
     ITER(DT, AN, BETOK, QFI, IBC, IWRIT, IW, K, PIV, ITERTY, 4, RHS, FI, REAC, DT0, DPT, FACTOT, DL,
-         IARC, sh);
+         IARC, sh, off);
   }
   Lines lines() const { return split_lines(os.str()); }
 };

@@ -276,7 +276,8 @@ TEST(Resources, MemoryDoesNotGrowWithTheLengthOfALine) {
     const Ended e = run_on(p, in, report);
     EXPECT_EQ(e.code, 0) << e.err;
     EXPECT_EQ(report.str(), intact.str());
-    EXPECT_LE(g_peak - before, intact.str().size() * 3 + (1u << 20));
+    // Beyond the report's own fixed output block, a few times the report and 1 MiB at most.
+    EXPECT_LE(g_peak - before, intact.str().size() * 3 + (1u << 20) + nlbar::kReportBlock);
   }
 }
 

@@ -31,6 +31,7 @@ struct Fixture {
 };
 
 TEST(Iter, FirstPassWithPrescribedDisplacementAndSpringOnIt) {
+  Trace off;  // no trace asked for
   Fixture f;
   std::ostringstream out;
   Report IW(out);
@@ -43,7 +44,8 @@ TEST(Iter, FirstPassWithPrescribedDisplacementAndSpringOnIt) {
   double AN = 0.0;
   Mat5 K;
   Vec PIV{}, RHS{}, FI{}, REAC{};
-  ITER<ShallowBar, 10>(DT, AN, 1e-12, f.QF, f.IBC, 0, IW, K, PIV, 1, 4, RHS, FI, REAC, f.b, f.s);
+  ITER<ShallowBar, 10>(DT, AN, 1e-12, f.QF, f.IBC, 0, IW, K, PIV, 1, 4, RHS, FI, REAC, f.b, f.s,
+                       off);
   const auto lines = split_lines(out.str());
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0], "");
@@ -57,6 +59,7 @@ TEST(Iter, FirstPassWithPrescribedDisplacementAndSpringOnIt) {
 }
 
 TEST(Iter, PredictorInEquilibriumMakesOnePassWithoutASolve) {
+  Trace off;  // no trace asked for
   Fixture f;
   std::ostringstream out;
   Report IW(out);
@@ -65,7 +68,7 @@ TEST(Iter, PredictorInEquilibriumMakesOnePassWithoutASolve) {
   Mat5 K;
   for (double& v : K.a) v = 42.0;
   Vec PIV{7, 7, 7, 7, 7}, RHS{}, FI{}, REAC{};
-  ITER<ShallowBar, 10>(DT, AN, 0.0, f.QF, f.IBC, 0, IW, K, PIV, 1, 4, RHS, FI, REAC, f.b, f.s);
+  ITER<ShallowBar, 10>(DT, AN, 0.0, f.QF, f.IBC, 0, IW, K, PIV, 1, 4, RHS, FI, REAC, f.b, f.s, off);
   EXPECT_EQ(split_lines(out.str()),
             (std::vector<std::string>{"", " ITERN. NO. =     0 CONV. FAC. =    .00000    "}));
   EXPECT_EQ(DT, (Vec{0.0, 0.1, 0.0, 0.0, 0.0}));
@@ -76,6 +79,7 @@ TEST(Iter, PredictorInEquilibriumMakesOnePassWithoutASolve) {
 }
 
 TEST(Iter, ModifiedNewtonRaphsonKeepsTheCallersFactors) {
+  Trace off;  // no trace asked for
   Fixture f;
   std::ostringstream out;
   Report IW(out);
@@ -89,7 +93,8 @@ TEST(Iter, ModifiedNewtonRaphsonKeepsTheCallersFactors) {
   Vec DT{0.0, 0.1, 0.5, 0.0, 0.0};
   double AN = 0.0;
   Vec RHS{}, FI{}, REAC{};
-  ITER<ShallowBar, 10>(DT, AN, 1e-6, f.QF, f.IBC, 1, IW, K, PIV, 2, 4, RHS, FI, REAC, f.b, f.s);
+  ITER<ShallowBar, 10>(DT, AN, 1e-6, f.QF, f.IBC, 1, IW, K, PIV, 2, 4, RHS, FI, REAC, f.b, f.s,
+                       off);
   EXPECT_EQ(K.a, K0.a);
   EXPECT_EQ(PIV, PIV0);
   EXPECT_EQ(out.str().find("STIFF. MAT. AFTER B. CONDS. IS"), std::string::npos);
@@ -98,6 +103,7 @@ TEST(Iter, ModifiedNewtonRaphsonKeepsTheCallersFactors) {
 }
 
 TEST(Iter, RunsOutOfPassesAndStops) {
+  Trace off;  // no trace asked for
   Fixture f;
   std::ostringstream out;
   Report IW(out);
@@ -107,7 +113,8 @@ TEST(Iter, RunsOutOfPassesAndStops) {
   Vec PIV{}, RHS{}, FI{}, REAC{};
   try {
     // A negative tolerance can never be met.
-    ITER<ShallowBar, 10>(DT, AN, -1.0, f.QF, f.IBC, 0, IW, K, PIV, 1, 4, RHS, FI, REAC, f.b, f.s);
+    ITER<ShallowBar, 10>(DT, AN, -1.0, f.QF, f.IBC, 0, IW, K, PIV, 1, 4, RHS, FI, REAC, f.b, f.s,
+                         off);
     FAIL();
   } catch (const Stop& s) {
     EXPECT_EQ(s.message, "ITER 100");
@@ -121,6 +128,7 @@ TEST(Iter, RunsOutOfPassesAndStops) {
 }
 
 TEST(Iter, NotANumberFactorIsNotConverged) {
+  Trace off;  // no trace asked for
   Fixture f;
   f.b.ALEN = 0.0;  // every bar quantity divides by the length
   std::ostringstream out;
@@ -130,12 +138,13 @@ TEST(Iter, NotANumberFactorIsNotConverged) {
   Mat5 K;
   Vec PIV{}, RHS{}, FI{}, REAC{};
   EXPECT_THROW((ITER<ShallowBar, 10>(DT, AN, 1e30, f.QF, f.IBC, 0, IW, K, PIV, 2, 4, RHS, FI, REAC,
-                                     f.b, f.s)),
+                                     f.b, f.s, off)),
                Stop);
   EXPECT_NE(out.str().find("CONV. FAC. =           NaN"), std::string::npos) << out.str();
 }
 
 TEST(Iter, FiveVariablesWriteTheOutOfBalanceHeaderTwice) {
+  Trace off;  // no trace asked for
   Fixture f;
   f.b.K15 = 1.0;
   std::ostringstream out;
@@ -146,7 +155,7 @@ TEST(Iter, FiveVariablesWriteTheOutOfBalanceHeaderTwice) {
   double AN = 0.0;
   Mat5 K;
   Vec PIV{}, RHS{}, FI{}, REAC{};
-  ITER<ShallowBar, 10>(DT, AN, 1.0, QF, IBC, 1, IW, K, PIV, 1, 5, RHS, FI, REAC, f.b, f.s);
+  ITER<ShallowBar, 10>(DT, AN, 1.0, QF, IBC, 1, IW, K, PIV, 1, 5, RHS, FI, REAC, f.b, f.s, off);
   const auto lines = split_lines(out.str());
   const auto it = std::find(lines.begin(), lines.end(), " OUT-OF-BAL. FORCE VECTOR = ");
   ASSERT_NE(it, lines.end());

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -176,6 +179,119 @@ TEST(Report, RepeatedValuesInAnyFieldMatchTheFieldItself) {
     }
   }
   EXPECT_EQ(os.str(), expected);
+}
+
+// A report of many statements of every kind: text, blanks, empty lines, integers and reals of
+// several widths, a statement that reuses its layout, and a row longer than the small blocks.
+void write_mixed_report(Report& r, int repeats) {
+  const double row[] = {1.0, -2.5, 0.0, 99999.5, 1.03125e-7, -123456.0, 7.0, 0.5};
+  for (int k = 0; k < repeats; ++k) {
+    r.write(R"(/ / 1X "INC = " I5 " LD. FACTOR = " G12.5)", {k, 0.25 * k});
+    r.write(R"(1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)", {k % 7, 1.0 / (k + 3)});
+    r.write(R"(/ 1X "TOTAL DISPS. ARE" / 1X 4G13.5)", {std::span<const double>(row)});
+    r.write(R"(1X 3(I3 2X G11.3))", {1, -0.001 * k, 22, 3.5, 333, 1e5 + k});
+    r.write(R"(4X "AN =" G13.4 10X)", {-934.11 + k});
+  }
+}
+
+// Records every write that reaches it, and takes no more than `room` bytes in all: a device
+// that fills up part of the way through a write, as a full disk does.
+class Device : public std::streambuf {
+ public:
+  explicit Device(std::size_t room = std::string::npos) : room_(room) {}
+  std::string taken;
+  std::vector<std::size_t> writes;
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    writes.push_back(static_cast<std::size_t>(n));
+    const std::size_t fits = std::min(static_cast<std::size_t>(n), room_ - taken.size());
+    taken.append(s, fits);
+    return static_cast<std::streamsize>(fits);
+  }
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return 0;
+    const char ch = static_cast<char>(c);
+    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+  }
+
+ private:
+  std::size_t room_;
+};
+
+std::string unbuffered_report(int repeats) {
+  std::ostringstream os;
+  Report r(os);
+  write_mixed_report(r, repeats);
+  return os.str();
+}
+
+// Blocks of 1 to 97 bytes put a block boundary at every position inside the fields, texts and
+// line ends of the report's statements, and one real block size shows it on a report larger
+// than the block. Whatever the block, the bytes are those of the report written statement by
+// statement; only whole blocks go out before the flush, and the stream always holds a prefix.
+TEST(ReportBlocks, BlockedReportIsTheUnbufferedReportAtEveryBlockSize) {
+  const std::string small = unbuffered_report(12);
+  std::vector<std::size_t> blocks;
+  for (std::size_t b = 1; b <= 97; ++b) blocks.push_back(b);
+  blocks.push_back(small.size() - 1);
+  blocks.push_back(small.size() + 1);  // never fills: all of it goes out at the flush
+  for (const std::size_t block : blocks) {
+    SCOPED_TRACE(block);
+    Device device;
+    std::ostream out(&device);
+    {
+      Report r(out, block);
+      write_mixed_report(r, 12);
+      ASSERT_EQ(device.taken, small.substr(0, device.taken.size()));
+      ASSERT_EQ(device.taken.size() % block, 0u);
+      r.flush();
+    }
+    ASSERT_EQ(device.taken, small);
+    for (std::size_t i = 0; i + 1 < device.writes.size(); ++i)
+      ASSERT_EQ(device.writes[i] % block, 0u) << "write " << i;
+  }
+  const std::string large = unbuffered_report(7000);
+  ASSERT_GT(large.size(), 2 * kReportBlock + 1000);
+  Device device;
+  std::ostream out(&device);
+  {
+    Report r(out, kReportBlock);
+    write_mixed_report(r, 7000);
+    // Destroyed without a flush: what it still holds goes out all the same.
+  }
+  EXPECT_EQ(device.taken, large);
+  // Two whole blocks, then the rest.
+  ASSERT_EQ(device.writes.size(), 3u);
+  EXPECT_EQ(device.writes[0], kReportBlock);
+  EXPECT_EQ(device.writes[1], kReportBlock);
+}
+
+// The device fills up at every byte of the first blocks and in the middle of later ones: the
+// statement that sends the failing block (or the flush, for the last part) throws, the device
+// holds the start of the report, and every later statement and flush throws as well.
+TEST(ReportBlocks, FailedWriteInTheMiddleOfABlockIsFoundAndSticks) {
+  const std::string whole = unbuffered_report(12);
+  for (const std::size_t block : {std::size_t{7}, std::size_t{64}, std::size_t{1000}}) {
+    for (std::size_t room = 0; room < whole.size(); room += room < 200 ? 1 : 37) {
+      SCOPED_TRACE(testing::Message() << "block " << block << ", room " << room);
+      Device device(room);
+      std::ostream out(&device);
+      Report r(out, block);
+      bool thrown = false;
+      try {
+        write_mixed_report(r, 12);
+      } catch (const ReportWriteError&) {
+        thrown = true;
+      }
+      if (!thrown) {
+        EXPECT_THROW(r.flush(), ReportWriteError);
+      }
+      ASSERT_EQ(device.taken, whole.substr(0, room));
+      EXPECT_THROW(r.write(R"(1X "MORE")"), ReportWriteError);
+      EXPECT_THROW(r.flush(), ReportWriteError);
+    }
+  }
 }
 
 }  // namespace

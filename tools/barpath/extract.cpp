@@ -106,6 +106,7 @@ class Scanner {
   long long at_ = 0;  // number of the line being read
   bool shallow_ = false, large_ = false, iauto_line_ = false, known_ = false;
   std::optional<int> ninc_;  // increments the run was asked for, when the echo says
+  bool ninc_line_ = false;   // the echo's NINC line has been read (NINC may have overflowed)
   int iauto_ = 0, itemx_ = 0;
   Pending pending_ = Pending::none;
   std::optional<Row> cur_;  // the increment being read
@@ -253,12 +254,14 @@ void Scanner::line(std::string_view l) {
     p_.k15 = real(l, kK15.substr(0, kK15.size() - 1));
   } else if (starts(l, kNinc)) {
     ninc_ = integer(l, kNinc);
+    ninc_line_ = true;
   } else if (starts(l, kBetok.substr(0, kBetok.size() - 1))) {
     p_.betok = real(l, kBetok.substr(0, kBetok.size() - 1));
   } else if (arc && starts(l, kIauto)) {
     iauto_ = integer(l, kIauto).value_or(0);
   } else if (arc && starts(l, kItemx)) {
-    itemx_ = integer(l, kItemx).value_or(0);
+    // Beyond 99999 passes no increment is read as converged only in its last pass.
+    itemx_ = integer(l, kItemx).value_or(std::numeric_limits<int>::max());
   } else if (prog == Program::barnew && l == kPredictor) {
     begin(1, 1.0);  // barnew solves the one load level of the load vector itself
   } else if ((prog == Program::barinc || prog == Program::baritr) && starts(l, kInc)) {
@@ -332,6 +335,9 @@ void Scanner::note_early() {
                            ? "no increment is complete"
                            : "the path goes up to increment " + std::to_string(p_.rows.back().inc);
     p_.early = "the report ends in increment " + std::to_string(last_inc_) + of + why + ": " + last;
+  } else if (!ninc_line_) {
+    // A report cut off inside its echo.
+    p_.early = "the report ends before its number of increments (NINC)";
   } else if (ninc_ && done < *ninc_) {
     p_.early = "the report ends after increment " + std::to_string(done) + of + why;
   } else if (p_.program == Program::bararc && iauto_ == 1 && !ended_) {

@@ -1,0 +1,134 @@
+// The run trace: beside the report, a CSV file of every pass and every increment of a run at
+// full precision, for tables, plots and scripts. The run's constant data come first as
+// "# name = value" lines, then one header row, then the rows in the order the run makes them:
+// "pass" rows while an increment iterates, an "increment" row when it ends, and a "stop" row
+// as the last one when the run stops early. Every row has all the columns; a quantity the
+// program or the row kind does not have is an empty cell. Reals are written in the shortest
+// form that reads back to the same double.
+//
+// A trace that is off (no file asked for) ignores every call; the programs test on() before
+// they gather a row, so a run without a trace pays one branch per hook.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "common/types.h"
+
+namespace nlbar {
+
+// The trace file failed (a full device, an I/O error).
+class TraceWriteError : public std::runtime_error {
+ public:
+  TraceWriteError() : std::runtime_error("error writing the trace") {}
+};
+
+// One pass of the iterations: the equilibrium test of the state the pass started from
+// (conv_factor = oob_norm / ref_norm, as in the report's "ITERN. NO." line) and the state the
+// pass's correction led to (load factor, displacements, axial force); a pass that converges
+// corrects nothing, so both are then the same state. The line-search, acceleration and
+// arc-length cells are the path-following program's; empty ones are not written.
+struct PassRow {
+  int pass = 0;
+  double conv_factor = 0.0;
+  double oob_norm = 0.0;
+  double ref_norm = 0.0;
+  std::optional<double> load_factor;  // none: the increment's (see start_increment)
+  std::span<const double> dt;
+  double axial_force = 0.0;
+  std::optional<int> ls_trials;
+  std::optional<double> ls_step;
+  std::span<const double> ls_ratios;
+  std::optional<double> acc_a;
+  std::optional<double> acc_b;
+  std::optional<double> arc_root;
+};
+
+// The end of an increment. The passes used and the last convergence factor are filled in by
+// the trace from the pass rows of the increment (empty when it had none: no iterations).
+struct IncrementRow {
+  double load_factor = 0.0;
+  std::span<const double> dt;
+  std::span<const double> reac;  // empty: the program forms no reactions
+  double axial_force = 0.0;
+  std::optional<double> load_step;
+  std::optional<double> arc_length;
+  std::optional<double> stiff_factor;
+  std::optional<int> neg_pivots;
+  const char* status = nullptr;  // "converged", "failed", "last_pass"; null: not iterated
+  std::optional<int> switched;
+  std::optional<int> sign;
+};
+
+class Trace {
+ public:
+  // A trace that is off.
+  Trace() = default;
+  // A trace written to `out` (opened in binary mode by the caller), off when it is null. The
+  // version, program (lower-case name) and input lines are the first constant data.
+  Trace(std::ostream* out, std::string_view program, std::string_view input);
+  Trace(const Trace&) = delete;
+  Trace& operator=(const Trace&) = delete;
+
+  bool on() const { return out_ != nullptr; }
+
+  // One line of constant data. Constant data end at the first row.
+  void constant(std::string_view name, double value);
+  void constant(std::string_view name, int value);
+  void constant(std::string_view name, std::span<const double> values);
+  void constant(std::string_view name, std::span<const int> values);
+  // The constant data of the bar structure, in their fixed order; `large` selects the names
+  // of the large-strain bar (ITYPE, X, E, ARA, POISS) over those of the shallow one (AL, EA).
+  void structure(const BARDAT& b, const BARSTA& s, int NV, const Vec& QFI, const IVec& IBC,
+                 bool large);
+
+  // The increment the following pass rows belong to, and the load factor of those that do not
+  // give their own (a program that iterates at a fixed load level).
+  void start_increment(int inc, double load_factor = 0.0);
+  void pass(const PassRow& row);
+  void increment(const IncrementRow& row);
+  // The last row of a run that stops early: the stop message as the console shows it.
+  void stop(std::string_view message);
+
+  // Writes the rows held so far to the file (rows are written whole, never cut); throws
+  // TraceWriteError when the file has failed. The frame calls it at every end of a run.
+  void flush();
+
+ private:
+  void begin_rows();
+  void cell_real(double v);
+  void cell_int(long long v);
+  void cell_reals(std::span<const double> v, std::size_t cells);
+  void cell_empty(int n);
+  void cell_text(std::string_view s);
+  void end_row();
+
+  std::ostream* out_ = nullptr;
+  std::string buf_;  // whole lines not yet written
+  char row_[2048];   // the row being built
+  char* p_ = row_;
+  struct Recent {
+    std::uint64_t bits = 0;
+    std::uint8_t len = 0;  // 0: empty
+    char text[27];
+  };
+  static constexpr int kRecentBits = 8;
+  std::array<Recent, 1 << kRecentBits> recent_{};
+  bool rows_ = false;
+  int inc_ = 0;
+  double load_factor_ = 0.0;
+  int passes_ = 0;
+  double last_conv_ = 0.0;
+};
+
+// Appends the shortest text that reads back to `v` ("nan", "inf", "-inf" when not finite).
+void append_shortest(std::string& out, double v);
+
+}  // namespace nlbar

@@ -1,0 +1,34 @@
+// The pass row of the run trace, written by every iteration loop at the end of each pass: the
+// equilibrium test the pass made and the state its correction led to.
+#pragma once
+
+#include "common/equilibrium.h"
+#include "common/report.h"
+#include "common/trace.h"
+#include "common/types.h"
+
+namespace nlbar {
+
+// `row` carries what the loop adds of its own (the path-following program's load factor, line
+// search, acceleration and arc-length root). A pass that corrected DT (`corrected`) reports the
+// axial force of the new DT, found by the bar model's state update on copies of the bar state
+// and without diagnostics, so that the run itself is untouched; a converged pass corrects
+// nothing and its force is AN.
+template <class Bar>
+void trace_pass(Trace& TR, PassRow row, int pass, const ConvergenceParts& test, const Vec& DT,
+                int NV, double AN, bool corrected, const BARDAT& bd, const BARSTA& bs, Report& IW) {
+  row.pass = pass;
+  row.conv_factor = test.BETA;
+  row.oob_norm = test.oob_norm;
+  row.ref_norm = test.ref_norm;
+  row.dt = first(DT, NV);
+  row.axial_force = AN;
+  if (corrected) {
+    double ARN = bs.ARN, ALN = bs.ALN;
+    Bar::ELUPDT(row.axial_force, bd.ANIT, bd.E, bd.ARA, bd.ALEN, bd.X, bd.Z, DT, 0, IW, bs.ITYPE,
+                ARN, ALN, bs.POISS);
+  }
+  TR.pass(row);
+}
+
+}  // namespace nlbar

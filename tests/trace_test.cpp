@@ -1,0 +1,397 @@
+// The run trace writer (cells, rows, reals that read back exactly) and how the frame takes the
+// --trace option: its place on the command line, the names it refuses, a failing trace file.
+#include "common/trace.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/frame.h"
+#include "common/stop.h"
+#include "tests/support/run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlbar::Trace;
+
+std::vector<std::string> cells(const std::string& row) {
+  std::vector<std::string> c(1);
+  for (char ch : row) {
+    if (ch == ',')
+      c.emplace_back();
+    else
+      c.back() += ch;
+  }
+  return c;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> l;
+  std::istringstream in(text);
+  for (std::string s; std::getline(in, s);) l.push_back(s);
+  return l;
+}
+
+TEST(TraceReals, ShortestFormTable) {
+  // Expected texts by hand: the fewest characters that identify the double, fixed or
+  // scientific notation, whichever is shorter (5e+07, not 50000000).
+  struct Row {
+    double v;
+    const char* text;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Row rows[] = {
+      {0.0, "0"},
+      {-0.0, "-0"},
+      {0.1, "0.1"},
+      {1.0 / 3.0, "0.3333333333333333"},
+      {-47.93, "-47.93"},
+      {5e7, "5e+07"},
+      {123456.0, "123456"},
+      {1e300, "1e+300"},
+      {5e-324, "5e-324"},
+      {inf, "inf"},
+      {-inf, "-inf"},
+      {std::nan(""), "nan"},
+      {-std::nan(""), "nan"},
+  };
+  for (const Row& r : rows) {
+    std::string s;
+    nlbar::append_shortest(s, r.v);
+    EXPECT_EQ(s, r.text);
+  }
+}
+
+TEST(TraceReals, EveryTextReadsBackToTheSameDouble) {
+  std::mt19937_64 gen(13);
+  for (int i = 0; i < 200000; ++i) {
+    std::uint64_t bits = gen();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (!std::isfinite(v)) continue;
+    std::string s;
+    nlbar::append_shortest(s, v);
+    const double back = std::strtod(s.c_str(), nullptr);
+    ASSERT_EQ(std::memcmp(&back, &v, sizeof v), 0) << s;
+  }
+}
+
+// A small shallow-bar trace written in full and compared with the text worked out by hand
+// from the column list: every row has the 33 cells of the header row, empty where the row
+// kind has no such quantity.
+TEST(TraceRows, ConstantDataHeaderAndEveryRowKind) {
+  std::ostringstream out;
+  {
+    Trace tr(&out, "barnew", "in dat.dat");
+    nlbar::BARDAT b;
+    b.E = 5e7;
+    b.ALEN = 2500;
+    b.Z = {0, 25};
+    b.NSPR = 1;
+    b.IVSPR = {4, 0, 0, 0};
+    b.SPRK = {0.5, 0, 0, 0};
+    nlbar::BARSTA s;
+    tr.structure(b, s, 4, {0, 0, 0, -10, 0}, {1, 1, 1, 0, 0}, false);
+    const nlbar::Vec dt{0, 0, 0, -45, 0};
+    tr.constant("DT0", nlbar::first(dt, 4));
+    tr.constant("BETOK", 1e-6);
+    tr.start_increment(1);
+    nlbar::PassRow p0;
+    p0.conv_factor = 0.25;
+    p0.oob_norm = 2.5;
+    p0.ref_norm = 10;
+    p0.load_factor = 1;
+    p0.dt = nlbar::first(dt, 4);
+    p0.axial_force = -1.5;
+    tr.pass(p0);
+    const double ratios[] = {0.5, -0.125};
+    nlbar::PassRow row1;
+    row1.pass = 1;
+    row1.conv_factor = 1e-7;
+    row1.oob_norm = 1e-6;
+    row1.ref_norm = 10;
+    row1.load_factor = 1;
+    row1.dt = nlbar::first(dt, 4);
+    row1.axial_force = 2;
+    row1.ls_trials = 2;
+    row1.ls_step = 0.75;
+    row1.ls_ratios = ratios;
+    row1.acc_a = 1.5;
+    row1.acc_b = -0.5;
+    row1.arc_root = 0.125;
+    tr.pass(row1);
+    const nlbar::Vec reac{1, -1, 0.5, 2, 0};
+    nlbar::IncrementRow row2;
+    row2.load_factor = 1;
+    row2.dt = nlbar::first(dt, 4);
+    row2.reac = nlbar::first(reac, 4);
+    row2.axial_force = 2;
+    row2.load_step = 0.5;
+    row2.arc_length = 0.25;
+    row2.stiff_factor = -0.5;
+    row2.neg_pivots = 1;
+    row2.status = "converged";
+    row2.switched = 0;
+    row2.sign = -1;
+    tr.increment(row2);
+    tr.stop("ITER 100");
+    tr.stop("A, \"B\"");
+    tr.flush();
+  }
+  const std::vector<std::string> expected{
+      "# nlbar trace = 1",
+      "# program = barnew",
+      "# input = in dat.dat",
+      "# NV = 4",
+      "# AL = 2500",
+      "# Z = 0 25",
+      "# EA = 5e+07",
+      "# ANIT = 0",
+      "# QFI = 0 0 0 -10",
+      "# IBC = 1 1 1 0",
+      "# NSPR = 1",
+      "# IVSPR = 4",
+      "# SPRK = 0.5",
+      "# DT0 = 0 0 0 -45",
+      "# BETOK = 1e-06",
+      "kind,inc,pass,conv_factor,oob_norm,ref_norm,load_factor,dt1,dt2,dt3,dt4,dt5,reac1,reac2,"
+      "reac3,reac4,reac5,axial_force,ls_trials,ls_step,ls_ratios,acc_a,acc_b,arc_root,load_step,"
+      "arc_length,passes,stiff_factor,neg_pivots,status,switched,sign,message",
+      "pass,1,0,0.25,2.5,10,1,0,0,0,-45,,,,,,,-1.5,,,,,,,,,,,,,,,",
+      "pass,1,1,1e-07,1e-06,10,1,0,0,0,-45,,,,,,,2,2,0.75,0.5;-0.125,1.5,-0.5,0.125,,,,,,,,,",
+      "increment,1,,1e-07,,,1,0,0,0,-45,,1,-1,0.5,2,,2,,,,,,,0.5,0.25,2,-0.5,1,converged,0,-1,",
+      "stop,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,ITER 100",
+      "stop,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\"A, \"\"B\"\"\"",
+  };
+  const std::vector<std::string> got = lines(out.str());
+  EXPECT_EQ(got, expected);
+  for (std::size_t i = 15; i + 1 < got.size(); ++i) EXPECT_EQ(cells(got[i]).size(), 33u) << i;
+}
+
+// Constant data of the large-strain bar, NV = 5: the names of that model and K15.
+TEST(TraceRows, LargeStrainConstantData) {
+  std::ostringstream out;
+  Trace tr(&out, "bararc", "a.dat");
+  nlbar::BARDAT b;
+  b.X = {0, 100};
+  b.Z = {0, 5};
+  b.E = 2e5;
+  b.ARA = 10;
+  b.K15 = 7;
+  nlbar::BARSTA s;
+  s.ITYPE = 3;
+  s.POISS = 0.3;
+  tr.structure(b, s, 5, {0, 0, 0, -1, 0}, {1, 1, 1, 0, 0}, true);
+  tr.flush();
+  const std::vector<std::string> l = lines(out.str());
+  const std::vector<std::string> head(l.begin() + 3, l.end() - 1);
+  EXPECT_EQ(head, (std::vector<std::string>{"# NV = 5", "# ITYPE = 3", "# X = 0 100", "# Z = 0 5",
+                                            "# E = 2e+05", "# ARA = 10", "# POISS = 0.3",
+                                            "# ANIT = 0", "# QFI = 0 0 0 -1 0", "# IBC = 1 1 1 0 0",
+                                            "# NSPR = 0", "# K15 = 7"}));
+}
+
+// A long run's rows go to the file as they come: the writer holds a bounded piece, never the
+// whole trace.
+TEST(TraceRows, RowsReachTheFileWhileTheRunGoesOn) {
+  std::ostringstream out;
+  Trace tr(&out, "baritr", "a.dat");
+  const nlbar::Vec dt{};
+  std::size_t seen = 0;
+  int grew = 0;
+  for (int inc = 1; inc <= 20000; ++inc) {
+    tr.start_increment(inc);
+    nlbar::PassRow row3;
+    row3.pass = 0;
+    row3.dt = nlbar::first(dt, 4);
+    tr.pass(row3);
+    nlbar::IncrementRow row4;
+    row4.dt = nlbar::first(dt, 4);
+    row4.status = "converged";
+    tr.increment(row4);
+    const auto now = static_cast<std::size_t>(out.tellp());
+    if (now > seen) ++grew;
+    seen = now;
+  }
+  EXPECT_GT(grew, 10);
+  EXPECT_GT(seen, std::size_t{1} << 20);
+}
+
+// --- The option in the frame, run in-process on a body that writes one row. ---
+
+struct Dir {
+  nlbar::test::TempDir tmp{"trace"};
+  fs::path back = fs::current_path();
+  Dir() {
+    fs::current_path(tmp.path());
+    nlbar::test::write_file("in.dat", "1\n");
+  }
+  ~Dir() { fs::current_path(back); }
+};
+
+struct Outcome {
+  int code;
+  std::string out, err;
+};
+
+Outcome run(const nlbar::ProgramInfo& info, const std::vector<std::string>& args,
+            bool stops = false) {
+  auto body = [stops](nlbar::Units& u) {
+    u.IW.write(R"(1X "DONE")");
+    u.TR.start_increment(1);
+    nlbar::IncrementRow row5;
+    row5.load_factor = 0.5;
+    u.TR.increment(row5);
+    if (stops) throw nlbar::Stop{"ITER 100", nlbar::kExitAnalysis};
+  };
+  std::istringstream keyboard;
+  std::ostringstream out, err;
+  nlbar::Console console{keyboard, out, err};
+  const int code = nlbar::run_program(info, args, console, body);
+  return {code, out.str(), err.str()};
+}
+
+const nlbar::ProgramInfo kFake{"FAKE", "", {"RESIN", "RESOUT"}};
+
+TEST(TraceOption, AnyPositionAndAfterTheEndOfOptions) {
+  const std::string row = "increment,1,,,,,0.5,,,,,,,,,,,0,,,,,,,,,,,,,,,";
+  struct Case {
+    std::vector<std::string> args;
+    std::string trace, input;
+  };
+  const std::vector<Case> cases{
+      {{"--trace", "t.csv", "in.dat", "out.txt"}, "t.csv", "in.dat"},
+      {{"in.dat", "--trace", "t.csv", "out.txt"}, "t.csv", "in.dat"},
+      {{"in.dat", "out.txt", "--trace", "t.csv"}, "t.csv", "in.dat"},
+      {{"--trace", "-x", "in.dat", "out.txt"}, "-x", "in.dat"},
+      {{"--trace", "t.csv", "--", "--trace", "out.txt"}, "t.csv", "--trace"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
+    Dir d;
+    nlbar::test::write_file(c.input, "1\n");
+    nlbar::test::write_file(c.trace, "an earlier trace, longer than the new one will be");
+    const Outcome o = run(kFake, c.args);
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out, "FAKE\n");
+    EXPECT_EQ(nlbar::test::read_file("out.txt"), " DONE\r\n");
+    const std::vector<std::string> l = lines(nlbar::test::read_file(c.trace));
+    ASSERT_EQ(l.size(), 5u);
+    EXPECT_EQ(l[0], "# nlbar trace = 1");
+    EXPECT_EQ(l[1], "# program = fake");
+    EXPECT_EQ(l[2], "# input = " + c.input);
+    EXPECT_EQ(l[4], row);
+  }
+}
+
+TEST(TraceOption, MalformedOptionsAreRefusedBeforeAnyFileIsTouched) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+      {{"in.dat", "out.txt", "--trace"}, "fake: --trace: no file name follows it\n"},
+      {{"--trace", "a", "in.dat", "--trace", "b", "out.txt"}, "fake: --trace: given twice\n"},
+      {{"--trace", "  ", "in.dat", "out.txt"}, "fake: --trace: the file name is blank\n"},
+  };
+  for (const auto& [args, message] : cases) {
+    Dir d;
+    const Outcome o = run(kFake, args);
+    EXPECT_EQ(o.code, 2);
+    EXPECT_EQ(o.err, message);
+    EXPECT_EQ(o.out, "");
+    EXPECT_FALSE(fs::exists("out.txt"));
+  }
+}
+
+// The trace replaces its file, so it may not be any file the run reads or writes: the input,
+// the report (by another path or a link too, and before either exists) or a restart file.
+// Nothing is created or changed then, the report included.
+TEST(TraceOption, RefusedNames) {
+  const std::string keeps = ", a file the program keeps in the working directory; ";
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {{"in.dat", "out.txt", "--trace", "in.dat"},
+       "in.dat: the trace file is the input file in.dat; refusing to overwrite it"},
+      {{"in.dat", "out.txt", "--trace", "link"},
+       "link: the trace file is the input file in.dat; refusing to overwrite it"},
+      {{"in.dat", "out.txt", "--trace", "sub/../out.txt"},
+       "sub/../out.txt: the trace file is the report file out.txt; refusing to overwrite it"},
+      {{"in.dat", "sub/../new.txt", "--trace", "./new.txt"},
+       "./new.txt: the trace file is the report file sub/../new.txt; refusing to overwrite it"},
+      {{"in.dat", "out.txt", "--trace", "RESIN"},
+       "RESIN: the trace file is RESIN" + keeps + "refusing to overwrite it"},
+      {{"in.dat", "out.txt", "--trace", "./RESOUT"},
+       "./RESOUT: the trace file is RESOUT" + keeps + "refusing to overwrite it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[3]);
+    Dir d;
+    fs::create_directory("sub");
+    fs::create_symlink("in.dat", "link");
+    nlbar::test::write_file("out.txt", "old report");
+    nlbar::test::write_file("RESOUT", "restart state");
+    const Outcome o = run(kFake, c.args);
+    EXPECT_EQ(o.code, 2);
+    EXPECT_EQ(o.err, "fake: " + c.message + "\n");
+    EXPECT_EQ(nlbar::test::read_file("in.dat"), "1\n");
+    EXPECT_EQ(nlbar::test::read_file("out.txt"), "old report");
+    EXPECT_EQ(nlbar::test::read_file("RESOUT"), "restart state");
+    EXPECT_FALSE(fs::exists("RESIN"));
+    EXPECT_FALSE(fs::exists("new.txt"));
+  }
+  // A program without restart files may write its trace under those names.
+  Dir d;
+  const nlbar::ProgramInfo plain{"PLAIN", ""};
+  EXPECT_EQ(run(plain, {"in.dat", "out.txt", "--trace", "RESIN"}).code, 0);
+  EXPECT_TRUE(fs::exists("RESIN"));
+}
+
+// A trace on a full device ends the run as a lost report does: one line on standard error,
+// exit code 2, and no normal-end line; a stop is still announced, then the error.
+TEST(TraceOption, FullDevice) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  Dir d;
+  Outcome o = run(kFake, {"in.dat", "out.txt", "--trace", "/dev/full"});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "fake: /dev/full: error writing the trace file\n");
+  EXPECT_EQ(nlbar::test::read_file("out.txt"), " DONE\r\n");
+  o = run(kFake, {"in.dat", "out.txt", "--trace", "/dev/full"}, true);
+  EXPECT_EQ(o.code, 2);
+  EXPECT_EQ(o.out, "ITER 100\n");
+  EXPECT_EQ(o.err, "fake: /dev/full: error writing the trace file\n");
+}
+
+// The trace of a run that stops ends with the stop row; a trace of a run that stops before
+// its first row (an input check) still has the header row above it.
+TEST(TraceOption, StopRowIsLast) {
+  Dir d;
+  const Outcome o = run(kFake, {"in.dat", "out.txt", "--trace", "t.csv"}, true);
+  EXPECT_EQ(o.code, 1);
+  const std::vector<std::string> l = lines(nlbar::test::read_file("t.csv"));
+  ASSERT_EQ(l.size(), 6u);
+  EXPECT_EQ(l[3].substr(0, 5), "kind,");
+  EXPECT_EQ(l[5], "stop,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,ITER 100");
+
+  auto early = [](nlbar::Units&) { throw nlbar::Stop{"INPUT 1000", nlbar::kExitInput}; };
+  std::istringstream keyboard;
+  std::ostringstream out, err;
+  nlbar::Console console{keyboard, out, err};
+  EXPECT_EQ(nlbar::run_program(kFake, {"in.dat", "out.txt", "--trace", "e.csv"}, console, early),
+            2);
+  const std::vector<std::string> e = lines(nlbar::test::read_file("e.csv"));
+  ASSERT_EQ(e.size(), 5u);
+  EXPECT_EQ(e[3].substr(0, 5), "kind,");
+  EXPECT_EQ(e[4], "stop,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,INPUT 1000");
+}
+
+}  // namespace
