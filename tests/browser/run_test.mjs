@@ -1,13 +1,13 @@
-// Pages made by the real command from real runs: bararc solves the snap-through example and a
-// long arc-length run here, barpath --html makes their pages, and headless Chromium opens them
-// from disk. What the page shows is checked against the run's own files, read here with a few
-// lines of CSV and text handling of the test's own: the trace's displacements and pass rows,
-// the report's "ITERN. NO." lines, the file's modification time.
+// Pages made by the real command from real runs: bararc solves the snap-through example, the
+// switch example, a run with failed increments and a long arc-length run here with --trace,
+// barpath --html makes their pages, and headless Chromium opens them from disk. What the page
+// shows is checked against the run's own files, read here with a few lines of CSV and text
+// handling of the test's own: the trace's displacements, pass rows and increment columns, the
+// report's "ITERN. NO." lines, the file's modification time.
 //
 //   node run_test.mjs PATH/TO/barpath PATH/TO/bararc SOURCE_DIR
 //
-// The trace is bararc's own (--trace) when bararc has that option (a bararc without it refuses
-// the command), else the committed trace fixture tests/data/barpath/arc.trace.csv. Exit code 77 (SKIPPED) as for page_test.mjs.
+// Exit code 77 (SKIPPED) as for page_test.mjs.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -17,8 +17,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, newPage, open, drawnBar, stepTime } from './browser.mjs';
 
-const [barpath, bararc, source] = process.argv.slice(2);
-if (!source) { console.error('usage: node run_test.mjs PATH/TO/barpath PATH/TO/bararc SOURCE_DIR'); process.exit(2); }
+const [barpath, bararc, source] = process.argv.slice(2).map((a) => path.resolve(a));
+if (process.argv.length < 5) { console.error('usage: node run_test.mjs PATH/TO/barpath PATH/TO/bararc SOURCE_DIR'); process.exit(2); }
 const launched = launch();
 
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'nlbar-run-'));
@@ -26,20 +26,19 @@ const at = (f) => path.join(dir, f);
 const run = (exe, args) => execFileSync(exe, args, { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] }).toString();
 const example = fs.readFileSync(path.join(source, 'examples/bararc/snap_arc.dat'), 'latin1');
 fs.writeFileSync(at('snap_arc.dat'), example);
-let traced = true;
-try { run(bararc, ['--trace', 'snap.trace.csv', 'snap_arc.dat', 'snap.txt']); } catch { traced = false; }
-if (!traced) {
-  console.log('note: bararc has no --trace yet; the trace is the committed fixture arc.trace.csv');
-  run(bararc, ['snap_arc.dat', 'snap.txt']);
-  fs.copyFileSync(path.join(source, 'tests/data/barpath/arc.trace.csv'), at('snap.trace.csv'));
+run(bararc, ['--trace', 'snap.trace.csv', 'snap_arc.dat', 'snap.txt']);
+for (const [from, to] of [['examples/bararc/switch.dat', 'switch.dat'], ['tests/data/barpath/bararc_failed.dat', 'failed.dat']]) {
+  fs.copyFileSync(path.join(source, from), at(to));
+  run(bararc, ['--trace', to.replace('.dat', '.trace.csv'), to, to.replace('.dat', '.txt')]);
 }
 // The long run: the same bar, 20,000 arc-length increments of 0.0006 (a drop of 12 in all).
 const long = example.replace(/^1\.0  26  0 /m, '1.0  20000  0 ').replace(/^0\.5  0\.5  0\.05 /m, '0.0006  0.0006  0.0001 ');
 assert.notEqual(long, example);
 fs.writeFileSync(at('long.dat'), long);
-run(bararc, traced ? ['--trace', 'long.trace.csv', 'long.dat', 'long.txt'] : ['long.dat', 'long.txt']);
+run(bararc, ['--trace', 'long.trace.csv', 'long.dat', 'long.txt']);
 run(barpath, ['snap.txt', 'snap.trace.csv', '--label', 'report', '--label', 'trace', '--html', 'snap.html', '--title', 'Snap-through']);
-run(barpath, [traced ? 'long.trace.csv' : 'long.txt', '--html', 'long.html']);
+run(barpath, ['switch.trace.csv', 'failed.trace.csv', '--html', 'marks.html']);
+run(barpath, ['long.trace.csv', '--html', 'long.html']);
 
 // The trace, read by the test: the increment rows by their columns, each with its pass rows.
 function readTrace(file) {
@@ -85,7 +84,7 @@ test('the page names each run: program, input file, the file read, and its modif
     return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ${two(d.getHours())}:${two(d.getMinutes())}`;
   };
   assert.equal(info[0], `report: bararc, read from snap.txt, run ${stamp('snap.txt')}, 26 increments`);
-  assert.equal(info[1], `trace: bararc, input ${traced ? 'snap_arc.dat' : 'arc.dat'}, read from snap.trace.csv, run ${stamp('snap.trace.csv')}, ${trace.length} increments`);
+  assert.equal(info[1], `trace: bararc, input snap_arc.dat, read from snap.trace.csv, run ${stamp('snap.trace.csv')}, ${trace.length} increments`);
   assert.equal(await page.title(), 'Snap-through');
 });
 
@@ -93,7 +92,7 @@ test('node 2 is drawn where the run put it at each increment, to a pixel', async
   // The report: the example moves node 2 straight down by the arc length, 0.5 an increment.
   // The trace: its own dt2, dt4 at full precision.
   const cases = [[0, 1, 0, -0.5], [0, 10, 0, -5], [0, 17, 0, -8.5], [0, 26, 0, -13]];
-  for (const k of [0, Math.floor(trace.length / 2), trace.length - 1]) cases.push([1, k + 1, trace[k].dt2, trace[k].dt4]);
+  trace.forEach((t, k) => cases.push([1, k + 1, t.dt2, t.dt4]));
   for (const [r, inc, u, w] of cases) {
     await selectRun(r);
     await slide(inc - 1);
@@ -116,17 +115,26 @@ test('the convergence plot has as many points as the increment had passes', asyn
 });
 
 test('the path marks negative pivots, the switch and failed increments of the run', async () => {
-  // The report: increments 6 to 16 have one negative pivot (the example says so), no switch.
   const points = (d) => (d ? d.match(/[ML]/g).length : 0);
+  const count = async (g, cls) => { const l = g.locator('path.' + cls); return (await l.count()) ? (await l.getAttribute('d')).match(/M/g).length : 0; };
+  // The report: increments 6 to 16 have one negative pivot (the example says so), no switch.
   const series = (k) => page.locator(`#path g.series[data-run="${k}"]`);
   assert.equal(points(await series(0).locator('path.negpiv').getAttribute('d')), 11);
-  assert.equal(await series(0).locator('path.switch').count(), 0);
-  const spanned = trace.filter((t) => t.status === 'converged' && t.negpiv > 0).length;
-  assert.equal(await series(1).locator('path.negpiv').count(), spanned ? 1 : 0);
-  assert.equal(await series(1).locator('path.switch').count(), trace.some((t) => t.switched) ? 1 : 0);
-  const failed = trace.filter((t) => t.status !== 'converged').length;
-  const cross = await series(1).locator('path.failed').getAttribute('d').catch(() => null);
-  assert.equal(cross ? cross.match(/M/g).length : 0, failed);
+  assert.equal(await count(series(0), 'switch'), 0);
+  // The switch example and the run with failed increments, against their traces.
+  const p = await newPage(browser, errors);
+  await open(p, pathToFileURL(at('marks.html')).href);
+  for (const [k, file] of [[0, 'switch.trace.csv'], [1, 'failed.trace.csv']]) {
+    const t = readTrace(at(file)), g = p.locator(`#path g.series[data-run="${k}"]`);
+    const on = t.filter((i) => i.status === 'converged'), where = file;
+    assert.equal(await count(g, 'switch'), on.filter((i) => i.switched).length, where);
+    assert.equal(await count(g, 'failed'), t.length - on.length, where);
+    const spanned = on.filter((i) => i.negpiv > 0).length;
+    assert.equal(spanned ? points(await g.locator('path.negpiv').getAttribute('d')) : 0, spanned, where);
+  }
+  assert.ok(readTrace(at('switch.trace.csv')).some((i) => i.switched), 'the switch example switches');
+  assert.ok(readTrace(at('failed.trace.csv')).some((i) => i.status !== 'converged'), 'the failing run fails');
+  await p.close();
 });
 
 test('the numbers in the page are the trace\'s, bit for bit', async () => {
