@@ -379,8 +379,8 @@ TEST(Barpath, TableGoesToStandardOutputOrTheCsvFile) {
                            0),
             0u);
   // Every option is listed, and an example is given.
-  for (const char* o : {"--csv", "--svg", "--plot", "--x", "--y", "--xrange", "--yrange", "--log",
-                        "--inc", "--label", "--ref", "--title", "--version", "--help"}) {
+  for (const char* o : {"--csv", "--svg", "--html", "--plot", "--x", "--y", "--xrange", "--yrange",
+                        "--log", "--inc", "--label", "--ref", "--title", "--version", "--help"}) {
     EXPECT_NE(help.out.find(std::string("  ") + o), std::string::npos) << o;
   }
   EXPECT_NE(help.out.find("Example:"), std::string::npos);
@@ -396,7 +396,7 @@ TEST(Barpath, TableGoesToStandardOutputOrTheCsvFile) {
 
 struct BadCase {
   const char* name;
-  std::vector<std::string> args;  // before --csv o.csv --svg o.svg
+  std::vector<std::string> args;  // before --csv o.csv --svg o.svg --html o.html
   const char* message;            // the whole line on standard error
 };
 
@@ -416,13 +416,14 @@ TEST_P(BadInput, OneLineExitTwoAndNothingWritten) {
   bad.replace(bad.find("-160.51"), 7, "-16O.51");
   write_file(dir + "/bad.txt", bad);
   std::vector<std::string> args = c.args;
-  for (const char* a : {"--csv", "o.csv", "--svg", "o.svg"}) args.push_back(a);
+  for (const char* a : {"--csv", "o.csv", "--svg", "o.svg", "--html", "o.html"}) args.push_back(a);
   RunResult r = barpath(args, dir);
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, std::string(c.message) + "\n");
   EXPECT_FALSE(file_exists(dir + "/o.csv"));
   EXPECT_FALSE(file_exists(dir + "/o.svg"));
+  EXPECT_FALSE(file_exists(dir + "/o.html"));
   EXPECT_FALSE(file_exists(dir + "/a.svg"));
   EXPECT_FALSE(file_exists(dir + "/c.svg"));
 }
@@ -490,6 +491,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ref_not_numbers",
                 {"r.txt", "--ref", "notes.txt"},
                 "barpath: notes.txt, line 2: not two numbers x,y of a reference curve"},
+        BadCase{"plot_after_html",
+                {"r.txt", "--svg", "a.svg", "--html", "p.html", "--plot", "passes"},
+                "barpath: --plot passes: not after an --svg FILE of its own (barpath --help "
+                "shows the usage)"},
+        BadCase{"html_without_file",
+                {"r.txt", "--html="},
+                "barpath: --html needs a value (barpath --help shows the usage)"},
         BadCase{"no_report", {}, "barpath: no report given (barpath --help shows the usage)"},
         BadCase{"unknown_option",
                 {"r.txt", "--z", "2"},
