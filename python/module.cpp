@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "bararc/input2.h"
+#include "barinc/barinc.h"
+#include "baritr/baritr.h"
+#include "barnew/barnew.h"
 #include "common/record.h"
 #include "large/large.h"
 #include "python/run.h"
@@ -124,27 +127,11 @@ py::dict record_dict(const Record& r) {
   return d;
 }
 
-// The records after the bar's own, which these programs read without a declared table.
-const std::vector<Record>& driver_records(const std::string& program) {
-  static const std::vector<Record> barinc{
-      {{{.name = "DLAM", .kind = Kind::kReal},
-        {.name = "NINC", .kind = Kind::kInteger},
-        {.name = "IWRIT", .kind = Kind::kInteger}},
-       "always",
-       "load-factor increment, increments, 0 limited / 1 full output"}};
-  static const std::vector<Record> barnew{
-      {{{.name = "DT", .kind = Kind::kReal, .extent = "NV"}}, "always", "starting predictor"},
-      {{{.name = "BETOK", .kind = Kind::kReal}, {.name = "IWRIT", .kind = Kind::kInteger}},
-       "always",
-       "convergence tolerance, 0 no / 1 full diagnostics"}};
-  static const std::vector<Record> baritr{
-      barinc[0],
-      {{{.name = "BETOK", .kind = Kind::kReal}, {.name = "ITERTY", .kind = Kind::kInteger}},
-       "always",
-       "convergence tolerance, 1 full / 2 modified Newton-Raphson"}};
-  if (program == "barinc") return barinc;
-  if (program == "barnew") return barnew;
-  if (program == "baritr") return baritr;
+// The records after the bar's own.
+const std::vector<Record>& control_records(const std::string& program) {
+  if (program == "barinc") return nlbar::barinc::kControlRecords;
+  if (program == "barnew") return nlbar::barnew::kControlRecords;
+  if (program == "baritr") return nlbar::baritr::kControlRecords;
   return nlbar::arc::kControlRecords;
 }
 
@@ -156,7 +143,7 @@ py::list records(const std::string& program) {
   py::list l;
   for (const Record& r : shallow ? nlbar::shallow::kRecords : nlbar::large::kRecords)
     l.append(record_dict(r));
-  for (const Record& r : driver_records(program)) l.append(record_dict(r));
+  for (const Record& r : control_records(program)) l.append(record_dict(r));
   return l;
 }
 
