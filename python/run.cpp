@@ -87,17 +87,23 @@ RunOutcome run_in_memory(const RunRequest& request) {
   Console console{keyboard, out, err};
   RunLimits limits;
   limits.max_increments = request.max_increments;
+  // The restart files in memory: the run touches no file.
+  arc::RestartMemory restart{request.resin, std::nullopt};
   // The body's input error is kept whole, for the exception the module raises.
   auto body = [&](Units& u) {
     try {
-      program.body(u);
+      if (program.info == &kBARARC)
+        bararc_in_memory(u, restart);
+      else
+        program.body(u);
     } catch (const InputError& e) {
       o.error = error_info(program.name, e);
       throw;
     }
   };
   o.exit_code = run_streams(*program.info, *input, name, report, "report", console, body, limits,
-                            {&trace, "trace"});
+                            {&trace, "trace"}, program.info->fixed_files);
+  o.resout = std::move(restart.resout);
   o.report = std::move(report).str();
   o.out = std::move(out).str();
   o.err = std::move(err).str();
