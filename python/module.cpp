@@ -182,6 +182,15 @@ PYBIND11_MODULE(_core, m) {
       })
       .def("__len__", &ColumnView::size)
       .def("__getitem__", &ColumnView::at)
+      .def("__getitem__",
+           [](const ColumnView& v, const py::slice& s) {
+             std::size_t start = 0, stop = 0, step = 0, n = 0;
+             if (!s.compute(v.size(), &start, &stop, &step, &n)) throw py::error_already_set();
+             py::list l;
+             for (std::size_t k = 0; k < n; ++k)
+               l.append(v.at(static_cast<py::ssize_t>(start + k * step)));
+             return l;
+           })
       .def("tolist", &ColumnView::tolist)
       .def_property_readonly("name", [](const ColumnView& v) { return v.c->name; })
       .def("__repr__", [](const ColumnView& v) {
