@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/trace_digits.h"
+
 namespace nlbar {
 
 namespace {
@@ -39,9 +41,8 @@ void append_shortest(std::string& out, double v) {
     out += v < 0 ? "-inf" : "inf";
     return;
   }
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+  char buf[kShortestMax];
+  out.append(buf, put_shortest(buf, v));
 }
 
 Trace::Trace(std::ostream* out, std::string_view program, std::string_view input) : out_(out) {
@@ -134,8 +135,7 @@ void Trace::cell_real(double v) {
     Recent& e = recent_[(bits * 0x9E3779B97F4A7C15u) >> (64 - kRecentBits)];
     if (e.len == 0 || e.bits != bits) {
       e.bits = bits;
-      e.len =
-          static_cast<std::uint8_t>(std::to_chars(e.text, e.text + sizeof e.text, v).ptr - e.text);
+      e.len = static_cast<std::uint8_t>(put_shortest(e.text, v) - e.text);
     }
     p_ = std::copy_n(e.text, e.len, p_);
   } else {

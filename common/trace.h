@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/trace_digits.h"
 #include "common/types.h"
 
 namespace nlbar {
@@ -117,7 +118,7 @@ class Trace {
   struct Recent {
     std::uint64_t bits = 0;
     std::uint8_t len = 0;  // 0: empty
-    char text[27];
+    char text[kShortestMax];
   };
   static constexpr int kRecentBits = 8;
   std::array<Recent, 1 << kRecentBits> recent_{};
