@@ -22,7 +22,7 @@ constexpr std::string_view kHeader =
 
 // Rows are handed to the file in pieces of about this size: large enough that a long run
 // makes few writes, small enough that the trace's memory stays the same whatever its length.
-constexpr std::size_t kFlushSize = 1 << 20;
+constexpr std::size_t kFlushSize = 1 << 16;
 // Room for the longest row beyond a full piece (every cell is bounded: a pass row with all
 // its line-search ratios is under 1 KiB).
 constexpr std::size_t kRowRoom = 4096;
