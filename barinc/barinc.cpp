@@ -20,7 +20,7 @@ namespace {
 // The usage text: what the program does, the input records (those of the bar model first),
 // the exit codes and an example.
 const std::string kUsage =
-    std::string(R"(usage: barinc [INPUT [REPORT]]
+    std::string(R"(usage: barinc [--strict] [--trace FILE] [--] [INPUT [REPORT]]
        barinc --help | --version
 
 Incremental analysis of a shallow bar: NINC fixed load increments, one tangent
@@ -28,9 +28,8 @@ solution each, no equilibrium iterations. File names missing from the command
 line are asked for on the console (unit 5 input, unit 6 report).
 
 )") +
-    nlbar::shallow::kInputRecords +
-    R"(  9  DLAM NINC IWRIT      load-factor increment, increments, 0 limited / 1 full output
-
+    nlbar::shallow::kInputRecords + nlbar::usage_lines({nlbar::kIncrementRecord}, 9) + R"(
+)" + std::string(nlbar::kOptionsHelp) + R"(
 Exit codes: 0 normal end (BARINC), 1 analysis stopped (FACTOR 1: singular
 structure), 2 bad input or files (INPUT 1000, reader and file errors).
 

@@ -25,10 +25,23 @@ namespace {
 // The most Newton-Raphson passes in one increment.
 constexpr int kMaxPasses = 16;
 
+// The record after the increment controls.
+const nlbar::Record kIterationRecord{
+    {{.name = "BETOK",
+      .kind = nlbar::Kind::kReal,
+      .usual = "above 0",
+      .unusual = nlbar::kBetokUnusual},
+     {.name = "ITERTY",
+      .kind = nlbar::Kind::kInteger,
+      .usual = "1 or 2",
+      .unusual = "is taken as 2, modified Newton-Raphson"}},
+    "always",
+    "tolerance, 1 full / 2 modified Newton-Raphson"};
+
 // The usage text: what the program does, the input records (those of the bar model first),
 // the exit codes and an example.
 const std::string kUsage =
-    std::string(R"(usage: baritr [INPUT [REPORT]]
+    std::string(R"(usage: baritr [--strict] [--trace FILE] [--] [INPUT [REPORT]]
        baritr --help | --version
 
 Incremental-iterative analysis of a large-strain bar: NINC fixed load
@@ -38,9 +51,8 @@ Newton-Raphson iterations (at most )") +
 command line are asked for on the console (unit 5 input, unit 6 report).
 
 )" + nlbar::large::kInputRecords +
-    R"( 10  DLAM NINC IWRIT      load-factor increment, increments, 0 limited / 1 full output
- 11  BETOK ITERTY         convergence tolerance, 1 full / 2 modified Newton-Raphson
-
+    nlbar::usage_lines({nlbar::kIncrementRecord, kIterationRecord}, 10) + R"(
+)" + std::string(nlbar::kOptionsHelp) + R"(
 Exit codes: 0 normal end (BARITR), 1 analysis stopped (ITER 100: no
 convergence; FACTOR 1: singular structure), 2 bad input or files.
 
@@ -65,11 +77,7 @@ void BARITR(Units& u) {
   const auto [DLAM, NINC, IWRIT] = controls;
   double BETOK = 0.0;
   int ITERTY = 0;
-  {
-    auto r = IR.read();
-    r(BETOK, "BETOK");
-    r(ITERTY, "ITERTY");
-  }
+  RecordRead(IR, kIterationRecord, {BETOK, ITERTY}, {});
   IW.write(
       R"(/ 1X "CONV. TOL FACTOR, BETOK = " G13.5 / 1X "ITERATIVE SOLN. TYPE, ITERTY = " I5 / 5X "= 1, FULL N-R;   = 2, MOD. N-R")",
       {BETOK, ITERTY});

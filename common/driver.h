@@ -9,6 +9,7 @@
 
 #include "common/frame.h"
 #include "common/reader.h"
+#include "common/record.h"
 #include "common/report.h"
 #include "common/structure.h"
 #include "common/trace.h"
@@ -48,14 +49,16 @@ struct IncrementControls {
   int IWRIT = 0;
 };
 
+inline const Record kIncrementRecord{
+    {{.name = "DLAM", .kind = Kind::kReal},
+     {.name = "NINC", .kind = Kind::kInteger, .usual = "at least 0", .unusual = kNincUnusual},
+     {.name = "IWRIT", .kind = Kind::kInteger, .usual = "0 or 1", .unusual = kIwritUnusual}},
+    "always",
+    "load-factor step, increments, 0 limited/1 full output"};
+
 inline IncrementControls read_increment_controls(Reader& IR, Report& IW) {
   IncrementControls c;
-  {
-    auto r = IR.read();
-    r(c.DLAM, "DLAM");
-    r(c.NINC, "NINC");
-    r(c.IWRIT, "IWRIT");
-  }
+  RecordRead(IR, kIncrementRecord, {c.DLAM, c.NINC, c.IWRIT}, {});
   IW.write(
       R"(/ 1X "INCREMENTAL LOAD FACTOR = " G13.5 / 1X "NO. OF INCS. (NINC) = " I5 / 1X "WRITE CONTROL (IWRIT) = " I5 / 3X "0 = LIMITED ; 1 = FULL")",
       {c.DLAM, c.NINC, c.IWRIT});

@@ -153,26 +153,43 @@ std::optional<InputError> refusal(const ProgramInfo& info, const std::string& wh
   return std::nullopt;
 }
 
-// The command line split into the file names and the trace option.
+// The command line split into the file names and the options.
 struct CommandLine {
   std::vector<std::string> names;
   std::optional<std::string> trace;
+  bool strict = false;
+  bool help = false;
+  bool version = false;
 };
 
-// "--trace FILE" may stand anywhere before a "--"; everything else is a file name. Throws
-// InputError for an option without its file name or given twice.
+// An argument that is no option of the programs: the usage line follows its message.
+struct NotAnOption {
+  std::string arg;
+};
+
+// The options may stand anywhere before a "--"; everything else is a file name. Throws
+// InputError for an option without its file name or given twice, NotAnOption for an argument
+// that starts with "-" and is no option (a file of such a name follows a "--").
 CommandLine split_command_line(const std::vector<std::string>& args) {
   CommandLine cl;
   bool options = true;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (options && args[i] == "--") {
       options = false;
+    } else if (options && (args[i] == "--help" || args[i] == "-h")) {
+      cl.help = true;
+    } else if (options && args[i] == "--version") {
+      cl.version = true;
+    } else if (options && args[i] == "--strict") {
+      cl.strict = true;
     } else if (options && args[i] == "--trace") {
       if (i + 1 == args.size()) throw InputError("--trace", "no file name follows it");
       if (cl.trace) throw InputError("--trace", "given twice");
       const std::string name = trim_blanks(args[++i]);
       if (name.empty()) throw InputError("--trace", "the file name is blank");
       cl.trace = name;
+    } else if (options && !args[i].empty() && args[i][0] == '-') {
+      throw NotAnOption{args[i]};
     } else {
       cl.names.push_back(args[i]);
     }
@@ -180,9 +197,9 @@ CommandLine split_command_line(const std::vector<std::string>& args) {
   return cl;
 }
 
-// The run after --help and --version: the file names, the checks on them, the files opened,
-// the body run. `input_name` is set as soon as it is known.
-int open_and_run(const ProgramInfo& info, const std::vector<std::string>& args, Console& console,
+// The run after the options: the file names, the checks on them, the files opened, the body
+// run. `input_name` is set as soon as it is known.
+int open_and_run(const ProgramInfo& info, const CommandLine& cl, Console& console,
                  const std::function<void(Units&)>& body, std::optional<std::string>& input_name) {
   const std::string prog = lower(info.name);
   auto fail = [&](const InputError& e) {
@@ -190,13 +207,7 @@ int open_and_run(const ProgramInfo& info, const std::vector<std::string>& args, 
     return static_cast<int>(kExitInput);
   };
 
-  // 1. The options, then unit 5, the input file, then unit 6, the report, then the trace.
-  CommandLine cl;
-  try {
-    cl = split_command_line(args);
-  } catch (const InputError& e) {
-    return fail(e);
-  }
+  // 1. Unit 5, the input file, then unit 6, the report, then the trace.
   const std::vector<std::string>& names = cl.names;
   std::size_t next_arg = 0;
   std::optional<std::string> report_name;
@@ -251,8 +262,8 @@ int open_and_run(const ProgramInfo& info, const std::vector<std::string>& args, 
     trace = {&trace_file, *cl.trace};
   }
 
-  int code =
-      run_streams(info, input, *input_name, report_file, *report_name, console, body, {}, trace);
+  int code = run_streams(info, input, *input_name, report_file, *report_name, console, body, {},
+                         trace, cl.strict);
   // A report that could not be written completely is an error, whatever the analysis did.
   report_file.close();
   if (report_file.fail() && code != kExitInput) return fail(report_write_error(*report_name));
@@ -268,17 +279,28 @@ int open_and_run(const ProgramInfo& info, const std::vector<std::string>& args, 
 int run_program(const ProgramInfo& info, const std::vector<std::string>& args, Console& console,
                 const std::function<void(Units&)>& body) {
   const std::string prog = lower(info.name);
-  if (args.size() == 1 && args[0] == "--help") {
+  CommandLine cl;
+  try {
+    cl = split_command_line(args);
+  } catch (const InputError& e) {
+    console.err << prog << ": " << e.what() << "\n";
+    return kExitInput;
+  } catch (const NotAnOption& e) {
+    console.err << prog << ": " << e.arg << ": not an option (a file of this name follows \"--\")\n"
+                << info.usage.substr(0, info.usage.find('\n') + 1);
+    return kExitInput;
+  }
+  if (cl.help) {
     console.out << info.usage;
     return kExitNormal;
   }
-  if (args.size() == 1 && args[0] == "--version") {
+  if (cl.version) {
     console.out << prog << " (nlbar) " << NLBAR_VERSION << "\n";
     return kExitNormal;
   }
   std::optional<std::string> input_name;
   try {
-    return open_and_run(info, args, console, body, input_name);
+    return open_and_run(info, cl, console, body, input_name);
   } catch (const std::bad_alloc&) {
     // Memory ran out outside the body (which has its own message for it), while the names
     // were taken or the files opened.
@@ -289,7 +311,8 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
 
 int run_streams(const ProgramInfo& info, std::istream& input, const std::string& input_name,
                 std::ostream& report, const std::string& report_name, Console& console,
-                const std::function<void(Units&)>& body, RunLimits limits, const TraceFile& trace) {
+                const std::function<void(Units&)>& body, RunLimits limits, const TraceFile& trace,
+                bool strict) {
   const std::string prog = lower(info.name);
   auto fail = [&](const InputError& e) {
     console.err << prog << ": " << e.what() << "\n";
@@ -298,6 +321,7 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
   int code = kExitNormal;
   {
     Reader IR(input, input_name);
+    IR.set_warnings({&console.err, prog, strict});
     Report IW(report, kReportBlock);
     Trace TR(trace.out, prog, input_name);
     Units units{IR, IW, TR, limits};
@@ -308,7 +332,10 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
       IW.flush();
       TR.flush();
       console.out << info.name << "\n";
+      if (!units.ending.note.empty()) console.err << prog << ": " << units.ending.note << "\n";
+      code = units.ending.code;
     } catch (const Stop& stop) {
+      if (!stop.explanation.empty()) console.err << prog << ": " << stop.explanation << "\n";
       stopped = stop.message.empty() ? "Stop - Program terminated." : stop.message;
       console.out << *stopped << "\n";
       code = stop.code;

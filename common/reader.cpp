@@ -9,6 +9,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -107,7 +108,67 @@ void Reader::skip_line() {
   }
 }
 
+void Reader::warn(int line, const std::string& quantity, const std::string& value,
+                  const std::string& what) const {
+  if (warnings_.strict)
+    throw InputError(file_, line, quantity, value + " " + what, "refused under --strict");
+  if (warnings_.err == nullptr) return;
+  *warnings_.err << warnings_.program << ": "
+                 << format_input_error(file_, line, "", "", quantity + " = " + value + " " + what)
+                 << "\n";
+}
+
+// Looks at the text after the last value of read `serial`, on its line: the blanks and the
+// comma that separate, then the first word. Only that much of the line is consumed, never its
+// line end, so the next read still skips the rest as a comment.
+void Reader::end_read(int serial) {
+  if (serial != serial_ || !unchecked_) return;
+  unchecked_ = false;
+  if (read_ended_ || repeat_left_ > 0 || last_name_.empty()) return;
+  bool comma = sep_pending_;
+  for (;;) {
+    const int c = peek();
+    if (c < 0) return;
+    const unsigned char k = kClass[static_cast<unsigned>(c)];
+    if (k == kBlank || (k == kComma && comma)) {
+      comma = comma && k != kComma;
+      ++pos_;
+      continue;
+    }
+    if (k != kText) return;
+    break;
+  }
+  constexpr std::size_t kShown = 24;
+  std::string word;
+  bool cut = false;
+  for (int c = peek(); c >= 0 && kClass[static_cast<unsigned>(c)] == kText; c = peek()) {
+    if (word.size() < kShown)
+      word.push_back(static_cast<char>(c));
+    else
+      cut = true;
+    ++pos_;
+  }
+  // Like a number: a digit, or a sign or a point before one.
+  std::size_t i = 0;
+  if (i < word.size() && (word[i] == '+' || word[i] == '-')) ++i;
+  if (i < word.size() && word[i] == '.') ++i;
+  if (i == word.size() || !is_digit(word[i])) return;
+  warn(last_line_, quantity(last_name_, last_index_), last_text_,
+       "is followed by \"" + word + (cut ? "...\"" : "\"") +
+           ", which is not read: a decimal comma, or one value too many?");
+}
+
+Reader::Read::Read(Reader& r)
+    : r_(&r), serial_(r.serial_), unwinding_(std::uncaught_exceptions()) {}
+
+Reader::Read::~Read() noexcept(false) {
+  if (r_ != nullptr && std::uncaught_exceptions() == unwinding_) r_->end_read(serial_);
+}
+
 Reader::Read Reader::read() {
+  end_read(serial_);
+  ++serial_;
+  unchecked_ = true;
   // The previous read stopped right after its last item; its line is finished here, so text
   // after the values of a read is a comment.
   if (started_) skip_line();
@@ -256,6 +317,8 @@ void Reader::keep(double v) {
 }
 
 void Reader::take(int& v, std::string_view name, int index) {
+  last_name_ = name;
+  last_index_ = index;
   if (!next_value(name, index, true)) {
     keep(v);
     return;
@@ -282,6 +345,8 @@ void Reader::take(int& v, std::string_view name, int index) {
 // and hexadecimal forms; it then converts the text with d mapped to e and a leading plus
 // dropped.
 void Reader::take(double& v, std::string_view name, int index) {
+  last_name_ = name;
+  last_index_ = index;
   if (!next_value(name, index, false)) {
     keep(v);
     return;

@@ -16,10 +16,12 @@ enum ExitCode : int {
 };
 
 // A program stop. The message goes to standard output exactly as given; an empty message
-// prints "Stop - Program terminated." instead.
+// prints "Stop - Program terminated." instead. A stop that bad input causes also carries the
+// line that explains it in the form of an input error (see below), for standard error.
 struct Stop {
   std::string message;
   int code;
+  std::string explanation = {};
 };
 
 // An error in the input or in a file, reported as one line on standard error:

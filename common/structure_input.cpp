@@ -7,7 +7,7 @@ void read_loads_supports_springs(Reader& IR, Report& IW, int NV, Vec& QFI, IVec&
                                  std::array<int, 4>& IVSPR, std::array<double, 4>& SPRK,
                                  double& K15) {
   const std::vector<Record>& rec = kStructureRecords;
-  RecordRead(IR, rec[0], {QFI}, {NV});
+  const RecordRead loads(IR, rec[0], {QFI}, {NV});
   IW.write(R"(/ 1X "FIXED LOAD OR DISP. VECTOR,QFI = " / 1X 5G13.5)", {first(QFI, NV)});
   IW.write(
       R"(/ 1X "IF IBC(I) - SEE BELOW - = 0, VARIABLE = A LOAD" / 1X "IF IBC(I) - SEE BELOW - =-1, VARIABLE = A DISP.")");
@@ -16,6 +16,17 @@ void read_loads_supports_springs(Reader& IR, Report& IW, int NV, Vec& QFI, IVec&
   IW.write(
       R"(/ 1X "BOUND. COND. COUNTER, IBC" / 1X "= 0, FREE:  = 1, REST. TO ZERO: =-1 REST. TO NON-ZERO" / 1X 5I5)",
       {first(IBC, NV)});
+  // A load vector without a load on a free variable or a prescribed displacement leaves the
+  // load factor nothing to scale: mostly a record shifted by one line.
+  bool movable = false, loaded = false;
+  for (int i = 0; i < NV; ++i) {
+    if (IBC[i] == 1) continue;
+    movable = true;
+    if (QFI[i] != 0.0) loaded = true;
+  }
+  if (movable && !loaded)
+    IR.warn(loads.line_of("QFI"), "QFI", "0",
+            "at every free or prescribed variable, so the load factor scales nothing");
 
   // The spring list has room for four springs, and the assembly adds each spring to a
   // diagonal entry of the structure matrix: both are checked as they are read.
