@@ -39,10 +39,10 @@ void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int&
   // level only.
   if (ac.IACC == 1 && (ITERTY == 1 || IARC == 1))
     throw Stop{"INPUT2 1009", kExitInput,
-               r10.explain("IACC", "acceleration needs modified Newton-Raphson (ITERTY = 2) under "
-                                   "load control (IARC = 0); here ITERTY = " +
-                                       std::to_string(ITERTY) + " and IARC = " +
-                                       std::to_string(IARC))};
+               r10.explain("IACC",
+                           "acceleration needs modified Newton-Raphson (ITERTY = 2) under "
+                           "load control (IARC = 0); here ITERTY = " +
+                               std::to_string(ITERTY) + " and IARC = " + std::to_string(IARC))};
   // A line search keeps its trial steps in ten slots; LSLOOP stops on a larger ILSMX when it
   // is first called, and this line then says why.
   if (ls.ILSMX > 8)
@@ -85,10 +85,11 @@ void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int&
     if (prescribed != 0 && ITERTY == 2) {
       IW.write(R"(/ 1X "** STOPS,CANNOT HAVE PRESC DISPS + ARC-L + MOD N.R")");
       throw Stop{"INPUT2 1100", kExitInput,
-                 r10.explain("IARC", "arc-length control with modified Newton-Raphson (ITERTY = "
-                                     "2) cannot take prescribed displacements, and IBC(" +
-                                         std::to_string(prescribed) + ") = " +
-                                         std::to_string(IBC[prescribed - 1]))};
+                 r10.explain("IARC",
+                             "arc-length control with modified Newton-Raphson (ITERTY = "
+                             "2) cannot take prescribed displacements, and IBC(" +
+                                 std::to_string(prescribed) +
+                                 ") = " + std::to_string(IBC[prescribed - 1]))};
     }
   }
 

@@ -28,8 +28,9 @@ solution each, no equilibrium iterations. File names missing from the command
 line are asked for on the console (unit 5 input, unit 6 report).
 
 )") +
-    nlbar::shallow::kInputRecords + nlbar::usage_lines({nlbar::kIncrementRecord}, 9) + R"(
-)" + std::string(nlbar::kOptionsHelp) + R"(
+    nlbar::shallow::kInputRecords + nlbar::usage_lines(nlbar::barinc::kControlRecords, 9) + R"(
+)" + std::string(nlbar::kOptionsHelp) +
+    R"(
 Exit codes: 0 normal end (BARINC), 1 analysis stopped (FACTOR 1: singular
 structure), 2 bad input or files (INPUT 1000, reader and file errors).
 
@@ -47,11 +48,19 @@ void BARINC(Units& u) {
   Report& IW = u.IW;
 
   // 1. Structure and bar data, with their echo.
-  auto [b, s, NV, QFI, IBC] = read_structure<ShallowBar>(IR, IW);
+  // Named members, not a structured binding: the increment loop below captures them.
+  StructureData data = read_structure<ShallowBar>(IR, IW);
+  BARDAT& b = data.b;
+  BARSTA& s = data.s;
+  int& NV = data.NV;
+  Vec& QFI = data.QFI;
+  IVec& IBC = data.IBC;
 
   // 2. Increment controls.
   const IncrementControls controls = read_increment_controls(IR, IW);
-  const auto [DLAM, NINC, IWRIT] = controls;
+  const double DLAM = controls.DLAM;
+  const int NINC = controls.NINC;
+  const int IWRIT = controls.IWRIT;
   Trace& TR = u.TR;
   TR.structure(b, s, NV, QFI, IBC, false);
   trace_increment_controls(TR, controls);

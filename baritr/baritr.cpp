@@ -25,19 +25,6 @@ namespace {
 // The most Newton-Raphson passes in one increment.
 constexpr int kMaxPasses = 16;
 
-// The record after the increment controls.
-const nlbar::Record kIterationRecord{
-    {{.name = "BETOK",
-      .kind = nlbar::Kind::kReal,
-      .usual = "above 0",
-      .unusual = nlbar::kBetokUnusual},
-     {.name = "ITERTY",
-      .kind = nlbar::Kind::kInteger,
-      .usual = "1 or 2",
-      .unusual = "is taken as 2, modified Newton-Raphson"}},
-    "always",
-    "tolerance, 1 full / 2 modified Newton-Raphson"};
-
 // The usage text: what the program does, the input records (those of the bar model first),
 // the exit codes and an example.
 const std::string kUsage =
@@ -51,8 +38,9 @@ Newton-Raphson iterations (at most )") +
 command line are asked for on the console (unit 5 input, unit 6 report).
 
 )" + nlbar::large::kInputRecords +
-    nlbar::usage_lines({nlbar::kIncrementRecord, kIterationRecord}, 10) + R"(
-)" + std::string(nlbar::kOptionsHelp) + R"(
+    nlbar::usage_lines(nlbar::baritr::kControlRecords, 10) + R"(
+)" + std::string(nlbar::kOptionsHelp) +
+    R"(
 Exit codes: 0 normal end (BARITR), 1 analysis stopped (ITER 100: no
 convergence; FACTOR 1: singular structure), 2 bad input or files.
 
@@ -70,14 +58,22 @@ void BARITR(Units& u) {
   Report& IW = u.IW;
 
   // 1. Structure and bar data, with their echo; the bar starts at its initial length and area.
-  auto [b, s, NV, QFI, IBC] = read_structure<LargeBar>(IR, IW);
+  // Named members, not a structured binding: the increment loop below captures them.
+  StructureData data = read_structure<LargeBar>(IR, IW);
+  BARDAT& b = data.b;
+  BARSTA& s = data.s;
+  int& NV = data.NV;
+  Vec& QFI = data.QFI;
+  IVec& IBC = data.IBC;
 
   // 2. Increment and iteration controls.
   const IncrementControls controls = read_increment_controls(IR, IW);
-  const auto [DLAM, NINC, IWRIT] = controls;
+  const double DLAM = controls.DLAM;
+  const int NINC = controls.NINC;
+  const int IWRIT = controls.IWRIT;
   double BETOK = 0.0;
   int ITERTY = 0;
-  RecordRead(IR, kIterationRecord, {BETOK, ITERTY}, {});
+  RecordRead(IR, baritr::kControlRecords[1], {BETOK, ITERTY}, {});
   IW.write(
       R"(/ 1X "CONV. TOL FACTOR, BETOK = " G13.5 / 1X "ITERATIVE SOLN. TYPE, ITERTY = " I5 / 5X "= 1, FULL N-R;   = 2, MOD. N-R")",
       {BETOK, ITERTY});

@@ -8,11 +8,9 @@
 #include "barnew/barnew.h"
 
 #include <string>
-#include <vector>
 
 #include "common/driver.h"
 #include "common/frame.h"
-#include "common/record.h"
 #include "common/types.h"
 #include "iter/iter.h"
 #include "shallow/shallow.h"
@@ -22,34 +20,21 @@ namespace {
 // The most Newton-Raphson passes at the one load level.
 constexpr int kMaxPasses = 10;
 
-// The records after the structure: the predictor and the iteration controls.
-const std::vector<nlbar::Record> kControlRecords{
-    {{{.name = "DT", .kind = nlbar::Kind::kReal, .extent = "NV"}}, "always", "starting predictor"},
-    {{{.name = "BETOK",
-       .kind = nlbar::Kind::kReal,
-       .usual = "above 0",
-       .unusual = nlbar::kBetokUnusual},
-      {.name = "IWRIT",
-       .kind = nlbar::Kind::kInteger,
-       .usual = "0 or 1",
-       .unusual = nlbar::kIwritUnusual}},
-     "always",
-     "convergence tolerance, 0 no / 1 full diagnostics"},
-};
-
 // The usage text: what the program does, the input records (those of the bar model first),
 // the exit codes and an example.
-const std::string kUsage = std::string(R"(usage: barnew [--strict] [--trace FILE] [--] [INPUT [REPORT]]
+const std::string kUsage =
+    std::string(R"(usage: barnew [--strict] [--trace FILE] [--] [INPUT [REPORT]]
        barnew --help | --version
 
 One load level of a shallow bar by full Newton-Raphson iterations (at most )") +
-                           std::to_string(kMaxPasses) + R"(
+    std::to_string(kMaxPasses) + R"(
 passes) from a starting predictor. File names missing from the command line
 are asked for on the console (unit 5 input, unit 6 report).
 
 )" + nlbar::shallow::kInputRecords +
-                           nlbar::usage_lines(kControlRecords, 9) + R"(
-)" + std::string(nlbar::kOptionsHelp) + R"(
+    nlbar::usage_lines(nlbar::barnew::kControlRecords, 9) + R"(
+)" + std::string(nlbar::kOptionsHelp) +
+    R"(
 Exit codes: 0 normal end (BARNEW), 1 analysis stopped (ITER 100: no
 convergence; FACTOR 1: singular structure), 2 bad input or files.
 
@@ -71,11 +56,11 @@ void BARNEW(Units& u) {
 
   // 2. The starting predictor and the iteration controls.
   Vec DT{};
-  RecordRead(IR, kControlRecords[0], {DT}, {NV});
+  RecordRead(IR, barnew::kControlRecords[0], {DT}, {.NV = NV});
   IW.write(R"(/ 1X "STARTING PREDICTOR DISPS ARE" / 1X 6G12.5)", {first(DT, NV)});
   double BETOK = 0.0;
   int IWRIT = 0;
-  RecordRead(IR, kControlRecords[1], {BETOK, IWRIT}, {});
+  RecordRead(IR, barnew::kControlRecords[1], {BETOK, IWRIT}, {});
   IW.write(
       R"(/ 1X "CONV. TOL FACTOR, BETOK = " G12.5 / 1X "DIAGNOSTIC WRITE CONTROL (IWRIT) = " I5 / 3X "0 = NO ; 1 = YES")",
       {BETOK, IWRIT});

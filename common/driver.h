@@ -49,16 +49,18 @@ struct IncrementControls {
   int IWRIT = 0;
 };
 
-inline const Record kIncrementRecord{
+// Its declaration, shared by the usage texts, the README's tables and the tests.
+inline const Record kIncrementControlsRecord{
     {{.name = "DLAM", .kind = Kind::kReal},
      {.name = "NINC", .kind = Kind::kInteger, .usual = "at least 0", .unusual = kNincUnusual},
      {.name = "IWRIT", .kind = Kind::kInteger, .usual = "0 or 1", .unusual = kIwritUnusual}},
     "always",
-    "load-factor step, increments, 0 limited/1 full output"};
+    "load-factor increment, increments, 0 limited / 1 "
+    "full diagnostic output"};
 
 inline IncrementControls read_increment_controls(Reader& IR, Report& IW) {
   IncrementControls c;
-  RecordRead(IR, kIncrementRecord, {c.DLAM, c.NINC, c.IWRIT}, {});
+  const RecordRead r(IR, kIncrementControlsRecord, {c.DLAM, c.NINC, c.IWRIT}, {});
   IW.write(
       R"(/ 1X "INCREMENTAL LOAD FACTOR = " G13.5 / 1X "NO. OF INCS. (NINC) = " I5 / 1X "WRITE CONTROL (IWRIT) = " I5 / 3X "0 = LIMITED ; 1 = FULL")",
       {c.DLAM, c.NINC, c.IWRIT});

@@ -20,6 +20,9 @@ struct ProgramInfo {
   // Files the program opens by fixed name in the working directory (the restart files): the
   // input and the report may be neither, or the run would overwrite one with the other.
   std::vector<std::string> fixed_files = {};
+  // The options that name those files instead, one for each in the same order ("--resin" for
+  // RESIN). A name given so takes the fixed one's place, with the same protections.
+  std::vector<std::string> file_options = {};
 };
 
 // Console streams of a run; a test can run a program in-process with string streams.
@@ -43,12 +46,15 @@ struct Ending {
 };
 
 // What a program's body works with: the input reader on unit 5, the report on unit 6, the run
-// trace (off unless one was asked for), the limits of the run and how it ends.
+// trace (off unless one was asked for), the limits of the run, the names of the program's
+// own files for this run (the fixed names, or those the command line gave in their place, in
+// the order of ProgramInfo::fixed_files) and how the run ends.
 struct Units {
   Reader& IR;
   Report& IW;
   Trace& TR;
   RunLimits limits;
+  std::vector<std::string> files;
   Ending ending = {};
 };
 
@@ -70,9 +76,10 @@ struct TraceFile {
 };
 
 // Runs one program: `args` are the command-line arguments after the program name: at most two
-// file names (input, report) and the options (--trace FILE, --strict, --help or -h, --version)
-// anywhere among them; "--" ends the options, so the names after it are file names whatever
-// they look like. Any other argument that starts with "-" is refused with the usage line. `body` reads, computes and
+// file names (input, report) and the options (--trace FILE, the program's file options,
+// --strict, --help or -h, --version) anywhere among them; "--" ends the options, so the names
+// after it are file names whatever they look like. Any other argument that starts with "-" is
+// refused with the usage line. `body` reads, computes and
 // writes the report; returning from it is the normal end (stop message = program name). A Stop or
 // InputError thrown from it ends the run. Returns the exit code.
 int run_program(const ProgramInfo& info, const std::vector<std::string>& args, Console& console,
@@ -84,7 +91,8 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
 int run_streams(const ProgramInfo& info, std::istream& input, const std::string& input_name,
                 std::ostream& report, const std::string& report_name, Console& console,
                 const std::function<void(Units&)>& body, RunLimits limits = {},
-                const TraceFile& trace = {}, bool strict = false);
+                const TraceFile& trace = {}, std::vector<std::string> files = {},
+                bool strict = false);
 
 // main() of a program: the real console and argv.
 int program_main(const ProgramInfo& info, int argc, char** argv,

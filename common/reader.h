@@ -135,8 +135,8 @@ class Reader {
   std::string last_text_;
   std::string_view last_name_;  // quantity of the last value taken (names are static text)
   int last_index_ = 0;
-  int serial_ = 0;               // number of the current read
-  bool unchecked_ = false;       // the current read's trailing text is not yet looked at
+  int serial_ = 0;          // number of the current read
+  bool unchecked_ = false;  // the current read's trailing text is not yet looked at
   Warnings warnings_;
 };
 

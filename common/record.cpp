@@ -27,8 +27,7 @@ std::string outside(std::string_view a, double value, int NV) {
   if (a == "not 0") return value == 0.0 ? "zero" : "";
   if (a.rfind("at least ", 0) == 0)
     return value < to_int(a.substr(9)) ? "below " + std::string(a.substr(9)) : "";
-  if (a.rfind("above ", 0) == 0)
-    return value > to_int(a.substr(6)) ? "" : "not " + std::string(a);
+  if (a.rfind("above ", 0) == 0) return value > to_int(a.substr(6)) ? "" : "not " + std::string(a);
   if (const auto to = a.find(" to "); to != std::string_view::npos) {
     const std::string_view hi_text = a.substr(to + 4);
     const int hi = hi_text == "NV" ? NV : to_int(hi_text);
