@@ -229,7 +229,7 @@ const std::vector<std::string>& second_report() {
 
 // A damaged RESIN ends a restart before its first increment, says what is wrong, and is left
 // as it was, as is the earlier RESOUT.
-TEST(HostileRestart, DamagedResinEndsTheRunBeforeAnyIncrement) {
+TEST(HostileRestart, DamagedResinEndsBeforeAnyIncrement) {
   const std::string good = good_resin();
   ASSERT_EQ(good.size(), 84u);
   std::string bad_close = good;

@@ -23,7 +23,7 @@ std::string not_of_kind(const std::string& q) {
 
 // Cut after each whole line: the first value of the next line is missing, and the end of file
 // is reported on the last line there is (line 1 for an empty file).
-TEST_P(Damaged, CutAtEveryLineEndsWithTheEndOfFile) {
+TEST_P(Damaged, CutAtEveryLineEndsAtEndOfFile) {
   const Example& ex = GetParam();
   const auto lines = record_lines(ex);
   for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -48,7 +48,7 @@ TEST_P(Damaged, CutAtEveryLineEndsWithTheEndOfFile) {
 }
 
 // Every value in turn replaced by a word, by an integer beyond 32 bits and by 1e400.
-TEST_P(Damaged, EveryValueReplacedByTextOrOutOfRange) {
+TEST_P(Damaged, EachValueBadOrOutOfRange) {
   const Example& ex = GetParam();
   const auto lines = record_lines(ex);
   for (std::size_t l = 0; l < lines.size(); ++l) {

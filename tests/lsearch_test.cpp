@@ -391,7 +391,7 @@ TEST(Lsloop, MoreThanEightSearchesStops) {
 // below ETMNA = 0: the second hit ends the search, the increment is set back, and the run goes
 // on to the end of its increments. With BETOK = 0 none of them converges, which the run owns
 // up to in its exit code and on standard error.
-TEST(LineSearchRun, NegativeTrialBehindTheStartEndsAtTheMinimumStep) {
+TEST(LineSearchRun, TrialBehindStartEndsAtMinimumStep) {
   using namespace nlbar::test;
   const TempDir tmp_dir("lsearch_behind_start");
   const std::string dir = tmp_dir.path();

@@ -77,7 +77,7 @@ TEST_F(InDir, ResoutHoldsTheRecordFramedByteForByte) {
   EXPECT_EQ(entries, 2);
 }
 
-TEST_F(InDir, OpeningCreatesMissingFilesEmptyAndLeavesExistingOnesAlone) {
+TEST_F(InDir, OpenCreatesMissingAndKeepsExisting) {
   write_file("RESOUT", "earlier");
   RestartFiles files;
   files.open();

@@ -293,7 +293,7 @@ TEST(TraceOption, AnyPositionAndAfterTheEndOfOptions) {
   }
 }
 
-TEST(TraceOption, MalformedOptionsAreRefusedBeforeAnyFileIsTouched) {
+TEST(TraceOption, MalformedRefusedBeforeAnyFileIsTouched) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
       {{"in.dat", "out.txt", "--trace"}, "fake: --trace: no file name follows it\n"},
       {{"--trace", "a", "in.dat", "--trace", "b", "out.txt"}, "fake: --trace: given twice\n"},
