@@ -77,6 +77,9 @@ class RecordRead {
   // Refuses `value` of quantity `name` when the declaration does not admit it, naming the
   // line and the text it was read from (for a list, its last value).
   void check(std::string_view name, double value) const;
+  // Refuses quantity `name` for `reason` (a use of its value that overflows, say), naming the
+  // line and the text it was read from as check() does.
+  [[noreturn]] void refuse(std::string_view name, const std::string& reason) const;
 
  private:
   struct Where {

@@ -55,4 +55,11 @@ class InputError : public std::runtime_error {
 std::string format_input_error(const std::string& file, int line, const std::string& quantity,
                                const std::string& value, const std::string& reason);
 
+// `text` with its control characters (bytes 0x00 to 0x1F and 0x7F) written as \n, \r, \t or
+// \xHH, so that a file name holding them prints as one line.
+std::string escape_controls(const std::string& text);
+
+// A byte of input data as a message shows it: as it is when printable ASCII, else \xHH.
+void append_escaped_byte(std::string& out, unsigned char c);
+
 }  // namespace nlbar
