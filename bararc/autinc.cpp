@@ -5,6 +5,17 @@
 
 namespace nlbar::arc {
 
+namespace {
+
+// The cut of the step after a failed increment lies between these two factors.
+constexpr double kMildestCut = 0.5;
+constexpr double kHardestCut = 0.1;
+// The growth after an increment whose predictor needed no correction: large enough that the
+// maximum increment is what limits the next one.
+constexpr double kGrowthWithoutCorrection = 1000.0;
+
+}  // namespace
+
 void AUTINC(int IARC, int ITE, int ITEMX, double& FACI, double FACMX, double FACMN, double DL,
             double& DLDES, double DLMX, double DLMN, double BETOK, double BETA, Vec& DT,
             const Vec& DT0, double& AN, double AN0, int NV, int ITDES, double& FACTOT,
@@ -16,13 +27,13 @@ void AUTINC(int IARC, int ITE, int ITEMX, double& FACI, double FACMX, double FAC
     // mildest cut. A factor that is not a number says nothing about the distance: the
     // hardest cut.
     if (BETA == 0.0) {
-      RATIO = 0.5;
+      RATIO = kMildestCut;
     } else if (std::isnan(BETA)) {
-      RATIO = 0.1;
+      RATIO = kHardestCut;
     } else {
       RATIO = BETOK / BETA;
-      if (RATIO > 0.5) RATIO = 0.5;
-      if (RATIO < 0.1) RATIO = 0.1;
+      if (RATIO > kMildestCut) RATIO = kMildestCut;
+      if (RATIO < kHardestCut) RATIO = kHardestCut;
     }
     for (int i = 0; i < NV; ++i) DT[i] = DT0[i];
     AN = AN0;
@@ -30,7 +41,7 @@ void AUTINC(int IARC, int ITE, int ITEMX, double& FACI, double FACMX, double FAC
     FACI = FACTOT - FACTOT0;
     FACTOT = FACTOT0;
   } else {
-    RATIO = 1000.0;
+    RATIO = kGrowthWithoutCorrection;
     // ITE - 1 corrections were needed; aim at ITDES of them next time.
     if (ITE > 1) RATIO = std::sqrt(static_cast<double>(ITDES) / static_cast<double>(ITE - 1));
   }

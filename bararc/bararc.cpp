@@ -32,7 +32,8 @@ namespace {
 
 // The usage text: what the program does, the input records (those of the bar model first),
 // the exit codes and an example.
-const std::string kUsage = std::string(R"(usage: bararc [INPUT [REPORT]]
+const std::string kUsage =
+    std::string(R"(usage: bararc [--trace FILE] [--resin FILE] [--resout FILE] [INPUT [REPORT]]
        bararc --help | --version
 
 Path-following analysis of a large-strain bar: fixed or automatic increments,
@@ -41,16 +42,19 @@ rule for the load increment past a limit point, full or modified (optionally
 accelerated) Newton-Raphson, line searches and restart files. File names
 missing from the command line are asked for on the console (unit 5 input,
 unit 6 report). The restart files RESIN and RESOUT are in the working
-directory; both are created empty when absent.
+directory, or where --resin FILE and --resout FILE name them (a --resin may
+name the RESOUT of an earlier run); both are created empty when absent.
 
-)") + nlbar::large::kInputRecords +
-                           nlbar::usage_lines(nlbar::arc::kControlRecords, 10) + R"(
+)") +
+    nlbar::large::kInputRecords + nlbar::usage_lines(nlbar::arc::kControlRecords, 10) + R"(
 Exit codes: 0 normal end (BARARC), 1 analysis stopped (BARITR 1002: more
 than one negative pivot; ITER 100, ITER 30, QSOLV 1, LSLOOP 1002, FACTOR 1),
 2 bad input or files (INPUT 1000, INPUT2 1009, INPUT2 1100, LSLOOP 1, and
 the program's own checks of the input and of the restart files).
 
 Example:  bararc examples/bararc/snap_arc.dat snap_arc.txt
+Restart:  bararc --resout run1.res restart_1.dat run1.txt
+          bararc --resin run1.res --resout run2.res restart_2.dat run2.txt
 )";
 
 }  // namespace
@@ -58,7 +62,7 @@ Example:  bararc examples/bararc/snap_arc.dat snap_arc.txt
 namespace nlbar {
 
 // RESIN and RESOUT are the program's own: neither may be its input or its report.
-const ProgramInfo kBARARC{"BARARC", kUsage, {"RESIN", "RESOUT"}};
+const ProgramInfo kBARARC{"BARARC", kUsage, {"RESIN", "RESOUT"}, {"--resin", "--resout"}};
 
 void BARARC(Units& u) {
   using namespace nlbar::arc;
@@ -70,11 +74,17 @@ void BARARC(Units& u) {
   ITCTL& it = sh.itctl;
 
   // 1. The restart files, after the input and the report that the frame has opened.
-  RestartFiles restart;
+  RestartFiles restart(u.files.at(0), u.files.at(1));
   restart.open();
 
   // 2. Structure and bar data; the bar starts at its initial length and area.
-  auto [bar, state, NV, QFI, IBC] = read_structure<LargeBar>(IR, IW);
+  // Named members, not a structured binding: the increment loop below captures them.
+  StructureData data = read_structure<LargeBar>(IR, IW);
+  BARDAT& bar = data.b;
+  BARSTA& state = data.s;
+  int& NV = data.NV;
+  Vec& QFI = data.QFI;
+  IVec& IBC = data.IBC;
   b = bar;
   s = state;
 

@@ -13,6 +13,10 @@ namespace nlbar::arc {
 
 namespace {
 
+// A trial beyond this step length has been thrown absurdly far and is not trusted as a
+// bracket end.
+constexpr double kMaxBracketStep = 100000.0;
+
 std::span<const double> upto(const LsArray& v, int last) {
   return {v.data(), static_cast<std::size_t>(last + 1)};
 }
@@ -33,27 +37,30 @@ void SEARCH(int ILS, const LsArray& RATIOS, LsArray& ETAS, double AMPMX, double 
     if (ETAS[k] > reach) reach = ETAS[k];
   }
 
-  // The nearest trial past the minimum of the energy along the line (negative ratio); trials
-  // thrown absurdly far are not trusted as a bracket end.
+  // The nearest trial past the minimum of the energy along the line (negative ratio). The
+  // start has ratio 1, so a trial found here is one of 1 to ILS.
   int kneg = -1;
   for (int k = 0; k <= ILS; ++k) {
-    if (RATIOS[k] < 0.0 && ETAS[k] <= 100000.0 && (kneg < 0 || ETAS[k] <= ETAS[kneg])) kneg = k;
+    if (RATIOS[k] < 0.0 && ETAS[k] <= kMaxBracketStep && (kneg < 0 || ETAS[k] <= ETAS[kneg])) {
+      kneg = k;
+    }
   }
 
   if (kneg >= 0) {
-    // The farthest trial short of it with a ratio that has not yet changed sign; trial 0
-    // (step 0, ratio 1) always qualifies, so the bracket exists.
-    int kpos = -1;
-    for (int k = 0; k <= ILS; ++k) {
-      if (RATIOS[k] >= 0.0 && ETAS[k] <= ETAS[kneg] && (kpos < 0 || ETAS[k] >= ETAS[kpos])) {
-        kpos = k;
-      }
+    // The farthest trial short of it with a ratio that has not yet changed sign, starting from
+    // the start itself (step 0, ratio 1). A negative step limit ETMXA can put kneg behind the
+    // start; the start then stays the other end, the interpolated step lies behind the start
+    // too, and a minimum step limit ETMNA above it takes over.
+    int kpos = 0;
+    for (int k = 1; k <= ILS; ++k) {
+      if (RATIOS[k] >= 0.0 && ETAS[k] <= ETAS[kneg] && ETAS[k] >= ETAS[kpos]) kpos = k;
     }
     double eta =
         (RATIOS[kneg] * ETAS[kpos] - RATIOS[kpos] * ETAS[kneg]) / (RATIOS[kneg] - RATIOS[kpos]);
     // A strongly curved ratio puts the linear zero close to the positive end, where the next
-    // trial would learn little: keep at least a fifth of the bracket. The factor is the float
-    // nearest 0.2 (slightly above it), widened to double, so reports agree to the last digit.
+    // trial would learn little: keep at least a fifth of the bracket. The factor is the 4-byte
+    // 0.2 (slightly above 0.2), widened: the accepted step lengths, and with them every later
+    // pass, depend on it, so it stays the constant the line search has always used.
     const double fifth = static_cast<double>(0.2f);
     const double bound = ETAS[kpos] + fifth * (ETAS[kneg] - ETAS[kpos]);
     if (eta < bound) eta = bound;
@@ -99,8 +106,7 @@ void LSLOOP(Vec& DT, const Vec& RHS, const IVec& IBC, int IWRIT, Report& IW, int
   const LSDATA& ls = sh.lsdata;
   const BARDAT& bd = sh.bardat;
   BARSTA& bs = sh.barsta;
-  // Trial ILS writes step ILS + 1, which must stay within the ten slots.
-  if (ls.ILSMX > 8) throw Stop{"LSLOOP 1", kExitInput};
+  if (ls.ILSMX > kMaxLineSearches) throw Stop{"LSLOOP 1", kExitInput};
 
   // RSTART is minus the residual at the start, so s0 < 0 when the correction points downhill
   // on the energy along the line; the ratios below are measured against it.

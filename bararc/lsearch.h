@@ -11,8 +11,12 @@
 
 namespace nlbar::arc {
 
-// Trial step lengths and residual ratios of one search, index 0 (the start) to 9.
-using LsArray = std::array<double, 10>;
+// Trials one search may make: the largest ILSMX the program accepts.
+inline constexpr int kMaxLineSearches = 8;
+
+// Trial step lengths and residual ratios of one search: slot 0 the start, then one slot per
+// trial and one more for the step chosen after the last trial.
+using LsArray = std::array<double, kMaxLineSearches + 2>;
 
 // Searches along RHS from DT - RHS (DT holds the start plus the whole correction on entry).
 // LSCODE = 0: accepted step length in ETA, FI, AN, the bar state (and, with ITERTY = 1, the
@@ -24,7 +28,9 @@ void LSLOOP(Vec& DT, const Vec& RHS, const IVec& IBC, int IWRIT, Report& IW, int
             int& LSCODE, Shared& sh);
 
 // Chooses ETAS(ILS + 1) from the trials 0 to ILS. LIMHIT counts hits of the step-length
-// limits in one search: 2 means the search has failed.
+// limits in one search: 2 means the search has failed. Interpolation brackets the zero of the
+// ratio between the nearest trial with a negative ratio and the farthest trial short of it
+// with a ratio not yet negative, or the start (step 0) when no trial is both.
 void SEARCH(int ILS, const LsArray& RATIOS, LsArray& ETAS, double AMPMX, double ETMXA, double ETMNA,
             int IWRIT, Report& IW, int& LIMHIT);
 

@@ -27,9 +27,6 @@ constexpr unsigned char kBlockMore = 0x81;
 constexpr unsigned char kFileEnd = 0x82;
 constexpr std::size_t kBlockBytes = 128;
 
-const char* const kResin = "RESIN";
-const char* const kResout = "RESOUT";
-
 void put_double(std::string& out, double v) {
   auto bits = std::bit_cast<std::uint64_t>(v);
   for (int b = 0; b < 8; ++b) {
@@ -54,17 +51,17 @@ std::string hex(unsigned char c) {
   return std::string("0x") + digits[c >> 4] + digits[c & 0xF];
 }
 
-[[noreturn]] void file_error(const char* name, const std::string& reason) {
+[[noreturn]] void file_error(const std::string& name, const std::string& reason) {
   throw InputError(name, reason);
 }
 
 // Opens `name` without changing an existing file, creating it empty when absent.
-bool open_or_create(const char* name) {
+bool open_or_create(const std::string& name) {
   std::error_code ec;
   const bool existed = fs::exists(name, ec);
   if (existed && fs::is_directory(name, ec))
     file_error(name, "cannot open the restart file: it is a directory");
-  std::FILE* f = std::fopen(name, existed ? "rb" : "ab");
+  std::FILE* f = std::fopen(name.c_str(), existed ? "rb" : "ab");
   if (f == nullptr)
     file_error(name, std::string("cannot ") + (existed ? "open" : "create") +
                          " the restart file: " + std::strerror(errno));
@@ -165,12 +162,12 @@ std::vector<std::string> unframe_records(std::string_view file) {
 }
 
 void RestartFiles::open() {
-  resin_existed_ = open_or_create(kResin);
-  open_or_create(kResout);
+  resin_existed_ = open_or_create(resin_);
+  open_or_create(resout_);
 }
 
 RestartRecord RestartFiles::read_resin() const {
-  const char* const name = kResin;
+  const std::string& name = resin_;
   if (!resin_existed_)
     file_error(name,
                "the restart file is missing (it has been created empty); a restart (IRES = 1) "
@@ -207,13 +204,17 @@ RestartRecord RestartFiles::read_resin() const {
 }
 
 void RestartFiles::write_resout(const RestartRecord& rec) const {
-  const std::string name = kResout;
-  const std::string tmp = "." + name + "." + std::to_string(::getpid()) + ".tmp";
+  const std::string& name = resout_;
+  // Beside RESOUT, so that the rename stays within one file system and one directory.
+  const fs::path out(name);
+  const std::string tmp = (out.parent_path() / ("." + out.filename().string() + "." +
+                                                std::to_string(::getpid()) + ".tmp"))
+                              .string();
   const std::string bytes = frame_records({pack_restart(rec)});
   auto fail = [&](const std::string& step) {
     const std::string why = std::strerror(errno);
     ::unlink(tmp.c_str());
-    file_error(kResout, "cannot write the restart file (" + step + " " + tmp + "): " + why);
+    file_error(name, "cannot write the restart file (" + step + " " + tmp + "): " + why);
   };
   // A fresh file of our own: a stale temporary (or a link planted under its name) is removed,
   // never written through.

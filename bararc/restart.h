@@ -1,14 +1,15 @@
 // The restart files of the path-following program. RESIN (read at start of a restart) and
-// RESOUT (written at the end of a run with automatic increments) live in the working directory
-// and hold one record of ten little-endian IEEE doubles (AN, ALN, ARN, CSTIF0, FACTOT,
-// DT(1..5)) in a framed sequential binary file: a start byte 0x4B, then each record as blocks
-// of 128 bytes framed by 0x81 before and after, its last block of m bytes (1 to 128) framed by
-// the byte m, and an end byte 0x82 after the last record.
+// RESOUT (written at the end of a run with automatic increments), by default in the working
+// directory or where --resin and --resout name them, hold one record of ten little-endian IEEE
+// doubles (AN, ALN, ARN, CSTIF0, FACTOT, DT(1..5)) in a framed sequential binary file: a start byte
+// 0x4B, then each record as blocks of 128 bytes framed by 0x81 before and after, its last block of
+// m bytes (1 to 128) framed by the byte m, and an end byte 0x82 after the last record.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/types.h"
@@ -39,9 +40,14 @@ std::string frame_records(const std::vector<std::string>& records);
 // that is neither 0x81 nor 1 to 128, a file that ends without its end byte, bytes after it.
 std::vector<std::string> unframe_records(std::string_view file);
 
-// The two restart files of a run, by their fixed names in the working directory.
+// The two restart files of a run: by default RESIN and RESOUT in the working directory.
 class RestartFiles {
  public:
+  RestartFiles() = default;
+  // The files by the names a run uses for them; messages name them so.
+  RestartFiles(std::string resin, std::string resout)
+      : resin_(std::move(resin)), resout_(std::move(resout)) {}
+
   // Opens RESIN and then RESOUT, creating each empty when absent and leaving an existing one
   // as it is. Throws InputError naming the file that cannot be opened or created.
   void open();
@@ -51,12 +57,14 @@ class RestartFiles {
   RestartRecord read_resin() const;
 
   // Replaces RESOUT by a file holding `rec` as its only record. The file is written under a
-  // temporary name in the same directory, flushed to disk and renamed over RESOUT only when
+  // temporary name in the directory of RESOUT, flushed to disk and renamed over RESOUT only when
   // complete, so RESOUT is never left half-written. Throws InputError naming RESOUT when a
   // write, the flush, the close or the rename fails.
   void write_resout(const RestartRecord& rec) const;
 
  private:
+  std::string resin_ = "RESIN";
+  std::string resout_ = "RESOUT";
   bool resin_existed_ = false;
 };
 

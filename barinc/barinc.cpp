@@ -19,18 +19,15 @@ namespace {
 
 // The usage text: what the program does, the input records (those of the bar model first),
 // the exit codes and an example.
-const std::string kUsage =
-    std::string(R"(usage: barinc [INPUT [REPORT]]
+const std::string kUsage = std::string(R"(usage: barinc [INPUT [REPORT]]
        barinc --help | --version
 
 Incremental analysis of a shallow bar: NINC fixed load increments, one tangent
 solution each, no equilibrium iterations. File names missing from the command
 line are asked for on the console (unit 5 input, unit 6 report).
 
-)") +
-    nlbar::shallow::kInputRecords +
-    R"(  9  DLAM NINC IWRIT      load-factor increment, increments, 0 limited / 1 full output
-
+)") + nlbar::shallow::kInputRecords +
+                           nlbar::usage_lines(nlbar::barinc::kControlRecords, 9) + R"(
 Exit codes: 0 normal end (BARINC), 1 analysis stopped (FACTOR 1: singular
 structure), 2 bad input or files (INPUT 1000, reader and file errors).
 
@@ -48,11 +45,19 @@ void BARINC(Units& u) {
   Report& IW = u.IW;
 
   // 1. Structure and bar data, with their echo.
-  auto [b, s, NV, QFI, IBC] = read_structure<ShallowBar>(IR, IW);
+  // Named members, not a structured binding: the increment loop below captures them.
+  StructureData data = read_structure<ShallowBar>(IR, IW);
+  BARDAT& b = data.b;
+  BARSTA& s = data.s;
+  int& NV = data.NV;
+  Vec& QFI = data.QFI;
+  IVec& IBC = data.IBC;
 
   // 2. Increment controls.
   const IncrementControls controls = read_increment_controls(IR, IW);
-  const auto [DLAM, NINC, IWRIT] = controls;
+  const double DLAM = controls.DLAM;
+  const int NINC = controls.NINC;
+  const int IWRIT = controls.IWRIT;
   Trace& TR = u.TR;
   TR.structure(b, s, NV, QFI, IBC, false);
   trace_increment_controls(TR, controls);

@@ -2,9 +2,18 @@
 // the opened input and report (the executable, the tests and the fuzz harness share it).
 #pragma once
 
+#include <vector>
+
+#include "common/driver.h"
 #include "common/frame.h"
+#include "common/record.h"
 
 namespace nlbar {
+
+namespace barinc {
+// The program's own records after those of its bar model.
+inline const std::vector<Record> kControlRecords{kIncrementControlsRecord};
+}  // namespace barinc
 
 extern const ProgramInfo kBARINC;
 void BARINC(Units& u);

@@ -27,20 +27,17 @@ constexpr int kMaxPasses = 16;
 
 // The usage text: what the program does, the input records (those of the bar model first),
 // the exit codes and an example.
-const std::string kUsage =
-    std::string(R"(usage: baritr [INPUT [REPORT]]
+const std::string kUsage = std::string(R"(usage: baritr [INPUT [REPORT]]
        baritr --help | --version
 
 Incremental-iterative analysis of a large-strain bar: NINC fixed load
 increments, each a tangent predictor followed by full or modified
 Newton-Raphson iterations (at most )") +
-    std::to_string(kMaxPasses) + R"( passes). File names missing from the
+                           std::to_string(kMaxPasses) + R"( passes). File names missing from the
 command line are asked for on the console (unit 5 input, unit 6 report).
 
 )" + nlbar::large::kInputRecords +
-    R"( 10  DLAM NINC IWRIT      load-factor increment, increments, 0 limited / 1 full output
- 11  BETOK ITERTY         convergence tolerance, 1 full / 2 modified Newton-Raphson
-
+                           nlbar::usage_lines(nlbar::baritr::kControlRecords, 10) + R"(
 Exit codes: 0 normal end (BARITR), 1 analysis stopped (ITER 100: no
 convergence; FACTOR 1: singular structure), 2 bad input or files.
 
@@ -58,18 +55,22 @@ void BARITR(Units& u) {
   Report& IW = u.IW;
 
   // 1. Structure and bar data, with their echo; the bar starts at its initial length and area.
-  auto [b, s, NV, QFI, IBC] = read_structure<LargeBar>(IR, IW);
+  // Named members, not a structured binding: the increment loop below captures them.
+  StructureData data = read_structure<LargeBar>(IR, IW);
+  BARDAT& b = data.b;
+  BARSTA& s = data.s;
+  int& NV = data.NV;
+  Vec& QFI = data.QFI;
+  IVec& IBC = data.IBC;
 
   // 2. Increment and iteration controls.
   const IncrementControls controls = read_increment_controls(IR, IW);
-  const auto [DLAM, NINC, IWRIT] = controls;
+  const double DLAM = controls.DLAM;
+  const int NINC = controls.NINC;
+  const int IWRIT = controls.IWRIT;
   double BETOK = 0.0;
   int ITERTY = 0;
-  {
-    auto r = IR.read();
-    r(BETOK, "BETOK");
-    r(ITERTY, "ITERTY");
-  }
+  RecordRead(IR, baritr::kControlRecords[1], {BETOK, ITERTY}, {});
   IW.write(
       R"(/ 1X "CONV. TOL FACTOR, BETOK = " G13.5 / 1X "ITERATIVE SOLN. TYPE, ITERTY = " I5 / 5X "= 1, FULL N-R;   = 2, MOD. N-R")",
       {BETOK, ITERTY});

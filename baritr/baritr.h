@@ -2,9 +2,23 @@
 // the opened input and report (the executable, the tests and the fuzz harness share it).
 #pragma once
 
+#include <vector>
+
+#include "common/driver.h"
 #include "common/frame.h"
+#include "common/record.h"
 
 namespace nlbar {
+
+namespace baritr {
+// The program's own records after those of its bar model.
+inline const std::vector<Record> kControlRecords{
+    kIncrementControlsRecord,
+    {{{.name = "BETOK", .kind = Kind::kReal}, {.name = "ITERTY", .kind = Kind::kInteger}},
+     "always",
+     "convergence tolerance, 1 full / 2 modified Newton-Raphson"},
+};
+}  // namespace baritr
 
 extern const ProgramInfo kBARITR;
 void BARITR(Units& u);

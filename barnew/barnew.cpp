@@ -31,9 +31,7 @@ passes) from a starting predictor. File names missing from the command line
 are asked for on the console (unit 5 input, unit 6 report).
 
 )" + nlbar::shallow::kInputRecords +
-                           R"(  9  DT(1..NV)            starting predictor
- 10  BETOK IWRIT          convergence tolerance, 0 no / 1 full diagnostics
-
+                           nlbar::usage_lines(nlbar::barnew::kControlRecords, 9) + R"(
 Exit codes: 0 normal end (BARNEW), 1 analysis stopped (ITER 100: no
 convergence; FACTOR 1: singular structure), 2 bad input or files.
 
@@ -55,18 +53,11 @@ void BARNEW(Units& u) {
 
   // 2. The starting predictor and the iteration controls.
   Vec DT{};
-  {
-    auto r = IR.read();
-    for (int i = 0; i < NV; ++i) r(DT[i], "DT", i + 1);
-  }
+  RecordRead(IR, barnew::kControlRecords[0], {DT}, {.NV = NV});
   IW.write(R"(/ 1X "STARTING PREDICTOR DISPS ARE" / 1X 6G12.5)", {first(DT, NV)});
   double BETOK = 0.0;
   int IWRIT = 0;
-  {
-    auto r = IR.read();
-    r(BETOK, "BETOK");
-    r(IWRIT, "IWRIT");
-  }
+  RecordRead(IR, barnew::kControlRecords[1], {BETOK, IWRIT}, {});
   IW.write(
       R"(/ 1X "CONV. TOL FACTOR, BETOK = " G12.5 / 1X "DIAGNOSTIC WRITE CONTROL (IWRIT) = " I5 / 3X "0 = NO ; 1 = YES")",
       {BETOK, IWRIT});

@@ -2,9 +2,23 @@
 // the opened input and report (the executable, the tests and the fuzz harness share it).
 #pragma once
 
+#include <vector>
+
+#include "common/driver.h"
 #include "common/frame.h"
+#include "common/record.h"
 
 namespace nlbar {
+
+namespace barnew {
+// The program's own records after those of its bar model.
+inline const std::vector<Record> kControlRecords{
+    {{{.name = "DT", .kind = Kind::kReal, .extent = "NV"}}, "always", "starting predictor"},
+    {{{.name = "BETOK", .kind = Kind::kReal}, {.name = "IWRIT", .kind = Kind::kInteger}},
+     "always",
+     "convergence tolerance, 0 no / 1 full diagnostic output"},
+};
+}  // namespace barnew
 
 extern const ProgramInfo kBARNEW;
 void BARNEW(Units& u);

@@ -10,6 +10,7 @@
 #include "common/frame.h"
 #include "common/interrupt.h"
 #include "common/reader.h"
+#include "common/record.h"
 #include "common/report.h"
 #include "common/structure.h"
 #include "common/trace.h"
@@ -49,14 +50,17 @@ struct IncrementControls {
   int IWRIT = 0;
 };
 
+// Its declaration, shared by the usage texts, the README's tables and the tests.
+inline const Record kIncrementControlsRecord{{{.name = "DLAM", .kind = Kind::kReal},
+                                              {.name = "NINC", .kind = Kind::kInteger},
+                                              {.name = "IWRIT", .kind = Kind::kInteger}},
+                                             "always",
+                                             "load-factor increment, increments, 0 limited / 1 "
+                                             "full diagnostic output"};
+
 inline IncrementControls read_increment_controls(Reader& IR, Report& IW) {
   IncrementControls c;
-  {
-    auto r = IR.read();
-    r(c.DLAM, "DLAM");
-    r(c.NINC, "NINC");
-    r(c.IWRIT, "IWRIT");
-  }
+  const RecordRead r(IR, kIncrementControlsRecord, {c.DLAM, c.NINC, c.IWRIT}, {});
   IW.write(
       R"(/ 1X "INCREMENTAL LOAD FACTOR = " G13.5 / 1X "NO. OF INCS. (NINC) = " I5 / 1X "WRITE CONTROL (IWRIT) = " I5 / 3X "0 = LIMITED ; 1 = FULL")",
       {c.DLAM, c.NINC, c.IWRIT});

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -120,22 +121,6 @@ std::optional<fs::path> full_path(const std::string& name) {
   return c;
 }
 
-// The fixed file of the program that `name` would open, if any: the same file, or for a file
-// that does not exist yet the same path. Paths that cannot be made compare as written, so a
-// working directory that has gone still keeps "RESIN" from being the input.
-const std::string* fixed_file(const ProgramInfo& info, const std::string& name) {
-  for (const std::string& f : info.fixed_files) {
-    if (same_file(name, f)) return &f;
-    // Only a path whose last part is the fixed file's name can lead to its path.
-    if (fs::path(name).filename() != f) continue;
-    const auto a = full_path(name);
-    const auto b = full_path(f);
-    if (a && b ? *a == *b : fs::path(name).lexically_normal() == fs::path(f).lexically_normal())
-      return &f;
-  }
-  return nullptr;
-}
-
 // Whether `a` and `b` name one file: the same file (by any name or link), or for a file that
 // does not exist yet the same path.
 bool same_target(const std::string& a, const std::string& b) {
@@ -143,6 +128,83 @@ bool same_target(const std::string& a, const std::string& b) {
   const auto pa = full_path(a);
   const auto pb = full_path(b);
   return pa && pb ? *pa == *pb : fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+}
+
+// The command line taken apart: the file names (input, report), the trace option, and the
+// program's own files, each the fixed name or the one its option gave.
+struct CommandLine {
+  std::vector<std::string> names;
+  std::optional<std::string> trace;
+  std::vector<std::string> files;
+  std::vector<bool> given;
+};
+
+// The name that follows option `option` at args[i], which is moved past it. Throws InputError
+// when there is none, when the option was `given` already, or when it is blank.
+std::string option_file(const std::vector<std::string>& args, std::size_t& i,
+                        const std::string& option, bool given) {
+  if (i + 1 == args.size()) throw InputError(option, "no file name follows it");
+  if (given) throw InputError(option, "given twice");
+  std::string name = trim_blanks(args[++i]);
+  if (name.empty()) throw InputError(option, "the file name is blank");
+  return name;
+}
+
+// "--trace FILE" and the program's file options ("--resin FILE") may stand anywhere before a
+// "--"; everything else is a file name. Throws InputError for an option without its file name,
+// given twice or naming nothing but blanks.
+CommandLine split_command_line(const ProgramInfo& info, const std::vector<std::string>& args) {
+  CommandLine cl{{}, {}, info.fixed_files, std::vector<bool>(info.fixed_files.size(), false)};
+  const std::size_t own = std::min(info.file_options.size(), info.fixed_files.size());
+  bool options = true;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::size_t k = 0;
+    while (k < own && args[i] != info.file_options[k]) ++k;
+    if (options && args[i] == "--") {
+      options = false;
+    } else if (options && args[i] == "--trace") {
+      cl.trace = option_file(args, i, "--trace", cl.trace.has_value());
+    } else if (options && k < own) {
+      cl.files[k] = option_file(args, i, info.file_options[k], cl.given[k]);
+      cl.given[k] = true;
+    } else {
+      cl.names.push_back(args[i]);
+    }
+  }
+  return cl;
+}
+
+// The program's own file that `name` would open, if any: the same file, or for a file that
+// does not exist yet the same path. Paths that cannot be made compare as written, so a working
+// directory that has gone still keeps "RESIN" from being the input.
+std::optional<std::size_t> own_file(const CommandLine& cl, const std::string& name) {
+  for (std::size_t k = 0; k < cl.files.size(); ++k) {
+    const std::string& f = cl.files[k];
+    if (same_file(name, f)) return k;
+    // Only a path whose last part is the own file's last part can lead to its path.
+    if (fs::path(name).filename() != fs::path(f).filename()) continue;
+    if (same_target(name, f)) return k;
+  }
+  return std::nullopt;
+}
+
+// What a message calls the program's own file k.
+std::string own_file_text(const ProgramInfo& info, const CommandLine& cl, std::size_t k) {
+  return cl.given[k] ? "the file given by " + info.file_options[k]
+                     : "a file the program keeps in the working directory";
+}
+
+// Two of the program's own files that are one: the run would read and write one file as two.
+std::optional<InputError> own_files_apart(const ProgramInfo& info, const CommandLine& cl) {
+  auto called = [&](std::size_t k) {
+    return k < info.file_options.size() ? info.file_options[k] : cl.files[k];
+  };
+  for (std::size_t j = 1; j < cl.files.size(); ++j)
+    for (std::size_t i = 0; i < j; ++i)
+      if (same_target(cl.files[i], cl.files[j]))
+        return InputError(cl.files[j], "the file of " + called(j) + " is also the file of " +
+                                           called(i) + "; they must be two files");
+  return std::nullopt;
 }
 
 // A file the run already uses, which an output file created after it must not replace.
@@ -154,44 +216,17 @@ struct InUse {
 // Why the output file `name` (`what` = "report file" or "trace file") may not be created:
 // creating it replaces its content, so it may be none of the files the run already uses and
 // none the program keeps. Empty when it may.
-std::optional<InputError> refusal(const ProgramInfo& info, const std::string& what,
-                                  const std::string& name, std::initializer_list<InUse> in_use) {
+std::optional<InputError> refusal(const ProgramInfo& info, const CommandLine& cl,
+                                  const std::string& what, const std::string& name,
+                                  std::initializer_list<InUse> in_use) {
   for (const InUse& u : in_use)
     if (same_target(u.name, name))
       return InputError(
           name, "the " + what + " is the " + u.what + " " + u.name + "; refusing to overwrite it");
-  if (const std::string* f = fixed_file(info, name))
-    return InputError(name, "the " + what + " is " + *f +
-                                ", a file the program keeps in the working directory; "
-                                "refusing to overwrite it");
+  if (const auto k = own_file(cl, name))
+    return InputError(name, "the " + what + " is " + cl.files[*k] + ", " +
+                                own_file_text(info, cl, *k) + "; refusing to overwrite it");
   return std::nullopt;
-}
-
-// The command line split into the file names and the trace option.
-struct CommandLine {
-  std::vector<std::string> names;
-  std::optional<std::string> trace;
-};
-
-// "--trace FILE" may stand anywhere before a "--"; everything else is a file name. Throws
-// InputError for an option without its file name or given twice.
-CommandLine split_command_line(const std::vector<std::string>& args) {
-  CommandLine cl;
-  bool options = true;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (options && args[i] == "--") {
-      options = false;
-    } else if (options && args[i] == "--trace") {
-      if (i + 1 == args.size()) throw InputError("--trace", "no file name follows it");
-      if (cl.trace) throw InputError("--trace", "given twice");
-      const std::string name = trim_blanks(args[++i]);
-      if (name.empty()) throw InputError("--trace", "the file name is blank");
-      cl.trace = name;
-    } else {
-      cl.names.push_back(args[i]);
-    }
-  }
-  return cl;
 }
 
 // The run after --help and --version: the file names, the checks on them, the files opened,
@@ -207,10 +242,11 @@ int open_and_run(const ProgramInfo& info, const std::vector<std::string>& args, 
   // 1. The options, then unit 5, the input file, then unit 6, the report, then the trace.
   CommandLine cl;
   try {
-    cl = split_command_line(args);
+    cl = split_command_line(info, args);
   } catch (const InputError& e) {
     return fail(e);
   }
+  if (const auto e = own_files_apart(info, cl)) return fail(*e);
   const std::vector<std::string>& names = cl.names;
   std::size_t next_arg = 0;
   std::optional<std::string> report_name;
@@ -221,10 +257,10 @@ int open_and_run(const ProgramInfo& info, const std::vector<std::string>& args, 
   }
   if (!input_name)
     return fail({unit_name(5), "end of standard input while asking for the input file name"});
-  if (const std::string* f = fixed_file(info, *input_name))
-    return fail({*input_name, "the input file is " + *f +
-                                  ", a file the program keeps in the working directory; refusing "
-                                  "to use it as the input"});
+  if (const auto k = own_file(cl, *input_name))
+    return fail({*input_name, "the input file is " + cl.files[*k] + ", " +
+                                  own_file_text(info, cl, *k) +
+                                  "; refusing to use it as the input"});
   std::error_code ec;
   if (fs::is_directory(*input_name, ec))
     return fail({*input_name, "cannot open the input file: it is a directory"});
@@ -241,10 +277,11 @@ int open_and_run(const ProgramInfo& info, const std::vector<std::string>& args, 
     return fail({unit_name(6), "end of standard input while asking for the report file name"});
   // Opening the report replaces its content: never let that be the input. Both outputs are
   // checked before either is created, so a refused trace leaves the report as it was.
-  if (const auto why = refusal(info, "report file", *report_name, {{"input file", *input_name}}))
+  if (const auto why =
+          refusal(info, cl, "report file", *report_name, {{"input file", *input_name}}))
     return fail(*why);
   if (cl.trace) {
-    if (const auto why = refusal(info, "trace file", *cl.trace,
+    if (const auto why = refusal(info, cl, "trace file", *cl.trace,
                                  {{"input file", *input_name}, {"report file", *report_name}}))
       return fail(*why);
   }
@@ -265,8 +302,8 @@ int open_and_run(const ProgramInfo& info, const std::vector<std::string>& args, 
 
   // From here an interrupt lets the run close its files.
   defer_interrupts();
-  int code =
-      run_streams(info, input, *input_name, report_file, *report_name, console, body, {}, trace);
+  int code = run_streams(info, input, *input_name, report_file, *report_name, console, body, {},
+                         trace, cl.files);
   // A report that could not be written completely is an error, whatever the analysis did.
   if (!report_buf.close() && code != kExitInput)
     return fail(report_write_error(*report_name, report_file));
@@ -300,7 +337,8 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
 
 int run_streams(const ProgramInfo& info, std::istream& input, const std::string& input_name,
                 std::ostream& report, const std::string& report_name, Console& console,
-                const std::function<void(Units&)>& body, RunLimits limits, const TraceFile& trace) {
+                const std::function<void(Units&)>& body, RunLimits limits, const TraceFile& trace,
+                std::vector<std::string> files) {
   const std::string prog = lower(info.name);
   auto fail = [&](const InputError& e) {
     print_error(console, prog, e.what());
@@ -323,7 +361,7 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
     Reader& IR = *reader;
     Report& IW = *writer;
     Trace& TR = *tracer;
-    Units units{IR, IW, TR, limits};
+    Units units{IR, IW, TR, limits, files.empty() ? info.fixed_files : std::move(files)};
     std::optional<std::string> stopped;
     try {
       check_interrupt();

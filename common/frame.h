@@ -20,6 +20,9 @@ struct ProgramInfo {
   // Files the program opens by fixed name in the working directory (the restart files): the
   // input and the report may be neither, or the run would overwrite one with the other.
   std::vector<std::string> fixed_files = {};
+  // The options that name those files instead, one for each in the same order ("--resin" for
+  // RESIN). A name given so takes the fixed one's place, with the same protections.
+  std::vector<std::string> file_options = {};
 };
 
 // Console streams of a run; a test can run a program in-process with string streams.
@@ -36,12 +39,15 @@ struct RunLimits {
 };
 
 // What a program's body works with: the input reader on unit 5, the report on unit 6, the run
-// trace (off unless one was asked for) and the limits of the run.
+// trace (off unless one was asked for), the limits of the run and the names of the program's
+// own files for this run (the fixed names, or those the command line gave in their place, in
+// the order of ProgramInfo::fixed_files).
 struct Units {
   Reader& IR;
   Report& IW;
   Trace& TR;
   RunLimits limits;
+  std::vector<std::string> files;
 };
 
 // The trace file of a run, opened by the caller in binary mode; none when `out` is null.
@@ -51,7 +57,8 @@ struct TraceFile {
 };
 
 // Runs one program: `args` are the command-line arguments after the program name: at most two
-// file names (input, report) and the option --trace FILE anywhere among them; "--" ends the
+// file names (input, report) and the option --trace FILE (and the program's file options)
+// anywhere among them; "--" ends the
 // options, so the names after it are file names whatever they look like. `body` reads, computes and
 // writes the report; returning from it is the normal end (stop message = program name). A Stop or
 // InputError thrown from it ends the run. Returns the exit code.
@@ -63,7 +70,7 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
 int run_streams(const ProgramInfo& info, std::istream& input, const std::string& input_name,
                 std::ostream& report, const std::string& report_name, Console& console,
                 const std::function<void(Units&)>& body, RunLimits limits = {},
-                const TraceFile& trace = {});
+                const TraceFile& trace = {}, std::vector<std::string> files = {});
 
 // main() of a program: the real console and argv.
 int program_main(const ProgramInfo& info, int argc, char** argv,

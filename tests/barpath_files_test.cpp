@@ -40,6 +40,7 @@ TEST_P(OutputClash, IsRefusedAndNothingIsTouched) {
   EXPECT_EQ(read_file(dir + "/ref.csv"), "0,0\n1,1\n");
   EXPECT_FALSE(file_exists(dir + "/o.svg"));
   EXPECT_FALSE(file_exists(dir + "/o.csv"));
+  EXPECT_FALSE(file_exists(dir + "/o.html"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,6 +66,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {"keep.txt", "--csv", "o.csv", "--svg", "./o.csv"},
                   "barpath: ./o.csv: the output of --svg is also the output of --csv o.csv; "
                   "nothing written"},
+        ClashCase{"html_is_input",
+                  {"keep.txt", "--html", "link.txt"},
+                  "barpath: link.txt: the output of --html is the input keep.txt; nothing "
+                  "written"},
+        ClashCase{"html_is_csv",
+                  {"keep.txt", "--csv", "o.csv", "--html", "o.csv"},
+                  "barpath: o.csv: the output of --html is also the output of --csv o.csv; "
+                  "nothing written"},
+        ClashCase{"html_and_csv_on_the_console",
+                  {"keep.txt", "--csv", "-", "--html", "-"},
+                  "barpath: standard output (-) is given as more than one output"},
         ClashCase{"two_plots",
                   {"keep.txt", "--svg", "o.svg", "--svg", "sub/../o.svg"},
                   "barpath: sub/../o.svg: the output of --svg is also the output of --svg o.svg; "

@@ -214,6 +214,69 @@ TEST(Barpath, StoppedRunSaysHowFarItGot) {
             "****\"): the path goes up to increment 7\n");
 }
 
+// ---- Counts a report cannot show, and an echo cut short ----
+
+// Hand-written reports: the echo lines barpath needs, then increments in the layout of the
+// examples (counts in I5, which holds at most 99999; beyond, five asterisks). The rows are the
+// hand-written values in table order.
+TEST(Barpath, IncrementCountsBeyondTheirFieldAndAnEchoCutBeforeNinc) {
+  const std::string echo =
+      "\r\n NV = NO. OF VARBLS. =     4\r\n EA =    .50000E+08\r\n"
+      " INCREMENTAL LOAD FACTOR =    .10000E-01\r\n";
+  const std::string incs =
+      " INC = 99999 LD. FACTOR =    999.99    \r\n\r\n TOTAL DISPS. ARE\r\n"
+      "    .00000       .00000       .00000      -111.17    \r\n\r\n"
+      " INC = ***** LD. FACTOR =    1000.0    \r\n\r\n TOTAL DISPS. ARE\r\n"
+      "    .00000       .00000       .00000      -111.17    \r\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> rows;
+    std::string err;
+  };
+  const Case cases[] = {
+      // NINC = 100000 or more: the increment after 99999 is 100000, and the count is unknown,
+      // so a report that holds increments is not called short.
+      {"overflowed",
+       echo + " NO. OF INCS. (NINC) = *****\r\n" + incs,
+       {"r.txt,99999,999.99,0,0,0,-111.17,,,,,,,,,,,,0",
+        "r.txt,100000,1000,0,0,0,-111.17,,,,,,,,,,,,0"},
+       ""},
+      // bararc with automatic increments and ITEMX = 100000 or more: an increment converged
+      // after one correction is not one converged only in its last pass.
+      {"overflowed ITEMX",
+       "\r\n NV = NO. OF VARBLS. =     4\r\n E =    .20000E+06\r\n"
+       " NO. OF INCS. (NINC) =     1\r\n IAUTO =     1\r\n MAX NO OF ITERATIONS = *****\r\n"
+       "\r\n INCREMENT NO. =     1\r\n"
+       " ITERN. NO. =     0 CONV. FAC. =    .14500    \r\n"
+       " ITERN. NO. =     1 CONV. FAC. =    .10000E-05\r\n"
+       " FINAL TOTAL DISPLACEMENTS ARE\r\n      .00000     -.50000      .00000     -1.0000    \r\n"
+       " FINAL REACTIONS ARE\r\n      .00000      .00000      .00000      .00000    \r\n"
+       " AXIAL FORCE IN BAR IS   1.0000    \r\n AT END OF RUN \r\n",
+       {"r.txt,1,0,0,-0.5,0,-1,,0,0,0,0,,1,1,1e-06,,,0"},
+       ""},
+      // A run asked for a negative number of increments makes none and ends normally.
+      {"negative NINC", echo + " NO. OF INCS. (NINC) =    -3\r\n", {}, ""},
+      // The report ends inside the NINC line (a last line without its line end is left out).
+      {"cut before NINC",
+       echo + " NO. OF IN",
+       {},
+       "barpath: r.txt: the report ends before its number of increments (NINC)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir tmp_dir("barpath_counts");
+    std::string dir = tmp_dir.path();
+    write_file(dir + "/r.txt", c.text);
+    RunResult r = barpath({"r.txt"}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    std::vector<std::string> lines = split(r.out, "\r\n");
+    ASSERT_EQ(lines.size(), c.rows.size() + 1);
+    for (size_t k = 0; k < c.rows.size(); ++k) EXPECT_EQ(lines[k + 1], c.rows[k]);
+  }
+}
+
 // ---- A hand-written bararc fragment (increment, predictor and iteration lines) ----
 
 // Right-justifies a field text in w columns.
@@ -316,8 +379,8 @@ TEST(Barpath, TableGoesToStandardOutputOrTheCsvFile) {
                            0),
             0u);
   // Every option is listed, and an example is given.
-  for (const char* o : {"--csv", "--svg", "--plot", "--x", "--y", "--xrange", "--yrange", "--log",
-                        "--inc", "--label", "--ref", "--title", "--version", "--help"}) {
+  for (const char* o : {"--csv", "--svg", "--html", "--plot", "--x", "--y", "--xrange", "--yrange",
+                        "--log", "--inc", "--label", "--ref", "--title", "--version", "--help"}) {
     EXPECT_NE(help.out.find(std::string("  ") + o), std::string::npos) << o;
   }
   EXPECT_NE(help.out.find("Example:"), std::string::npos);
@@ -333,7 +396,7 @@ TEST(Barpath, TableGoesToStandardOutputOrTheCsvFile) {
 
 struct BadCase {
   const char* name;
-  std::vector<std::string> args;  // before --csv o.csv --svg o.svg
+  std::vector<std::string> args;  // before --csv o.csv --svg o.svg --html o.html
   const char* message;            // the whole line on standard error
 };
 
@@ -353,13 +416,14 @@ TEST_P(BadInput, OneLineExitTwoAndNothingWritten) {
   bad.replace(bad.find("-160.51"), 7, "-16O.51");
   write_file(dir + "/bad.txt", bad);
   std::vector<std::string> args = c.args;
-  for (const char* a : {"--csv", "o.csv", "--svg", "o.svg"}) args.push_back(a);
+  for (const char* a : {"--csv", "o.csv", "--svg", "o.svg", "--html", "o.html"}) args.push_back(a);
   RunResult r = barpath(args, dir);
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, std::string(c.message) + "\n");
   EXPECT_FALSE(file_exists(dir + "/o.csv"));
   EXPECT_FALSE(file_exists(dir + "/o.svg"));
+  EXPECT_FALSE(file_exists(dir + "/o.html"));
   EXPECT_FALSE(file_exists(dir + "/a.svg"));
   EXPECT_FALSE(file_exists(dir + "/c.svg"));
 }
@@ -427,6 +491,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ref_not_numbers",
                 {"r.txt", "--ref", "notes.txt"},
                 "barpath: notes.txt, line 2: not two numbers x,y of a reference curve"},
+        BadCase{"plot_after_html",
+                {"r.txt", "--svg", "a.svg", "--html", "p.html", "--plot", "passes"},
+                "barpath: --plot passes: not after an --svg FILE of its own (barpath --help "
+                "shows the usage)"},
+        BadCase{"html_without_file",
+                {"r.txt", "--html="},
+                "barpath: --html needs a value (barpath --help shows the usage)"},
         BadCase{"no_report", {}, "barpath: no report given (barpath --help shows the usage)"},
         BadCase{"unknown_option",
                 {"r.txt", "--z", "2"},

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "common/stop.h"
 #include "tests/support/run.h"
 #include "tests/support/springs.h"
+#include "tests/support/tmpdir.h"
 
 namespace nlbar::arc {
 namespace {
@@ -130,6 +132,61 @@ TEST(Search, NextStepLength) {
       {"undefined secant takes the cap", 2, {0, 2, 2}, {1, 0.5, 0.5}, 2, 10, 0.01, 0, 4.0, 0, {}},
       // Equal last ratios at different steps: a secant parallel to the axis, also the cap.
       {"flat secant takes the cap", 2, {0, 2, 1}, {1, 0.5, 0.5}, 2, 10, 0.01, 0, 4.0, 0, {}},
+      // A negative ETMXA puts the trial with the negative ratio behind the start (step -1).
+      // No trial with a ratio not yet negative lies short of it, so the start (0, 1) is the
+      // other end of the bracket. Line through (0, 1) and (-1, -0.5): zero at -1 / 1.5 = -2/3,
+      // lifted to the fifth bound 0 + kFifth x (-1 - 0) = -kFifth; ETMNA = 0.01 is above that:
+      // the second limit hit of this search (the first was the cap at ETMXA).
+      {"negative trial behind the start, minimum reached twice",
+       2,
+       {0, 1, -1},
+       {1, 0.5, -0.5},
+       1,
+       -1,
+       0.01,
+       1,
+       0.01,
+       2,
+       {"", " MIN STEP-LENGTH REACHED TWICE"}},
+      // The same with ETMNA = -10 below it: the fifth bound -kFifth stands.
+      {"negative trial behind the start, held at the fifth bound",
+       2,
+       {0, 1, -1},
+       {1, 0.5, -0.5},
+       1,
+       -1,
+       -10,
+       1,
+       -kFifth,
+       1,
+       {}},
+      // Ratio -4 at step -1: zero of the line through (0, 1) at 1 / (-4 - 1) = -0.2, above
+      // the bound -kFifth, so it stands.
+      {"negative trial behind the start, zero of the line",
+       2,
+       {0, 1, -1},
+       {1, 0.5, -4},
+       1,
+       -1,
+       -10,
+       1,
+       -0.2,
+       1,
+       {}},
+      // Trial 3 (step -2, ratio 0.5) lies behind the negative trial too, but the search for
+      // the positive end starts at the start and takes only a step at least as long: the
+      // bracket stays (0, 1)-(-1, -4) and the step -0.2.
+      {"trial behind the negative one is not the positive end",
+       3,
+       {0, 1, -1, -2},
+       {1, 0.5, -4, 0.5},
+       1,
+       -1,
+       -10,
+       1,
+       -0.2,
+       1,
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -325,6 +382,45 @@ TEST(Lsloop, MoreThanEightSearchesStops) {
     EXPECT_EQ(s.code, kExitInput);
   }
   EXPECT_TRUE(f.lines().empty());
+}
+
+// Modified Newton-Raphson with line searches under automatic load increments and a negative
+// largest step length ETMXA = -1, which the solution controls accept. In increment 2 the first
+// trial (step 1) has a positive ratio, the extrapolation is capped at ETMXA (a first limit
+// hit), the trial at step -1 has a negative ratio, and the interpolation from the start falls
+// below ETMNA = 0: the second hit ends the search, the increment is set back, and the run goes
+// on to its normal end.
+TEST(LineSearchRun, NegativeTrialBehindTheStartEndsAtTheMinimumStep) {
+  using namespace nlbar::test;
+  const TempDir tmp_dir("lsearch_behind_start");
+  const std::string dir = tmp_dir.path();
+  write_file(dir + "/in.dat",
+             "4 3 2.5E5 10.0 0.5 0.0\n"
+             "6.0 1.0\n"
+             "0.0 5.0\n"
+             "0.4 1.0 2.0E5 10.0\n"
+             "1 1 -1 0\n"
+             "0\n"
+             "42.0 30 0 1 0 0 0\n"
+             "0.0 2 10 2\n"
+             "1.0 1.0 -1.0 0.0\n"
+             "1 1.0 1.0 0\n");
+  const RunResult r = run(exe("bararc"), {"in.dat", "out.txt"}, dir);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "BARARC\n");
+  EXPECT_EQ(r.err, "");
+  const std::vector<std::string> rep = report_lines(dir + "/out.txt");
+  const auto inc2 = std::find(rep.begin(), rep.end(), " INCREMENT NO. =     2");
+  const auto inc3 = std::find(rep.begin(), rep.end(), " INCREMENT NO. =     3");
+  ASSERT_NE(inc2, rep.end());
+  ASSERT_NE(inc3, rep.end());
+  const std::vector<std::string> block(inc2, inc3);
+  const auto hit = std::find(block.begin(), block.end(), " MIN STEP-LENGTH REACHED TWICE");
+  ASSERT_NE(hit, block.end());
+  // The search of the first correction fails, without the line of trials run out.
+  EXPECT_EQ((hit - 2)->rfind(" ITERN. NO. =     1 CONV. FAC. = ", 0), 0u) << *(hit - 2);
+  EXPECT_EQ(*(hit + 2), " FAILED TO CONVERGE OR L.S. TROUBLE ****");
+  EXPECT_EQ(std::count(block.begin(), block.end(), " MAX NO OF L-SEARCHES EXCEEDED"), 0);
 }
 
 }  // namespace

@@ -12,29 +12,14 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
-import zlib from 'node:zlib';
+import { pathToFileURL } from 'node:url';
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { launch, newPage, open, drawnBar, pixels, stepTime } from './browser.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-
-function missing(what) {
-  if (process.env.CI) {
-    console.error(`FAILED: ${what}; CI must run the browser tests`);
-    process.exit(1);
-  }
-  console.log(`SKIPPED: ${what}`);
-  process.exit(77);
-}
-const chromiumPath = (process.env.PATH || '').split(path.delimiter)
-  .flatMap((d) => ['chromium', 'chromium-browser'].map((n) => path.join(d, n)))
-  .find((f) => { try { fs.accessSync(f, fs.constants.X_OK); return true; } catch { return false; } });
-if (!chromiumPath) missing('chromium is not on PATH (Debian: apt-get install chromium)');
-if (!fs.existsSync(path.join(here, 'node_modules', 'playwright-core'))) missing('playwright-core is not installed (run npm ci in tests/browser)');
 const makePage = process.argv[2];
 if (!makePage) { console.error('usage: node page_test.mjs PATH/TO/make_page'); process.exit(2); }
-const { chromium } = await import('playwright-core');
+const launched = launch();
 
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'nlbar-page-'));
 execFileSync(makePage, [dir]);
@@ -43,20 +28,9 @@ const longFile = path.join(dir, 'long.html');
 
 let browser, page;
 const errors = [];
-async function open(p, url) {
-  await p.goto(url);
-  await p.waitForSelector('body[data-ready="1"]');
-}
 before(async () => {
-  browser = await chromium.launch({
-    executablePath: chromiumPath,
-    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
-  page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
-  page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') errors.push(m.text()); });
-  page.on('pageerror', (e) => errors.push(String(e)));
-  page.on('request', (r) => { if (!r.url().startsWith('file:')) errors.push('network request: ' + r.url()); });
+  browser = await launched;
+  page = await newPage(browser, errors);
   await open(page, snapUrl);
 });
 after(async () => {
@@ -84,12 +58,7 @@ test('node 2 is drawn where the increment\'s displacements put it, to a pixel', 
   for (const [run, i, x, z] of cases) {
     await selectRun(run);
     await slide(i);
-    const got = await page.evaluate(() => {
-      const svg = document.getElementById('bar'), box = svg.getBoundingClientRect();
-      const centre = (id) => { const b = document.getElementById(id).getBoundingClientRect(); return [b.x + b.width / 2, b.y + b.height / 2]; };
-      return { left: box.left, top: box.top, width: box.width, height: box.height, s: Number(svg.dataset.scale),
-        ox: Number(svg.dataset.ox), oy: Number(svg.dataset.oy), n1: centre('node1'), n2: centre('node2') };
-    });
+    const got = await drawnBar(page);
     const where = `run ${run}, increment ${i + 1}`;
     assert.ok(got.s > 0, where);
     const at = (px, pz) => [got.left + got.ox + got.s * px, got.top + got.oy - got.s * pz];
@@ -169,29 +138,6 @@ test('keys and play step through the increments; the path marks the current one'
   assert.equal(await sliderValue(), stopped, 'pause stops the run');
 });
 
-// A PNG screenshot decoded here (8-bit RGB or RGBA, not interlaced) so that its pixels can be counted.
-function pixels(png) {
-  const w = png.readUInt32BE(16), h = png.readUInt32BE(20), bpp = png[25] === 6 ? 4 : 3;
-  assert.equal(png[24], 8);
-  const idat = [];
-  for (let at = 8; at < png.length;) {
-    const len = png.readUInt32BE(at), type = png.toString('latin1', at + 4, at + 8);
-    if (type === 'IDAT') idat.push(png.subarray(at + 8, at + 8 + len));
-    at += 12 + len;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(idat)), out = Buffer.alloc(w * h * bpp), row = w * bpp;
-  for (let y = 0; y < h; ++y) {
-    const f = raw[y * (row + 1)];
-    for (let x = 0; x < row; ++x) {
-      const v = raw[y * (row + 1) + 1 + x], a = x >= bpp ? out[y * row + x - bpp] : 0, b = y ? out[(y - 1) * row + x] : 0;
-      const c = x >= bpp && y ? out[(y - 1) * row + x - bpp] : 0, p = a + b - c;
-      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
-      out[y * row + x] = (v + [0, a, b, (a + b) >> 1, paeth][f]) & 255;
-    }
-  }
-  return { w, h, bpp, out };
-}
-
 test('a screenshot of the page is not blank', async () => {
   await slide(8);
   const { w, h, bpp, out } = pixels(await page.screenshot({ fullPage: true }));
@@ -205,21 +151,10 @@ test('a screenshot of the page is not blank', async () => {
 
 test('a 20,000-increment run: under 3 MB, and the slider moves without lag', async () => {
   assert.ok(fs.statSync(longFile).size < 3_000_000, `${fs.statSync(longFile).size} bytes`);
-  const p = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
-  p.on('pageerror', (e) => errors.push(String(e)));
-  p.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  const p = await newPage(browser, errors);
   await open(p, pathToFileURL(longFile).href);
   assert.equal(await p.locator('#slider').getAttribute('max'), '19999');
-  const ms = await p.evaluate(async () => {
-    const s = document.getElementById('slider'), t0 = performance.now();
-    for (let k = 0; k < 200; ++k) {
-      s.value = String(k * 97);
-      s.dispatchEvent(new Event('input'));
-      document.getElementById('node2').getBoundingClientRect();  // forces layout
-      await new Promise((r) => requestAnimationFrame(r));
-    }
-    return (performance.now() - t0) / 200;
-  });
+  const ms = await stepTime(p);
   // A frame is 16.7 ms; a step that also waits for the next frame takes about that when nothing lags.
   assert.ok(ms < 50, `${ms.toFixed(1)} ms a step`);
   assert.equal(await p.locator('#conv circle.cpt').count(), 3);

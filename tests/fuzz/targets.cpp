@@ -31,6 +31,7 @@ namespace nlbar::fuzz {
 namespace {
 
 const char* const kInputName = "fuzz.dat";
+const char* const kReportName = "fuzz.txt";
 
 // A broken rule is a finding: say which and abort, so that the fuzzer keeps the input.
 void require(bool ok, const char* rule, const std::string& detail = "") {
@@ -101,22 +102,26 @@ class BudgetDevice : public std::streambuf {
   }
 };
 
-// The error line of a run that ended on bad input or a file fault: one line, the program's
-// name, and what it is about: the input file (with a line the file has, when it gives one),
-// a restart file or the report.
+// Whether message `m` (after "<program>: ") begins with `file` followed by "," or ":".
+bool begins_with_file(std::string_view m, std::string_view file) {
+  return m.substr(0, file.size()) == file && m.size() > file.size() &&
+         (m[file.size()] == ',' || m[file.size()] == ':');
+}
+
+// The error line of a run that ended on bad input or a file fault: one line that begins with
+// "<program>: " and one of the run's files (the input, the report, the files the program
+// keeps by fixed name: RESIN, RESOUT) followed by "," or ":"; a line of the input it names
+// is one the input has.
 void require_error_line(const ProgramInfo& info, const std::string& e, std::string_view input) {
   require(e.back() == '\n' && one_clean_line(std::string_view(e).substr(0, e.size() - 1)),
           "error is not one line", e);
   const std::string prog = test::lower(info.name) + ": ";
   require(e.rfind(prog, 0) == 0, "error does not start with the program's name", e);
-  const std::string m = e.substr(prog.size());
-  const bool at_line = m.rfind(std::string(kInputName) + ", ", 0) == 0;
-  bool names_file = false;
-  for (const char* f : {kInputName, "fuzz.txt", "RESIN", "RESOUT"})
-    for (const char* after : {", ", ": "})
-      names_file = names_file || m.rfind(std::string(f) + after, 0) == 0;
-  require(names_file, "error names none of the run's files", e);
-  if (at_line)
+  const std::string_view m = std::string_view(e).substr(prog.size(), e.size() - prog.size() - 1);
+  bool named = begins_with_file(m, kInputName) || begins_with_file(m, kReportName);
+  for (const std::string& f : info.fixed_files) named = named || begins_with_file(m, f);
+  require(named, "error does not name one of the run's files", e);
+  if (m.rfind(std::string(kInputName) + ",", 0) == 0)
     require(message_line(m) >= 1 && message_line(m) <= count_lines(input),
             "error names a line the input does not have", e);
 }
@@ -131,12 +136,12 @@ int run_program_on(const ProgramInfo& info, void (*body)(Units&), std::string_vi
   std::ostringstream out, err;
   std::istringstream keyboard;
   Console console{keyboard, out, err};
-  const int code = run_streams(info, in, kInputName, report, "fuzz.txt", console, body,
+  const int code = run_streams(info, in, kInputName, report, kReportName, console, body,
                                RunLimits{kMaxIncrements});
   const std::string o = out.str(), e = err.str();
   if (device.full) {
-    require(code == kExitInput &&
-                e == test::lower(info.name) + ": fuzz.txt: error writing the report file\n",
+    require(code == kExitInput && e == test::lower(info.name) + ": " + kReportName +
+                                           ": error writing the report file\n",
             "a failed report write did not end the run with its message and exit code 2", e);
     return code;
   }

@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "bararc/input2.h"
+#include "barinc/barinc.h"
+#include "baritr/baritr.h"
+#include "barnew/barnew.h"
 #include "common/record.h"
 #include "large/large.h"
 #include "shallow/shallow.h"
@@ -75,20 +78,17 @@ inline const std::vector<Example>& examples() {
   using nlbar::large::kRecords;
   const auto& shallow = nlbar::shallow::kRecords;
   // Each example has NV = 4; the shallow ones and green_full.dat one spring, restart_1.dat
-  // none. The drivers' own control lines of barinc, barnew and baritr follow.
+  // none. The programs' own control records follow those of the bar model.
   static const std::vector<Example> kExamples{
       {"barinc", "examples/barinc/spring.dat",
        lines_of(shallow, {0, 1, 2, 3, 4, 5, 6}, {4, 1}) +
-           std::vector<std::vector<std::string>>{{"real DLAM", "integer NINC", "integer IWRIT"}}},
+           lines_of(nlbar::barinc::kControlRecords, {0}, {4, 1})},
       {"barnew", "examples/barnew/far.dat",
        lines_of(shallow, {0, 1, 2, 3, 4, 5, 6}, {4, 1}) +
-           std::vector<std::vector<std::string>>{
-               {"real DT(1)", "real DT(2)", "real DT(3)", "real DT(4)"},
-               {"real BETOK", "integer IWRIT"}}},
+           lines_of(nlbar::barnew::kControlRecords, {0, 1}, {4, 1})},
       {"baritr", "examples/baritr/green_full.dat",
        lines_of(kRecords, {0, 1, 2, 3, 4, 5, 6, 7}, {4, 1}) +
-           std::vector<std::vector<std::string>>{{"real DLAM", "integer NINC", "integer IWRIT"},
-                                                 {"real BETOK", "integer ITERTY"}}},
+           lines_of(nlbar::baritr::kControlRecords, {0, 1}, {4, 1})},
       {"bararc", "examples/bararc/restart_1.dat",
        lines_of(kRecords, {0, 1, 2, 3, 4, 5}, {4, 0}) +
            lines_of(kControlRecords, {0, 1, 3, 5}, {4, 0})},

@@ -23,6 +23,15 @@ constexpr std::string_view kNV = " NV = NO. OF VARBLS. = ";
 constexpr std::string_view kShallowEA = " EA = ";
 constexpr std::string_view kLargeE = " E = ";
 constexpr std::string_view kElementType = " ELEMENT TYPE = ";
+constexpr std::string_view kShallowAL = " AL = EL. LENGTH = ";
+constexpr std::string_view kShallowAnit = " ANIT = INIT. FORCE = ";
+constexpr std::string_view kX1 = " X CO-ORD OF NODE 1 = ";
+constexpr std::string_view kX2 = " X CO-ORD OF NODE 2 = ";
+constexpr std::string_view kZ1 = " Z CO-ORD OF NODE 1 = ";
+constexpr std::string_view kZ2 = " Z CO-ORD OF NODE 2 = ";
+constexpr std::string_view kSpring = " LINEAR SPRING OF STIFFNESS ";
+constexpr std::string_view kSpringVar = " ADDED AT VAR. NO. ";
+constexpr std::string_view kK15 = " LINEAR SPRING BETWEEN VARBLS. 1 AND 5 OF STIFF ";
 constexpr std::string_view kQfi = " FIXED LOAD OR DISP. VECTOR,QFI = ";
 constexpr std::string_view kIbc = " = 0, FREE:  = 1, REST. TO ZERO: =-1 REST. TO NON-ZERO";
 constexpr std::string_view kIncLoad = " INCREMENTAL LOAD FACTOR = ";
@@ -67,7 +76,7 @@ bool starts(std::string_view line, std::string_view label) {
 }
 
 // The value line that follows a heading line.
-enum class Pending { none, qfi, ibc, inc_disps, final_disps, final_reacs };
+enum class Pending { none, qfi, ibc, spring_var, inc_disps, final_disps, final_reacs };
 
 class Scanner {
  public:
@@ -97,6 +106,7 @@ class Scanner {
   long long at_ = 0;  // number of the line being read
   bool shallow_ = false, large_ = false, iauto_line_ = false, known_ = false;
   std::optional<int> ninc_;  // increments the run was asked for, when the echo says
+  bool ninc_line_ = false;   // the echo's NINC line has been read (NINC may have overflowed)
   int iauto_ = 0, itemx_ = 0;
   Pending pending_ = Pending::none;
   std::optional<Row> cur_;  // the increment being read
@@ -187,6 +197,7 @@ void Scanner::finish() {
   // failure too: the increment sizing sets the state back just the same.
   if (p_.program == Program::bararc && iauto_ == 1 &&
       (!cur_->corrections || *cur_->corrections >= itemx_ - 1)) {
+    cur_->last_pass = !cur_->failed && cur_->corrections.has_value();
     cur_->failed = true;
   }
   p_.rows.push_back(std::move(*cur_));
@@ -208,6 +219,12 @@ void Scanner::line(std::string_view l) {
         if (v.ok && v.value) p_.ibc[k] = static_cast<int>(*v.value);
       }
       return;
+    case Pending::spring_var:
+      if (starts(l, kSpringVar.substr(0, kSpringVar.size() - 1))) {
+        std::optional<int> v = integer(l, kSpringVar.substr(0, kSpringVar.size() - 1));
+        if (v) p_.springs.back().first = *v;
+      }
+      return;
     case Pending::inc_disps:
       values(l, 13, cur_->dt);
       return finish();
@@ -222,14 +239,29 @@ void Scanner::line(std::string_view l) {
     pending_ = Pending::qfi;
   } else if (l == kIbc) {
     pending_ = Pending::ibc;
+  } else if (!cur_ && starts(l, kShallowAL)) {
+    p_.x[1] = real(l, kShallowAL, kShallowAnit);
+  } else if (!cur_ && starts(l, kX1)) {
+    p_.x[0] = real(l, kX1, kX2);
+    p_.x[1] = real(l.substr(l.find(kX2)), kX2);
+  } else if (!cur_ && starts(l, kZ1)) {
+    p_.z[0] = real(l, kZ1, kZ2);
+    p_.z[1] = real(l.substr(l.find(kZ2)), kZ2);
+  } else if (!cur_ && starts(l, kSpring.substr(0, kSpring.size() - 1))) {
+    p_.springs.push_back({0, real(l, kSpring.substr(0, kSpring.size() - 1))});
+    pending_ = Pending::spring_var;
+  } else if (!cur_ && starts(l, kK15.substr(0, kK15.size() - 1))) {
+    p_.k15 = real(l, kK15.substr(0, kK15.size() - 1));
   } else if (starts(l, kNinc)) {
     ninc_ = integer(l, kNinc);
+    ninc_line_ = true;
   } else if (starts(l, kBetok.substr(0, kBetok.size() - 1))) {
     p_.betok = real(l, kBetok.substr(0, kBetok.size() - 1));
   } else if (arc && starts(l, kIauto)) {
     iauto_ = integer(l, kIauto).value_or(0);
   } else if (arc && starts(l, kItemx)) {
-    itemx_ = integer(l, kItemx).value_or(0);
+    // Beyond 99999 passes no increment is read as converged only in its last pass.
+    itemx_ = integer(l, kItemx).value_or(std::numeric_limits<int>::max());
   } else if (prog == Program::barnew && l == kPredictor) {
     begin(1, 1.0);  // barnew solves the one load level of the load vector itself
   } else if ((prog == Program::barinc || prog == Program::baritr) && starts(l, kInc)) {
@@ -287,7 +319,10 @@ void Scanner::line(std::string_view l) {
 void Scanner::note_early() {
   std::string why;
   for (std::string_view stop : kStopLines) {
-    if (last_text_ == stop) why = " (after \"" + std::string(trim(stop)) + "\")";
+    if (last_text_ == stop) {
+      why = " (after \"" + std::string(trim(stop)) + "\")";
+      p_.stop = std::string(trim(stop));
+    }
   }
   const std::string of = ninc_ ? " of " + std::to_string(*ninc_) : "";
   const int done = p_.rows.empty() ? 0 : last_inc_;
@@ -300,6 +335,9 @@ void Scanner::note_early() {
                            ? "no increment is complete"
                            : "the path goes up to increment " + std::to_string(p_.rows.back().inc);
     p_.early = "the report ends in increment " + std::to_string(last_inc_) + of + why + ": " + last;
+  } else if (!ninc_line_) {
+    // A report cut off inside its echo.
+    p_.early = "the report ends before its number of increments (NINC)";
   } else if (ninc_ && done < *ninc_) {
     p_.early = "the report ends after increment " + std::to_string(done) + of + why;
   } else if (p_.program == Program::bararc && iauto_ == 1 && !ended_) {

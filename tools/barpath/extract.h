@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/barpath/lines.h"
@@ -33,6 +34,7 @@ struct Row {
   std::optional<double> stiff_factor;  // bararc: current stiffness parameter
   std::optional<int> neg_pivots;       // bararc, baritr: negative pivots of the tangent
   bool failed = false;                 // no convergence (or only in the last pass), set back
+  bool last_pass = false;              // of those, converged only in the last allowed pass
   std::vector<Pass> passes;            // the convergence factor of every pass
   std::optional<double> load_step;     // bararc: the increment's load-factor step
   std::optional<double> arc_length;    // bararc: the increment's arc length
@@ -48,11 +50,19 @@ struct Path {
   std::array<int, 5> ibc{};                  // boundary conditions: 0 free, 1 zero, -1 given
   std::optional<double> betok;               // convergence tolerance, when the run has one
   bool from_trace = false;
+  // The structure as the run echoes it, for drawing the bar: the node co-ordinates (a shallow
+  // bar has its length AL only: node 1 at x = 0, node 2 at x = AL), the springs to ground as
+  // (IVSPR, SPRK) and the spring K15 of NV = 5.
+  std::string input;  // the input file as a trace names it; a report does not
+  std::array<double, 2> x{0.0, 0.0}, z{0.0, 0.0};
+  std::vector<std::pair<int, double>> springs;
+  std::optional<double> k15;
   std::vector<Row> rows;  // complete increments, in order
   // The passes of an increment that the run stopped in (ITER 100 and the like): no point of
   // the path, but what the convergence plot shows of how the method failed.
   std::optional<Row> stopped;
   std::string early;  // how far a run that ends early got; empty for a complete one
+  std::string stop;   // the stop message (a trace's stop row, a report's last stop line)
 };
 
 // Reads the report or trace in `file` (a trace opens with "# nlbar trace = 1"); throws

@@ -133,8 +133,9 @@ std::string run_data(const PageRun& r, PagePrecision precision) {
   const auto& incs = r.increments;
   std::string o = "{";
   o += "\"name\":" + quoted(r.name) + ",\"program\":" + quoted(r.program) +
-       ",\"input\":" + quoted(r.input) + ",\"date\":" + quoted(r.date) +
-       ",\"stop\":" + quoted(r.stop) + ",\"nv\":" + std::to_string(r.nv);
+       ",\"input\":" + quoted(r.input) + ",\"source\":" + quoted(r.source) +
+       ",\"date\":" + quoted(r.date) + ",\"stop\":" + quoted(r.stop) +
+       ",\"nv\":" + std::to_string(r.nv);
   o += ",\"x\":[" + real_text(r.x[0], false) + "," + real_text(r.x[1], false) + "]";
   o += ",\"z\":[" + real_text(r.z[0], false) + "," + real_text(r.z[1], false) + "]";
   o += ",\"ibc\":[";

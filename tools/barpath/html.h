@@ -50,7 +50,8 @@ struct PageSpring {
 struct PageRun {
   std::string name;     // legend text
   std::string program;  // barinc, barnew, baritr or bararc
-  std::string input;    // the input file as the run named it
+  std::string input;    // the input file as the run named it (empty when the source does not)
+  std::string source;   // the report or trace the run was read from
   std::string date;     // when the run was made, as the page shows it
   int nv = 4;
   std::array<double, 2> x{0.0, 0.0};  // node x co-ordinates (shallow bar: 0 and AL)

@@ -6,10 +6,12 @@
 // and bar force, the passes with their convergence factors (bararc also the step, the arc
 // length, the stiffness factor, the negative pivots, the switch and the sign rule). It writes
 // them as a table (CSV) and as plots (SVG): the path of any two quantities, the convergence of
-// the passes, the passes per increment and bararc's steps, one series per run.
+// the passes, the passes per increment and bararc's steps, one series per run; and as one web
+// page (--html) on which the bar moves through the increments beside the path.
 //
 //   barpath snap.txt --svg snap.svg
 //   barpath full.txt mod.txt --svg conv.svg --plot convergence --inc 3 --svg p.svg --y reac4
+//   barpath snap.trace.csv --html snap.html
 //
 // Exit codes: 0 written (a run that ends early still gives its path, with a note on standard
 // error); 2 bad command line, a missing file, a file that is neither report nor trace, an
@@ -23,6 +25,7 @@
 #include "tools/barpath/extract.h"
 #include "tools/barpath/options.h"
 #include "tools/barpath/output.h"
+#include "tools/barpath/page_run.h"
 #include "tools/barpath/plots.h"
 #include "tools/barpath/table.h"
 
@@ -52,6 +55,7 @@ int run(int argc, char** argv) {
   std::vector<std::pair<std::string, std::string>> outputs;
   if (opt.csv) outputs.push_back({"--csv", *opt.csv});
   for (const auto& [file, kind] : opt.svgs) outputs.push_back({"--svg", file});
+  if (opt.html) outputs.push_back({"--html", *opt.html});
   std::vector<std::string> inputs = opt.inputs;
   if (opt.ref) inputs.push_back(*opt.ref);
   if (auto clash = output_clash(inputs, outputs)) return fail(*clash);
@@ -75,7 +79,7 @@ int run(int argc, char** argv) {
 
   // 4. Every output, made in memory.
   std::vector<std::string> texts;
-  if (!opt.csv && opt.svgs.empty()) opt.csv = "-";
+  if (!opt.csv && opt.svgs.empty() && !opt.html) opt.csv = "-";
   if (opt.csv) texts.push_back(csv_table(runs));
   try {
     PlotInput in{runs, names, opt, opt.ref ? &ref : nullptr};
@@ -83,6 +87,15 @@ int run(int argc, char** argv) {
     for (const auto& [file, kind] : opt.svgs) texts.push_back(svg_chart(make_chart(kind, in)));
   } catch (const UsageError& e) {
     return fail(e.message);
+  }
+  if (opt.html) {
+    std::vector<PageRun> page;
+    std::string title;
+    for (size_t r = 0; r < runs.size(); ++r) {
+      page.push_back(page_run(runs[r], names[r]));
+      title += (r ? ", " : "") + names[r];
+    }
+    texts.push_back(html_page(page, opt.title ? *opt.title : title));
   }
 
   // 5. Runs that end early give their path up to the last complete increment.
@@ -97,6 +110,9 @@ int run(int argc, char** argv) {
   }
   for (const auto& [file, kind] : opt.svgs) {
     if (auto err = write_output(file, texts[k++])) return fail(*err);
+  }
+  if (opt.html) {
+    if (auto err = write_output(*opt.html, texts[k++])) return fail(*err);
   }
   return 0;
 }

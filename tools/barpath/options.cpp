@@ -14,6 +14,10 @@ const char* const kUsage =
     "\n"
     "  --csv FILE      write the table to FILE as comma-separated values (- : standard output)\n"
     "  --svg FILE      write a plot to FILE as an SVG image; may be given several times\n"
+    "  --html FILE     write one web page of all the runs to FILE: the path with its axes\n"
+    "                  chosen from menus, the deformed bar at an increment chosen with a\n"
+    "                  slider (play, arrow keys), the convergence of that increment's passes\n"
+    "                  and its values; the page needs no network and no other file\n"
     "  --plot KIND     the kind of the plot of the --svg it follows (default path):\n"
     "                    path         one quantity against another, one series per run\n"
     "                    convergence  convergence factor (log axis) against the pass, one\n"
@@ -41,8 +45,8 @@ const char* const kUsage =
     "  --version       the version of barpath\n"
     "  --help          this text\n"
     "\n"
-    "Without --csv or --svg the table goes to standard output. Ranges and log axes apply to\n"
-    "every plot of the call.\n"
+    "Without --csv, --svg or --html the table goes to standard output. Ranges and log axes\n"
+    "apply to every plot of the call; --title is also the page's title (default: the runs).\n"
     "Variables: 1 x-displacement of node 1, 2 x-displacement of node 2, 3 z-displacement of\n"
     "node 1, 4 z-displacement of node 2, 5 extra variable joined to variable 1 by the spring\n"
     "K15.\n"
@@ -129,9 +133,9 @@ Options parse_options(int argc, char** argv) {
     if (size_t eq = a.find('='); eq != std::string::npos) {
       name = a.substr(0, eq), v = a.substr(eq + 1), inline_value = true;
     }
-    static const std::set<std::string> known = {"--csv", "--svg",    "--plot",   "--x",
-                                                "--y",   "--xrange", "--yrange", "--log",
-                                                "--inc", "--label",  "--ref",    "--title"};
+    static const std::set<std::string> known = {
+        "--csv",    "--svg", "--html", "--plot",  "--x",   "--y",    "--xrange",
+        "--yrange", "--log", "--inc",  "--label", "--ref", "--title"};
     if (!known.count(name)) throw UsageError{"unknown option " + name};
     if (!inline_value) {
       if (i + 1 >= argc) throw UsageError{name + " needs a value"};
@@ -144,6 +148,9 @@ Options parse_options(int argc, char** argv) {
     } else if (name == "--svg") {
       o.svgs.push_back({v, PlotKind::path});
       explicit_kind = false;
+    } else if (name == "--html") {
+      o.html = v;
+      explicit_kind = true;  // a --plot after it does not reach back to an earlier --svg
     } else if (name == "--plot") {
       PlotKind k = (v == "path"          ? PlotKind::path
                     : v == "convergence" ? PlotKind::convergence

@@ -20,6 +20,7 @@ struct Options {
   std::vector<std::string> inputs;
   std::vector<std::string> labels;  // --label, one per input in order
   std::optional<std::string> csv;   // "-": standard output
+  std::optional<std::string> html;  // the browser page
   std::vector<std::pair<std::string, PlotKind>> svgs;
   std::optional<Quantity> x, y;
   Range xrange, yrange;

@@ -114,6 +114,31 @@ void TraceReader::constant(std::string_view name, std::string_view value) {
   } else if (name == "BETOK") {
     p_.betok = parse_real(value);
     if (!p_.betok) bad();
+  } else if (name == "input") {
+    p_.input = std::string(value);
+  } else if (name == "X" || name == "Z" || name == "AL") {
+    std::array<double, 2>& to = name == "Z" ? p_.z : p_.x;
+    const size_t want = name == "AL" ? 1 : 2;
+    if (items.size() != want) bad();
+    for (size_t k = 0; k < want; ++k) {
+      std::optional<double> v = parse_real(items[k]);
+      if (!v) bad();
+      to[k + 2 - want] = *v;  // AL: node 1 at x = 0, node 2 at x = AL
+    }
+  } else if (name == "IVSPR" || name == "SPRK") {
+    if (items.size() > 4) bad();
+    if (p_.springs.size() < items.size()) p_.springs.resize(items.size());
+    for (size_t k = 0; k < items.size(); ++k) {
+      std::optional<double> v = parse_real(items[k]);
+      if (!v || (name == "IVSPR" && (*v < 1 || *v > 4 || *v != std::floor(*v)))) bad();
+      if (name == "IVSPR")
+        p_.springs[k].first = static_cast<int>(*v);
+      else
+        p_.springs[k].second = *v;
+    }
+  } else if (name == "K15") {
+    p_.k15 = parse_real(value);
+    if (!p_.k15) bad();
   }
 }
 
@@ -170,6 +195,7 @@ void TraceReader::row(const std::vector<std::string>& r) {
     row.arc_length = real(r, "arc_length");
     const std::string* status = cell(r, "status");
     row.failed = status && *status != "converged";
+    row.last_pass = status && *status == "last_pass";
     row.switched = integer(r, "switched").value_or(0) == 1;
     row.sign_reversed = integer(r, "sign").value_or(1) == -1;
     if (passes_inc_ == row.inc) row.passes = std::move(passes_);
@@ -179,6 +205,7 @@ void TraceReader::row(const std::vector<std::string>& r) {
     p_.rows.push_back(std::move(row));
   } else if (kind == "stop") {
     const std::string* m = cell(r, "message");
+    if (m) p_.stop = *m;
     p_.early =
         "the run stopped" + (m ? " (\"" + *m + "\")" : std::string()) +
         (p_.rows.empty() ? ": no increment is complete"

@@ -122,18 +122,24 @@
     for (const r of shown) {
       const g = el(svg, 'g', { class: 'series', 'data-run': r.index, stroke: r.colour });
       const pts = [];
-      let d = '', cross = '', pen = 'M';
+      // Spans of increments whose tangent had negative pivots lie under the line as a broad
+      // pale band; a switch to arc-length control is ringed (as in barpath's SVG plots).
+      let d = '', cross = '', span = '', spen = 'M', rings = '', pen = 'M';
       for (let i = 0; i < r.n; ++i) {
         const x = xq.get(r, i), y = yq.get(r, i);
-        if (x === null || y === null || !isFinite(x) || !isFinite(y)) { pts.push(null); pen = 'M'; continue; }
+        if (x === null || y === null || !isFinite(x) || !isFinite(y)) { pts.push(null); pen = spen = 'M'; continue; }
         const X = px(x), Y = py(y);
         pts.push([X, Y]);
         if (r.c.status[i] !== 0) { cross += `M${X - 4} ${Y - 4}l8 8m0 -8l-8 8`; continue; }
         d += `${pen}${X.toFixed(1)} ${Y.toFixed(1)}`; pen = 'L';
         if (r.n <= 60) d += 'm-3 0a3 3 0 1 0 6 0a3 3 0 1 0 -6 0m3 0';
+        if (r.c.negpiv && r.c.negpiv[i] > 0) { span += `${spen}${X.toFixed(1)} ${Y.toFixed(1)}${spen === 'M' ? 'h0.1' : ''}`; spen = 'L'; } else spen = 'M';
+        if (r.c.switched && r.c.switched[i] === 1) rings += `M${X - 8} ${Y}a8 8 0 1 0 16 0a8 8 0 1 0 -16 0`;
       }
+      if (span) el(g, 'path', { class: 'negpiv', d: span });
       el(g, 'path', { class: 'line', d: d || 'M0 0' });
       if (cross) el(g, 'path', { class: 'failed', d: cross });
+      if (rings) el(g, 'path', { class: 'switch', d: rings });
       screen[r.index] = pts;
     }
     el(svg, 'circle', { id: 'marker', class: 'current', r: 6, cx: -99, cy: -99 });
@@ -146,13 +152,18 @@
   function drawLegend() {
     const box = $('legend');
     box.replaceChildren();
+    const key = (cls, text) => { const k = box.appendChild(document.createElement('span')); k.className = 'key ' + cls; k.textContent = text; };
+    const any = (col, test) => runs.some((r) => r.c[col] && r.c[col].some(test));
+    if (any('status', (v) => v !== 0)) key('failed', 'failed increment, set back');
+    if (any('switched', (v) => v === 1)) key('switch', 'switch to arc-length control');
+    if (any('negpiv', (v) => v > 0)) key('negpiv', 'negative pivots');
     for (const r of runs) {
       const b = document.createElement('button');
       b.type = 'button'; b.dataset.run = r.index; b.setAttribute('aria-pressed', String(r.shown));
       b.innerHTML = `<span class="swatch" style="background:${r.colour}"></span>`;
       b.append(r.name);
       b.addEventListener('click', () => { r.shown = !r.shown; b.setAttribute('aria-pressed', String(r.shown)); drawPath(); });
-      box.appendChild(b);
+      box.insertBefore(b, box.querySelector('.key'));
     }
   }
   // Hovering shows the nearest point within a few pixels; a click makes it the current one.
@@ -291,6 +302,14 @@
 
   // --- Moving through the increments ---
   function go(i) {
+    if (!current.n) {  // a run that stopped before its first increment was complete
+      index = 0; $('slider').value = 0; $('incno').textContent = 'no complete increment';
+      for (const id of ['bar', 'conv', 'values']) $(id).replaceChildren();
+      $('conv').style.display = 'none'; $('noconv').hidden = true;
+      $('force').textContent = `${current.name} has no complete increment to draw.`;
+      placeMarker();
+      return;
+    }
     index = Math.max(0, Math.min(current.n - 1, i));
     $('slider').value = index;
     $('incno').textContent = `increment ${byKey.inc.get(current, index)} (${index + 1} of ${current.n})`;
@@ -325,7 +344,8 @@
   const info = $('runs-info');
   for (const r of runs) {
     const li = info.appendChild(document.createElement('li'));
-    li.textContent = `${r.name}: ${r.program}, input ${r.input}${r.date ? ', run ' + r.date : ''}, ${r.n} increments`;
+    const what = [r.program, r.input ? 'input ' + r.input : '', r.source ? 'read from ' + r.source : '', r.date ? 'run ' + r.date : '', r.n + ' increments'];
+    li.textContent = `${r.name}: ${what.filter((t) => t).join(', ')}`;
     if (r.stop) {
       const span = li.appendChild(document.createElement('span'));
       span.className = 'stop';
