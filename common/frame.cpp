@@ -357,6 +357,7 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
     return fail({input_name, "out of memory"});
   }
   int code = kExitNormal;
+  bool untouched = false;  // refused before it began: the outputs stay as they were
   {
     Reader& IR = *reader;
     Report& IW = *writer;
@@ -381,6 +382,9 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
       } catch (const ReportWriteError&) {
         code = fail(report_write_error(report_name, report));
       }
+    } catch (const RunRefused& e) {
+      code = fail(e);
+      untouched = true;
     } catch (const InputError& e) {
       code = fail(e);
     } catch (const ReportWriteError&) {
@@ -401,11 +405,12 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
     // Whatever the ending, the trace keeps the whole rows it has, a stop last.
     try {
       if (stopped) TR.stop(*stopped);
-      TR.flush();
+      if (!untouched) TR.flush();
     } catch (const TraceWriteError&) {
       if (code != kExitInput) code = fail(trace_write_error(trace));
     }
   }
+  if (untouched) return code;
   tracer.reset();
   writer.reset();
   reader.reset();

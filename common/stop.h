@@ -51,6 +51,13 @@ class InputError : public std::runtime_error {
   std::string reason_;
 };
 
+// A refusal before the run has begun (another run holds a file it needs): the frame prints it
+// as an input error and leaves the report and the trace exactly as they were.
+class RunRefused : public InputError {
+ public:
+  using InputError::InputError;
+};
+
 // The one line of an input error, without the program name.
 std::string format_input_error(const std::string& file, int line, const std::string& quantity,
                                const std::string& value, const std::string& reason);

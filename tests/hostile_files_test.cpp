@@ -370,10 +370,12 @@ TEST(HostileRestart, ResoutThatCannotBeReplaced) {
     const std::string& dir = tmp.path();
     write_file(dir + "/in.dat", input);
     fs::create_symlink("/dev/full", dir + "/RESOUT");
+    // A restart file must be a regular file: the link and the device stay as they were.
     const RunResult r = nlbar::test::run(exe("bararc"), {"in.dat", "out.txt"}, dir);
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir + "/RESOUT")));
-    EXPECT_EQ(read_file(dir + "/RESOUT"), good_resin());
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err,
+              "bararc: RESOUT: cannot open the restart file: it is a device, not a regular file\n");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir + "/RESOUT")));
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
   }
 }
