@@ -248,6 +248,12 @@ int open_and_run(const ProgramInfo& info, const std::vector<std::string>& args, 
   }
   if (const auto e = own_files_apart(info, cl)) return fail(*e);
   const std::vector<std::string>& names = cl.names;
+  // Two file names at most: a third is a slip (a name with a blank not quoted, say) that
+  // would otherwise be ignored.
+  if (names.size() > 2) {
+    const std::string& usage = info.usage;
+    return fail({names[2], "a third file name; " + usage.substr(0, usage.find('\n'))});
+  }
   std::size_t next_arg = 0;
   std::optional<std::string> report_name;
   try {
