@@ -62,11 +62,7 @@ void ITER(Vec& DT, double& AN, double BETOK, const Vec& QFI, const IVec& IBC, in
     if (IWRIT == 1) IW.write(R"(/ 1X "ITERATIVE LOOP WITH ITE = " I5)", {ITE});
 
     if (!evaluated_by_search) {
-      large::ELUPDT(AN, bd.ANIT, bd.E, bd.ARA, bd.ALEN, bd.X, bd.Z, DT, IWRIT, IW, bs.ITYPE, bs.ARN,
-                    bs.ALN, bs.POISS);
-      large::ELEMNT(FI, ESTIF, AN, bd.X, bd.Z, DT, bd.E, bd.ARA, bd.ALEN, IWRIT, IW, ICODE,
-                    bs.ITYPE, bs.ALN, bs.ARN);
-      ASSEMB(ESTIF, K, NV, bd.K15, bd.IVSPR, bd.SPRK, bd.NSPR, FI, DT, ICODE, IWRIT, IW);
+      evaluate<LargeBar>(AN, DT, ICODE, FI, ESTIF, K, NV, bd, bs, IWRIT, IW);
     }
     evaluated_by_search = false;
     if (TR.on()) {

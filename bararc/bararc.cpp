@@ -64,7 +64,9 @@ namespace nlbar {
 // RESIN and RESOUT are the program's own: neither may be its input or its report.
 const ProgramInfo kBARARC{"BARARC", kUsage, {"RESIN", "RESOUT"}, {"--resin", "--resout"}};
 
-void BARARC(Units& u) {
+namespace {
+
+void run_bararc(Units& u, arc::RestartMemory* memory) {
   using namespace nlbar::arc;
   Reader& IR = u.IR;
   Report& IW = u.IW;
@@ -74,7 +76,7 @@ void BARARC(Units& u) {
   ITCTL& it = sh.itctl;
 
   // 1. The restart files, after the input and the report that the frame has opened.
-  RestartFiles restart(u.files.at(0), u.files.at(1));
+  RestartFiles restart(u.files.at(0), u.files.at(1), memory);
   restart.open();
 
   // 2. Structure and bar data; the bar starts at its initial length and area.
@@ -252,6 +254,16 @@ void BARARC(Units& u) {
     TR.flush();
     restart.write_resout({AN, s.ALN, s.ARN, CSTIF0, FACTOT, DT});
   }
+}
+
+}  // namespace
+
+void BARARC(Units& u) {
+  run_bararc(u, nullptr);
+}
+
+void bararc_in_memory(Units& u, arc::RestartMemory& memory) {
+  run_bararc(u, &memory);
 }
 
 }  // namespace nlbar

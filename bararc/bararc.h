@@ -2,11 +2,14 @@
 // the opened input and report (the executable, the tests and the fuzz harness share it).
 #pragma once
 
+#include "bararc/restart.h"
 #include "common/frame.h"
 
 namespace nlbar {
 
 extern const ProgramInfo kBARARC;
 void BARARC(Units& u);
+// The same with the restart files held in `memory` instead of the files named by u.files.
+void bararc_in_memory(Units& u, arc::RestartMemory& memory);
 
 }  // namespace nlbar

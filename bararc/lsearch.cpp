@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <span>
 
+#include "common/equilibrium.h"
 #include "common/stop.h"
 #include "common/structure.h"
 #include "large/large.h"
@@ -134,11 +135,7 @@ void LSLOOP(Vec& DT, const Vec& RHS, const IVec& IBC, int IWRIT, Report& IW, int
 
   for (int ILS = 1; ILS <= ls.ILSMX; ++ILS) {
     if (IWRIT == 1) IW.write(R"(/ 1X "LINE-SEARCH LOOP WITH ILS = " I5)", {ILS});
-    large::ELUPDT(AN, bd.ANIT, bd.E, bd.ARA, bd.ALEN, bd.X, bd.Z, DT, IWRIT, IW, bs.ITYPE, bs.ARN,
-                  bs.ALN, bs.POISS);
-    large::ELEMNT(FI, ESTIF, AN, bd.X, bd.Z, DT, bd.E, bd.ARA, bd.ALEN, IWRIT, IW, 1, bs.ITYPE,
-                  bs.ALN, bs.ARN);
-    ASSEMB(ESTIF, K, NV, bd.K15, bd.IVSPR, bd.SPRK, bd.NSPR, FI, DT, 1, IWRIT, IW);
+    evaluate<LargeBar>(AN, DT, kForcesOnly, FI, ESTIF, K, NV, bd, bs, IWRIT, IW);
     double s = 0.0;
     for (int i = 0; i < NV; ++i) {
       if (IBC[i] == 0) s = s + (FI[i] - QFI[i] * FACTOT) * RHS[i];
@@ -156,9 +153,9 @@ void LSLOOP(Vec& DT, const Vec& RHS, const IVec& IBC, int IWRIT, Report& IW, int
       // Full Newton-Raphson goes on from the accepted point: its next pass needs the tangent
       // there, and the internal forces of this trial already stand.
       if (ITERTY == 1) {
-        large::ELEMNT(FI, ESTIF, AN, bd.X, bd.Z, DT, bd.E, bd.ARA, bd.ALEN, IWRIT, IW, 2, bs.ITYPE,
-                      bs.ALN, bs.ARN);
-        ASSEMB(ESTIF, K, NV, bd.K15, bd.IVSPR, bd.SPRK, bd.NSPR, FI, DT, 2, IWRIT, IW);
+        large::ELEMNT(FI, ESTIF, AN, bd.X, bd.Z, DT, bd.E, bd.ARA, bd.ALEN, IWRIT, IW,
+                      kStiffnessOnly, bs.ITYPE, bs.ALN, bs.ARN);
+        ASSEMB(ESTIF, K, NV, bd.K15, bd.IVSPR, bd.SPRK, bd.NSPR, FI, DT, kStiffnessOnly, IWRIT, IW);
       }
       LSCODE = 0;
       return;

@@ -57,6 +57,45 @@ std::string hex(unsigned char c) {
   throw InputError(name, reason);
 }
 
+// Reading RESIN is bounded so that one that is something else (a device, a large file) cannot
+// take memory without limit.
+constexpr std::size_t kMaxRestartFile = 1 << 20;
+
+// The restart record of the bytes of RESIN (at most one more than kMaxRestartFile of them read
+// from a file), or InputError naming `name` and what is wrong with them.
+RestartRecord record_of(const std::string& name, const std::string& bytes) {
+  if (bytes.size() > kMaxRestartFile)
+    file_error(name, "the file is larger than " + std::to_string(kMaxRestartFile) +
+                         " bytes: not a restart file");
+  if (bytes.empty()) file_error(name, "the file is empty");
+  std::vector<std::string> records;
+  try {
+    records = unframe_records(bytes);
+  } catch (const std::runtime_error& e) {
+    file_error(name, std::string("not a restart file: ") + e.what());
+  }
+  if (records.empty()) file_error(name, "the file holds no record");
+  if (records[0].size() < kRestartBytes)
+    file_error(name, "its record holds " + std::to_string(records[0].size()) +
+                         " bytes, fewer than the " + std::to_string(kRestartBytes) +
+                         " of a restart record");
+  // As a sequential read takes what it needs from the start of a record, a longer first
+  // record gives its first 80 bytes.
+  const RestartRecord rec = unpack_restart(records[0]);
+  // Well framed but not a state a run can leave: every value of a converged state is finite.
+  const char* const names[] = {"AN", "ALN", "ARN", "CSTIF0", "FACTOT"};
+  const double values[] = {rec.AN, rec.ALN, rec.ARN, rec.CSTIF0, rec.FACTOT};
+  auto refuse = [&](const std::string& quantity, double v) {
+    throw InputError(name, 0, quantity, std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf"),
+                     "not a finite number; not a restart file a run can have written");
+  };
+  for (std::size_t i = 0; i < 5; ++i)
+    if (!std::isfinite(values[i])) refuse(names[i], values[i]);
+  for (std::size_t i = 0; i < rec.DT.size(); ++i)
+    if (!std::isfinite(rec.DT[i])) refuse("DT(" + std::to_string(i + 1) + ")", rec.DT[i]);
+  return rec;
+}
+
 }  // namespace
 
 std::string pack_restart(const RestartRecord& rec) {
@@ -149,6 +188,10 @@ std::vector<std::string> unframe_records(std::string_view file) {
 }
 
 void RestartFiles::open() {
+  if (memory_ != nullptr) {
+    resin_existed_ = memory_->resin.has_value();
+    return;
+  }
   // First the lock, before anything is touched: a second run in the directory is refused
   // with every file as it was. Under the lock no other run writes there, so a temporary of
   // this program's pattern is one a killed run left.
@@ -161,6 +204,13 @@ void RestartFiles::open() {
 
 RestartRecord RestartFiles::read_resin() const {
   const std::string& name = resin_;
+  if (memory_ != nullptr) {
+    if (!memory_->resin)
+      file_error(name,
+                 "no restart file was given; a restart (IRES = 1) needs the RESOUT of an earlier "
+                 "run as its RESIN");
+    return record_of(name, *memory_->resin);
+  }
   if (!resin_existed_)
     file_error(name,
                "the restart file is missing (it has been created empty); a restart (IRES = 1) "
@@ -168,47 +218,20 @@ RestartRecord RestartFiles::read_resin() const {
   std::ifstream in(name, std::ios::binary);
   if (!in) file_error(name, std::string("cannot open the restart file: ") + std::strerror(errno));
   // A restart file is 84 bytes: the start byte, one block of the 80-byte record between its
-  // two length bytes, and the end byte. Reading is bounded so that a RESIN that is something else
-  // (a device, a large file) cannot take memory without limit.
-  constexpr std::size_t kMaxRestartFile = 1 << 20;
+  // two length bytes, and the end byte.
   std::string bytes(kMaxRestartFile + 1, '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (in.bad())
     file_error(name, std::string("cannot read the restart file: ") + std::strerror(errno));
   bytes.resize(static_cast<std::size_t>(in.gcount()));
-  if (bytes.size() > kMaxRestartFile)
-    file_error(name, "the file is larger than " + std::to_string(kMaxRestartFile) +
-                         " bytes: not a restart file");
-  if (bytes.empty()) file_error(name, "the file is empty");
-  std::vector<std::string> records;
-  try {
-    records = unframe_records(bytes);
-  } catch (const std::runtime_error& e) {
-    file_error(name, std::string("not a restart file: ") + e.what());
-  }
-  if (records.empty()) file_error(name, "the file holds no record");
-  if (records[0].size() < kRestartBytes)
-    file_error(name, "its record holds " + std::to_string(records[0].size()) +
-                         " bytes, fewer than the " + std::to_string(kRestartBytes) +
-                         " of a restart record");
-  // As a sequential read takes what it needs from the start of a record, a longer first
-  // record gives its first 80 bytes.
-  const RestartRecord rec = unpack_restart(records[0]);
-  // Well framed but not a state a run can leave: every value of a converged state is finite.
-  const char* const names[] = {"AN", "ALN", "ARN", "CSTIF0", "FACTOT"};
-  const double values[] = {rec.AN, rec.ALN, rec.ARN, rec.CSTIF0, rec.FACTOT};
-  auto refuse = [&](const std::string& quantity, double v) {
-    throw InputError(name, 0, quantity, std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf"),
-                     "not a finite number; not a restart file a run can have written");
-  };
-  for (std::size_t i = 0; i < 5; ++i)
-    if (!std::isfinite(values[i])) refuse(names[i], values[i]);
-  for (std::size_t i = 0; i < rec.DT.size(); ++i)
-    if (!std::isfinite(rec.DT[i])) refuse("DT(" + std::to_string(i + 1) + ")", rec.DT[i]);
-  return rec;
+  return record_of(name, bytes);
 }
 
 void RestartFiles::write_resout(const RestartRecord& rec) const {
+  if (memory_ != nullptr) {
+    memory_->resout = frame_records({pack_restart(rec)});
+    return;
+  }
   replace_file(resout_, frame_records({pack_restart(rec)}));
 }
 

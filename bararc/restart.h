@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,10 +42,21 @@ std::string frame_records(const std::vector<std::string>& records);
 // that is neither 0x81 nor 1 to 128, a file that ends without its end byte, bytes after it.
 std::vector<std::string> unframe_records(std::string_view file);
 
+// The restart files of a run held in memory, for a harness that must touch no file: `resin`
+// the bytes RESIN would hold (none: there is no RESIN), `resout` the bytes the run writes.
+struct RestartMemory {
+  std::optional<std::string> resin;
+  std::optional<std::string> resout;
+};
+
 // The two restart files of a run: by default RESIN and RESOUT in the working directory.
 class RestartFiles {
  public:
   RestartFiles() = default;
+  // The files held in `memory`: read and written there, named `resin` and `resout` in
+  // messages; every check and message is that of the files.
+  RestartFiles(std::string resin, std::string resout, RestartMemory* memory)
+      : resin_(std::move(resin)), resout_(std::move(resout)), memory_(memory) {}
   // The files by the names a run uses for them; messages name them so.
   RestartFiles(std::string resin, std::string resout)
       : resin_(std::move(resin)), resout_(std::move(resout)) {}
@@ -68,6 +80,7 @@ class RestartFiles {
   std::string resin_ = "RESIN";
   std::string resout_ = "RESOUT";
   bool resin_existed_ = false;
+  RestartMemory* memory_ = nullptr;
   DirectoryLock lock_;
 };
 

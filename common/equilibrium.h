@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "common/report.h"
+#include "common/structure.h"
 #include "common/types.h"
 
 namespace nlbar {
@@ -40,6 +42,20 @@ struct ConvergenceParts {
 };
 ConvergenceParts convergence_parts(const Vec& RHS, const Vec& REAC, const IVec& IBC, int NV,
                                    double load_norm);
+
+// The state of the bar at the total displacements DT: its axial force AN and current length
+// and area, then what ICODE asks of the element (its internal forces FI, its tangent or both)
+// assembled into the structure. Every pass of an iteration and every trial of a line search
+// starts with it. Bar is the bar model (ShallowBar or LargeBar).
+template <class Bar>
+void evaluate(double& AN, const Vec& DT, int ICODE, Vec& FI, Mat4& ESTIF, Mat5& K, int NV,
+              const BARDAT& bd, BARSTA& bs, int IWRIT, Report& IW) {
+  Bar::ELUPDT(AN, bd.ANIT, bd.E, bd.ARA, bd.ALEN, bd.X, bd.Z, DT, IWRIT, IW, bs.ITYPE, bs.ARN,
+              bs.ALN, bs.POISS);
+  Bar::ELEMNT(FI, ESTIF, AN, bd.X, bd.Z, DT, bd.E, bd.ARA, bd.ALEN, IWRIT, IW, ICODE, bs.ITYPE,
+              bs.ALN, bs.ARN);
+  ASSEMB(ESTIF, K, NV, bd.K15, bd.IVSPR, bd.SPRK, bd.NSPR, FI, DT, ICODE, IWRIT, IW);
+}
 
 // Adds the correction D to DT at the free variables; a restrained variable takes its prescribed
 // total from Q (zero for IBC = 1, whose Q entry is zero).

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/trace_digits.h"
+
 namespace nlbar {
 
 namespace {
@@ -21,6 +23,9 @@ constexpr std::string_view kHeader =
 // Rows are handed to the file in pieces of about this size: large enough that a long run
 // makes few writes, small enough that the trace's memory stays the same whatever its length.
 constexpr std::size_t kFlushSize = 1 << 16;
+// Room for the longest row beyond a full piece (every cell is bounded: a pass row with all
+// its line-search ratios is under 1 KiB).
+constexpr std::size_t kRowRoom = 4096;
 
 void append_int(std::string& out, long long v) {
   char buf[24];
@@ -39,13 +44,13 @@ void append_shortest(std::string& out, double v) {
     out += v < 0 ? "-inf" : "inf";
     return;
   }
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+  char buf[kShortestMax];
+  out.append(buf, put_shortest(buf, v));
 }
 
 Trace::Trace(std::ostream* out, std::string_view program, std::string_view input) : out_(out) {
   if (!out_) return;
+  rows_.reset(new char[kFlushSize + kRowRoom]);
   buf_ += "# nlbar trace = 1\n# program = ";
   buf_ += program;
   buf_ += "\n# input = ";
@@ -62,7 +67,7 @@ void Trace::constant(std::string_view name, int value) {
 }
 
 void Trace::constant(std::string_view name, std::span<const double> values) {
-  if (!out_ || rows_) return;
+  if (!out_ || rows_begun_) return;
   buf_ += "# ";
   buf_ += name;
   buf_ += " =";
@@ -74,7 +79,7 @@ void Trace::constant(std::string_view name, std::span<const double> values) {
 }
 
 void Trace::constant(std::string_view name, std::span<const int> values) {
-  if (!out_ || rows_) return;
+  if (!out_ || rows_begun_) return;
   buf_ += "# ";
   buf_ += name;
   buf_ += " =";
@@ -117,13 +122,12 @@ void Trace::structure(const BARDAT& b, const BARSTA& s, int NV, const Vec& QFI, 
 }
 
 void Trace::begin_rows() {
-  if (rows_) return;
-  rows_ = true;
+  if (rows_begun_) return;
+  rows_begun_ = true;
   buf_ += kHeader;
 }
 
-// A row is built in row_ (every cell bounded: no row comes near its size) and appended to the
-// buffer whole.
+// A row is built in place after the whole rows held, and counted as held when it is complete.
 void Trace::cell_real(double v) {
   *p_++ = ',';
   if (std::isfinite(v)) {
@@ -134,8 +138,7 @@ void Trace::cell_real(double v) {
     Recent& e = recent_[(bits * 0x9E3779B97F4A7C15u) >> (64 - kRecentBits)];
     if (e.len == 0 || e.bits != bits) {
       e.bits = bits;
-      e.len =
-          static_cast<std::uint8_t>(std::to_chars(e.text, e.text + sizeof e.text, v).ptr - e.text);
+      e.len = static_cast<std::uint8_t>(put_shortest(e.text, v) - e.text);
     }
     p_ = std::copy_n(e.text, e.len, p_);
   } else {
@@ -171,8 +174,8 @@ void Trace::cell_text(std::string_view s) {
 
 void Trace::end_row() {
   *p_++ = '\n';
-  buf_.append(row_, static_cast<std::size_t>(p_ - row_));
-  if (buf_.size() >= kFlushSize) flush();
+  rows_len_ = static_cast<std::size_t>(p_ - rows_.get());
+  if (rows_len_ >= kFlushSize) flush();
 }
 
 void Trace::start_increment(int inc, double load_factor) {
@@ -186,7 +189,7 @@ void Trace::pass(const PassRow& r) {
   begin_rows();
   ++passes_;
   last_conv_ = r.conv_factor;
-  p_ = std::copy_n("pass", 4, row_);
+  p_ = std::copy_n("pass", 4, rows_.get() + rows_len_);
   cell_int(inc_);
   cell_int(r.pass);
   cell_real(r.conv_factor);
@@ -227,7 +230,7 @@ void Trace::pass(const PassRow& r) {
 void Trace::increment(const IncrementRow& r) {
   if (!out_) return;
   begin_rows();
-  p_ = std::copy_n("increment", 9, row_);
+  p_ = std::copy_n("increment", 9, rows_.get() + rows_len_);
   cell_int(inc_);
   cell_empty(1);  // pass
   if (passes_ > 0) {
@@ -283,6 +286,9 @@ void Trace::increment(const IncrementRow& r) {
 void Trace::stop(std::string_view message) {
   if (!out_) return;
   begin_rows();
+  // The last row: the rows held go before it, in one buffer.
+  buf_.append(rows_.get(), rows_len_);
+  rows_len_ = 0;
   buf_ += "stop";
   buf_.append(32, ',');
   // A message holding a comma or a quote is quoted, its quotes doubled.
@@ -305,6 +311,8 @@ void Trace::flush() {
   begin_rows();
   if (!buf_.empty()) out_->write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
   buf_.clear();
+  if (rows_len_ > 0) out_->write(rows_.get(), static_cast<std::streamsize>(rows_len_));
+  rows_len_ = 0;
   out_->flush();
   if (!*out_) throw TraceWriteError();
 }

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -20,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/trace_digits.h"
 #include "common/types.h"
 
 namespace nlbar {
@@ -111,17 +113,20 @@ class Trace {
   void end_row();
 
   std::ostream* out_ = nullptr;
-  std::string buf_;  // whole lines not yet written
-  char row_[2048];   // the row being built
-  char* p_ = row_;
+  std::string buf_;  // constant data, and the stop row, not yet written
+  // Whole rows not yet written, [rows_, rows_ + rows_len_); the row being built follows them
+  // and ends at p_.
+  std::unique_ptr<char[]> rows_;
+  std::size_t rows_len_ = 0;
+  char* p_ = nullptr;
   struct Recent {
     std::uint64_t bits = 0;
     std::uint8_t len = 0;  // 0: empty
-    char text[27];
+    char text[kShortestMax];
   };
   static constexpr int kRecentBits = 8;
   std::array<Recent, 1 << kRecentBits> recent_{};
-  bool rows_ = false;
+  bool rows_begun_ = false;
   int inc_ = 0;
   double load_factor_ = 0.0;
   int passes_ = 0;

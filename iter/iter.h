@@ -30,11 +30,7 @@ void ITER(Vec& DT, double& AN, double BETOK, const Vec& QF, const IVec& IBC, int
   for (int ITE = 1; ITE <= MAXIT; ++ITE) {
     if (IWRIT == 1) IW.write(R"(/ 1X "ITERATIVE LOOP WITH ITE = " I5)", {ITE});
 
-    Bar::ELUPDT(AN, bd.ANIT, bd.E, bd.ARA, bd.ALEN, bd.X, bd.Z, DT, IWRIT, IW, bs.ITYPE, bs.ARN,
-                bs.ALN, bs.POISS);
-    Bar::ELEMNT(FI, ESTIF, AN, bd.X, bd.Z, DT, bd.E, bd.ARA, bd.ALEN, IWRIT, IW, ICODE, bs.ITYPE,
-                bs.ALN, bs.ARN);
-    ASSEMB(ESTIF, K, NV, bd.K15, bd.IVSPR, bd.SPRK, bd.NSPR, FI, DT, ICODE, IWRIT, IW);
+    evaluate<Bar>(AN, DT, ICODE, FI, ESTIF, K, NV, bd, bs, IWRIT, IW);
 
     // Out-of-balance forces at the free variables, reactions with the springs' own, and the
     // factor measured against the applied loads QF (or the reactions).

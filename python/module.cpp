@@ -1,0 +1,314 @@
+// The compiled part of the nlbar package: runs in memory with the interpreter lock released,
+// the trace's tables as columns that share their memory with numpy, and the programs' input
+// records for the input builders. The Python part (nlbar/__init__.py) makes results of them.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bararc/input2.h"
+#include "barinc/barinc.h"
+#include "baritr/baritr.h"
+#include "barnew/barnew.h"
+#include "common/record.h"
+#include "large/large.h"
+#include "python/run.h"
+#include "python/tables.h"
+#include "shallow/shallow.h"
+
+namespace py = pybind11;
+
+namespace nlbar::py_module {
+
+namespace {
+
+using nlbar::inmem::RunOutcome;
+using nlbar::inmem::RunRequest;
+using nlbar::inmem::Tables;
+
+// Text the programs wrote: ASCII but for bytes of the input they quote, which are kept.
+py::str text(const std::string& s) {
+  PyObject* o =
+      PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "surrogateescape");
+  if (o == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(o);
+}
+
+// One run's outcome; its trace is read into tables on first use.
+class Outcome {
+ public:
+  explicit Outcome(RunOutcome o) : o_(std::move(o)) {}
+  const RunOutcome& get() const { return o_; }
+  std::shared_ptr<const Tables> tables() {
+    std::call_once(
+        parsed_, [&] { tables_ = std::make_shared<Tables>(nlbar::inmem::parse_trace(o_.trace)); });
+    return tables_;
+  }
+
+ private:
+  RunOutcome o_;
+  std::once_flag parsed_;
+  std::shared_ptr<const Tables> tables_;
+};
+
+// A numeric column: a sequence of its cells and a buffer over them (which keeps the tables
+// alive), so numpy.asarray takes it without a copy.
+struct ColumnView {
+  std::shared_ptr<const Tables> owner;
+  const nlbar::inmem::Column* c;
+  std::size_t size() const { return c->integer ? c->ints.size() : c->reals.size(); }
+  py::object at(py::ssize_t k) const {
+    const auto n = static_cast<py::ssize_t>(size());
+    if (k < 0) k += n;
+    if (k < 0 || k >= n) throw py::index_error("column index out of range");
+    if (c->integer) return py::int_(c->ints[static_cast<std::size_t>(k)]);
+    return py::float_(c->reals[static_cast<std::size_t>(k)]);
+  }
+  py::list tolist() const {
+    py::list l;
+    for (std::size_t k = 0; k < size(); ++k) l.append(at(static_cast<py::ssize_t>(k)));
+    return l;
+  }
+};
+
+struct TableView {
+  std::shared_ptr<const Tables> owner;
+  const nlbar::inmem::Table* t;
+};
+
+py::object column_object(const TableView& v, const nlbar::inmem::Column& c) {
+  if (!c.text) return py::cast(ColumnView{v.owner, &c});
+  py::tuple cells(c.texts.size());
+  for (std::size_t k = 0; k < c.texts.size(); ++k) {
+    if (c.name != "ls_ratios") {
+      cells[k] = text(c.texts[k]);
+      continue;
+    }
+    // The ratios of the line-search trials: reals separated by ";".
+    py::list ratios;
+    const std::string& s = c.texts[k];
+    std::size_t at = 0;
+    while (at < s.size()) {
+      std::size_t end = s.find(';', at);
+      if (end == std::string::npos) end = s.size();
+      ratios.append(py::float_(std::stod(s.substr(at, end - at))));
+      at = end + 1;
+    }
+    cells[k] = py::tuple(ratios);
+  }
+  return cells;
+}
+
+const nlbar::inmem::Column* find(const TableView& v, const std::string& name) {
+  for (const auto& c : v.t->columns)
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+py::dict record_dict(const Record& r) {
+  py::list values;
+  for (const Quantity& q : r.values) {
+    py::dict d;
+    d["name"] = std::string(q.name);
+    d["kind"] = q.kind == Kind::kInteger ? "integer" : "real";
+    d["extent"] = std::string(q.extent);
+    d["admits"] = std::string(q.admits);
+    values.append(d);
+  }
+  py::dict d;
+  d["values"] = values;
+  d["present"] = std::string(r.present);
+  d["help"] = std::string(r.help);
+  return d;
+}
+
+// The records after the bar's own.
+const std::vector<Record>& control_records(const std::string& program) {
+  if (program == "barinc") return nlbar::barinc::kControlRecords;
+  if (program == "barnew") return nlbar::barnew::kControlRecords;
+  if (program == "baritr") return nlbar::baritr::kControlRecords;
+  return nlbar::arc::kControlRecords;
+}
+
+py::list records(const std::string& program) {
+  if (program != "barinc" && program != "barnew" && program != "baritr" && program != "bararc")
+    throw py::value_error("unknown program \"" + program +
+                          "\": one of barinc, barnew, baritr, bararc");
+  const bool shallow = program == "barinc" || program == "barnew";
+  py::list l;
+  for (const Record& r : shallow ? nlbar::shallow::kRecords : nlbar::large::kRecords)
+    l.append(record_dict(r));
+  for (const Record& r : control_records(program)) l.append(record_dict(r));
+  return l;
+}
+
+RunRequest request(std::string program, std::string input, bool from_path, std::string name,
+                   std::optional<py::bytes> resin, bool strict, int max_increments) {
+  RunRequest r;
+  r.program = std::move(program);
+  r.input = std::move(input);
+  r.from_path = from_path;
+  r.name = std::move(name);
+  if (resin) r.resin = std::string(*resin);
+  r.strict = strict;
+  r.max_increments = max_increments;
+  return r;
+}
+
+}  // namespace
+
+}  // namespace nlbar::py_module
+
+PYBIND11_MODULE(_core, m) {
+  using namespace nlbar::py_module;
+  m.doc() = "The compiled part of nlbar: runs in memory and their tables.";
+
+  py::class_<ColumnView>(m, "Column", py::buffer_protocol(),
+                         "One column of a trace table: a sequence of floats or ints, and a "
+                         "buffer numpy.asarray takes without a copy.")
+      .def_buffer([](ColumnView& v) {
+        if (v.c->integer)
+          return py::buffer_info(const_cast<long long*>(v.c->ints.data()), sizeof(long long),
+                                 py::format_descriptor<long long>::format(), 1, {v.c->ints.size()},
+                                 {sizeof(long long)}, true);
+        return py::buffer_info(const_cast<double*>(v.c->reals.data()), sizeof(double),
+                               py::format_descriptor<double>::format(), 1, {v.c->reals.size()},
+                               {sizeof(double)}, true);
+      })
+      .def("__len__", &ColumnView::size)
+      .def("__getitem__", &ColumnView::at)
+      .def("__getitem__",
+           [](const ColumnView& v, const py::slice& s) {
+             std::size_t start = 0, stop = 0, step = 0, n = 0;
+             if (!s.compute(v.size(), &start, &stop, &step, &n)) throw py::error_already_set();
+             py::list l;
+             for (std::size_t k = 0; k < n; ++k)
+               l.append(v.at(static_cast<py::ssize_t>(start + k * step)));
+             return l;
+           })
+      .def("tolist", &ColumnView::tolist)
+      .def_property_readonly("name", [](const ColumnView& v) { return v.c->name; })
+      .def("__repr__", [](const ColumnView& v) {
+        return "Column(" + v.c->name + ", " + std::to_string(v.size()) + " " +
+               (v.c->integer ? "ints" : "floats") + ")";
+      });
+
+  py::class_<TableView>(m, "Table")
+      .def("__len__", [](const TableView& v) { return v.t->rows; })
+      .def_property_readonly("columns",
+                             [](const TableView& v) {
+                               std::vector<std::string> names;
+                               for (const auto& c : v.t->columns) names.push_back(c.name);
+                               return names;
+                             })
+      .def("__contains__",
+           [](const TableView& v, const std::string& name) { return find(v, name) != nullptr; })
+      .def("__getitem__",
+           [](const TableView& v, const std::string& name) {
+             const auto* c = find(v, name);
+             if (c == nullptr) throw py::key_error(name);
+             return column_object(v, *c);
+           })
+      .def("__getattr__",
+           [](const TableView& v, const std::string& name) {
+             const auto* c = find(v, name);
+             if (c == nullptr) throw py::attribute_error("no column " + name);
+             return column_object(v, *c);
+           })
+      .def("to_dict",
+           [](const TableView& v) {
+             py::dict d;
+             for (const auto& c : v.t->columns) d[py::str(c.name)] = column_object(v, c);
+             return d;
+           })
+      .def("__repr__", [](const TableView& v) {
+        return "Table(" + std::to_string(v.t->rows) + " rows, " +
+               std::to_string(v.t->columns.size()) + " columns)";
+      });
+
+  py::class_<Outcome, std::shared_ptr<Outcome>>(m, "Outcome")
+      .def_property_readonly("report", [](const Outcome& o) { return text(o.get().report); })
+      .def_property_readonly("out", [](const Outcome& o) { return text(o.get().out); })
+      .def_property_readonly("err", [](const Outcome& o) { return text(o.get().err); })
+      .def_property_readonly("exit_code", [](const Outcome& o) { return o.get().exit_code; })
+      .def_property_readonly("trace", [](const Outcome& o) { return text(o.get().trace); })
+      .def_property_readonly("resout",
+                             [](const Outcome& o) -> py::object {
+                               if (!o.get().resout) return py::none();
+                               return py::bytes(*o.get().resout);
+                             })
+      .def_property_readonly("error",
+                             [](const Outcome& o) -> py::object {
+                               const auto& e = o.get().error;
+                               if (!e) return py::none();
+                               py::dict d;
+                               d["message"] = text(e->message);
+                               d["file"] = text(e->file);
+                               d["line"] = e->line;
+                               d["quantity"] = text(e->quantity);
+                               d["value"] = text(e->value);
+                               d["reason"] = text(e->reason);
+                               return d;
+                             })
+      .def_property_readonly("passes",
+                             [](Outcome& o) {
+                               auto t = o.tables();
+                               return TableView{t, &t->passes};
+                             })
+      .def_property_readonly("increments",
+                             [](Outcome& o) {
+                               auto t = o.tables();
+                               return TableView{t, &t->increments};
+                             })
+      .def_property_readonly("constants", [](Outcome& o) {
+        py::list l;
+        for (const auto& [k, v] : o.tables()->constants) l.append(py::make_tuple(text(k), text(v)));
+        return l;
+      });
+
+  m.def(
+      "run",
+      [](std::string program, std::string input, bool from_path, std::string name,
+         std::optional<py::bytes> resin, bool strict, int max_increments) {
+        RunRequest r = request(std::move(program), std::move(input), from_path, std::move(name),
+                               std::move(resin), strict, max_increments);
+        nlbar::inmem::RunOutcome o;
+        {
+          py::gil_scoped_release unlocked;
+          o = nlbar::inmem::run_in_memory(r);
+        }
+        return std::make_shared<Outcome>(std::move(o));
+      },
+      py::arg("program"), py::arg("input"), py::arg("from_path"), py::arg("name"), py::arg("resin"),
+      py::arg("strict"), py::arg("max_increments") = 2147483647);
+
+  m.def(
+      "run_many",
+      [](const std::vector<py::tuple>& items, int threads) {
+        std::vector<RunRequest> rs;
+        rs.reserve(items.size());
+        for (const py::tuple& t : items)
+          rs.push_back(request(t[0].cast<std::string>(), t[1].cast<std::string>(),
+                               t[2].cast<bool>(), t[3].cast<std::string>(),
+                               t[4].cast<std::optional<py::bytes>>(), t[5].cast<bool>(),
+                               2147483647));
+        std::vector<RunOutcome> os;
+        {
+          py::gil_scoped_release unlocked;
+          os = nlbar::inmem::run_all(rs, threads);
+        }
+        std::vector<std::shared_ptr<Outcome>> out;
+        out.reserve(os.size());
+        for (auto& o : os) out.push_back(std::make_shared<Outcome>(std::move(o)));
+        return out;
+      },
+      py::arg("items"), py::arg("threads"));
+
+  m.def("records", &records, py::arg("program"));
+  m.attr("programs") = nlbar::inmem::program_names();
+}

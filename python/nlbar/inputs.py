@@ -1,0 +1,199 @@
+"""Input files by name: nlbar.inputs.barinc(...), .barnew, .baritr, .bararc.
+
+Each takes the quantities of the program's input records as keyword arguments, by the names of
+the README's record tables in upper or lower case (a list of values for QFI, IBC, Z, ...), and
+returns the free-form input text, one record per line:
+
+    text = nlbar.inputs.bararc(NV=4, ITYPE=1, E=2e5, ARA=10, POISS=0, ANIT=0, X=[0, 100],
+                               Z=[0, 5], QFI=[0, 0, 0, -1], IBC=[1, 1, 1, 0], NSPR=0,
+                               FACI=1, NINC=26, IWRIT=0, IAUTO=1, IARC=1, IACC=0, IRES=0,
+                               BETOK=1e-6, ITERTY=1, ITEMX=10, ILSMX=0,
+                               ITDES=4, FACMX=50, FACMN=0.01, ISWCH=0,
+                               DLDES=0.5, DLMX=0.5, DLMN=0.05)
+
+A record that the program reads only under a condition (the IVSPR of springs, the line-search
+controls when ILSMX is not 0, ...) takes its quantities only when the condition holds. The text
+is then read by the program itself, up to its first increment: whatever the program refuses
+raises nlbar.InputError with the program's own message.
+"""
+
+import math
+import numbers
+
+from . import _core
+
+__all__ = ["barinc", "barnew", "baritr", "bararc", "text"]
+
+_RECORDS = {p: _core.records(p) for p in _core.programs}
+
+
+def _present(condition, values):
+    """Whether a record read under `condition` ("always", "NSPR > 0", "ILSMX not 0",
+    "IAUTO = 1 and ISWCH = 1") is read, given the values read before it."""
+    if condition == "always":
+        return True
+    for part in condition.split(" and "):
+        words = part.split()
+        if len(words) != 3 or words[1] not in (">", "=", "not"):
+            raise RuntimeError("a record condition this module cannot read: " + condition)
+        name, op, limit = words[0], words[1], int(words[2])
+        v = values[name]
+        held = v > limit if op == ">" else v == limit if op == "=" else v != limit
+        if not held:
+            return False
+    return True
+
+
+def _count(extent, values):
+    if extent == "":
+        return None
+    if extent.isdigit():
+        return int(extent)
+    return values[extent]
+
+
+def _integer(program, name, v):
+    if isinstance(v, bool) or not isinstance(v, numbers.Integral):
+        raise TypeError("%s input: %s must be an integer, not %r" % (program, name, v))
+    return int(v)
+
+
+def _real(program, name, v):
+    if isinstance(v, bool) or not isinstance(v, numbers.Real):
+        raise TypeError("%s input: %s must be a real number, not %r" % (program, name, v))
+    return float(v)
+
+
+def _real_text(x):
+    # The shortest text that reads back to the same double; the program refuses what is not
+    # finite, as it would in a file.
+    return repr(x) if math.isfinite(x) else ("nan" if math.isnan(x) else
+                                               ("inf" if x > 0 else "-inf"))
+
+
+class _Incomplete(Exception):
+    """The quantities given do not make the records: raised as TypeError once the program has
+    had its say on the records before the fault."""
+
+
+def _build(program, given):
+    """The input text of `program` from the keyword arguments `given`: the lines of the records
+    made, and the fault that stopped the making (None when all were made)."""
+    args = {}
+    for key, v in given.items():
+        upper = key.upper()
+        if upper in args:
+            raise TypeError("%s input: %s given twice (in two cases)" % (program, upper))
+        args[upper] = v
+    known = [q["name"] for r in _RECORDS[program] for q in r["values"]]
+    unknown = sorted(set(args) - set(known))
+    if unknown:
+        raise TypeError("%s input: no quantity %s; the records hold %s"
+                        % (program, ", ".join(unknown), " ".join(known)))
+    values = {}
+    lines = []
+    skipped = []
+    try:
+        for number, rec in enumerate(_RECORDS[program], 1):
+            if not _present(rec["present"], values):
+                skipped.extend((q["name"], number, rec["present"]) for q in rec["values"])
+                continue
+            lines.append(" ".join(_cells(program, number, rec, args, values)))
+        for n, number, condition in skipped:
+            if n in args:
+                raise _Incomplete("%s input: %s is not read: its record (%d) is read only when "
+                                  "%s" % (program, n, number, condition))
+    except _Incomplete as e:
+        return lines, str(e)
+    return lines, None
+
+
+def _cells(program, number, rec, args, values):
+    """The values of one record as text, each converted to its kind and kept in `values` for
+    the conditions and counts of later records."""
+    cells = []
+    for q in rec["values"]:
+        n = q["name"]
+        if n not in args:
+            raise _Incomplete("%s input: %s missing (record %d: %s)"
+                              % (program, n, number, rec["help"]))
+        convert = _integer if q["kind"] == "integer" else _real
+        show = str if q["kind"] == "integer" else _real_text
+        count = _count(q["extent"], values)
+        v = args[n]
+        if count is None:
+            values[n] = convert(program, n, v)
+            cells.append(show(values[n]))
+            continue
+        try:
+            items = list(v)
+        except TypeError:
+            raise _Incomplete("%s input: %s takes %s values, not %r"
+                              % (program, n, count, v)) from None
+        if len(items) != count:
+            why = "" if q["extent"].isdigit() else " (%s = %d)" % (q["extent"], count)
+            raise _Incomplete("%s input: %s takes %d values%s, not %d"
+                              % (program, n, count, why, len(items)))
+        values[n] = [convert(program, "%s(%d)" % (n, k + 1), x) for k, x in enumerate(items)]
+        cells.extend(show(x) for x in values[n])
+    return cells
+
+
+def _check(program, text, fault=None):
+    """Reads `text` as `program` does, up to its first increment: raises InputError for what
+    it refuses, with its message. `fault` is why the text stops short, raised as TypeError
+    unless the program refuses a record before that."""
+    from . import InputError
+    resin = None
+    if program == "bararc":
+        # A restart's RESIN is not part of the input: the check reads a blank state.
+        resin = bytes([0x4B, 80]) + bytes(80) + bytes([80, 0x82])
+    o = _core.run(program, text, False, "<input>", resin, False, 0)
+    e = o.error
+    refused = o.exit_code == 2 and (e is None or not e["reason"].startswith("end of file"))
+    if fault is not None and not refused:
+        raise TypeError(fault)
+    if e is not None:
+        raise InputError(e["message"], e["file"], e["line"], e["quantity"], e["value"],
+                         e["reason"])
+    if o.exit_code == 2:
+        # A stop that refuses the input (INPUT 1000, INPUT2 1009, ...).
+        stop = o.out.strip()
+        raise InputError("%s: %s" % (program, stop), "<input>", 0, "", "", stop)
+
+
+def text(program, **quantities):
+    """The input text of `program` (one of nlbar.programs) from its quantities by name."""
+    if program not in _RECORDS:
+        raise ValueError('unknown program "%s": one of %s'
+                         % (program, ", ".join(_RECORDS)))
+    lines, fault = _build(program, quantities)
+    t = "\n".join(lines) + "\n"
+    _check(program, t, fault)
+    return t
+
+
+def barinc(**quantities):
+    """barinc's input text: NV EA AL ANIT, Z, QFI, IBC, NSPR, IVSPR, SPRK, K15, then DLAM NINC
+    IWRIT."""
+    return text("barinc", **quantities)
+
+
+def barnew(**quantities):
+    """barnew's input text: the shallow-bar records as for barinc, then DT (the starting
+    predictor, NV values), then BETOK IWRIT."""
+    return text("barnew", **quantities)
+
+
+def baritr(**quantities):
+    """baritr's input text: NV ITYPE E ARA POISS ANIT, X, Z, QFI, IBC, NSPR, IVSPR, SPRK, K15,
+    then DLAM NINC IWRIT, then BETOK ITERTY."""
+    return text("baritr", **quantities)
+
+
+def bararc(**quantities):
+    """bararc's input text: the large-strain bar records as for baritr, then the solution
+    controls: FACI NINC IWRIT IAUTO IARC IACC IRES, BETOK ITERTY ITEMX ILSMX, and the groups
+    their switches ask for (PERMLS AMPMX ETMXA ETMNA; ITDES FACMX FACMN ISWCH; CSTIFS; DLDES
+    DLMX DLMN; R1C R2C)."""
+    return text("bararc", **quantities)

@@ -1,0 +1,160 @@
+// The trace's rows read back into columns.
+#include "python/tables.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace nlbar::inmem {
+
+namespace {
+
+enum class Cell { kInt, kReal, kText };
+
+struct Spec {
+  const char* name;
+  Cell cell;
+};
+
+// The columns each kind of row has (the trace's header holds all of them for every row).
+const Spec kPassColumns[] = {
+    {"inc", Cell::kInt},       {"pass", Cell::kInt},      {"conv_factor", Cell::kReal},
+    {"oob_norm", Cell::kReal}, {"ref_norm", Cell::kReal}, {"load_factor", Cell::kReal},
+    {"dt1", Cell::kReal},      {"dt2", Cell::kReal},      {"dt3", Cell::kReal},
+    {"dt4", Cell::kReal},      {"dt5", Cell::kReal},      {"axial_force", Cell::kReal},
+    {"ls_trials", Cell::kInt}, {"ls_step", Cell::kReal},  {"ls_ratios", Cell::kText},
+    {"acc_a", Cell::kReal},    {"acc_b", Cell::kReal},    {"arc_root", Cell::kReal}};
+const Spec kIncrementColumns[] = {
+    {"inc", Cell::kInt},         {"conv_factor", Cell::kReal}, {"load_factor", Cell::kReal},
+    {"dt1", Cell::kReal},        {"dt2", Cell::kReal},         {"dt3", Cell::kReal},
+    {"dt4", Cell::kReal},        {"dt5", Cell::kReal},         {"reac1", Cell::kReal},
+    {"reac2", Cell::kReal},      {"reac3", Cell::kReal},       {"reac4", Cell::kReal},
+    {"reac5", Cell::kReal},      {"axial_force", Cell::kReal}, {"load_step", Cell::kReal},
+    {"arc_length", Cell::kReal}, {"passes", Cell::kInt},       {"stiff_factor", Cell::kReal},
+    {"neg_pivots", Cell::kInt},  {"status", Cell::kText},      {"switched", Cell::kInt},
+    {"sign", Cell::kInt}};
+
+std::vector<std::string_view> split(std::string_view line) {
+  std::vector<std::string_view> cells;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t comma = line.find(',', at);
+    cells.push_back(line.substr(at, comma == std::string_view::npos ? line.npos : comma - at));
+    if (comma == std::string_view::npos) return cells;
+    at = comma + 1;
+  }
+}
+
+double to_real(std::string_view s) {
+  double v = 0.0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size())
+    throw std::runtime_error("the trace cell \"" + std::string(s) + "\" is not a number");
+  return v;
+}
+
+long long to_int(std::string_view s) {
+  long long v = 0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size())
+    throw std::runtime_error("the trace cell \"" + std::string(s) + "\" is not an integer");
+  return v;
+}
+
+// A table being filled: each column with the header index it takes its cells from.
+class Builder {
+ public:
+  template <std::size_t N>
+  explicit Builder(const Spec (&specs)[N]) {
+    for (const Spec& s : specs) {
+      Column c;
+      c.name = s.name;
+      c.text = s.cell == Cell::kText;
+      c.integer = s.cell == Cell::kInt;
+      table_.columns.push_back(std::move(c));
+    }
+  }
+
+  // Where each column's cells stand in the rows under `header`.
+  void bind(const std::vector<std::string_view>& header) {
+    for (const Column& c : table_.columns) {
+      std::size_t at = 0;
+      while (at < header.size() && header[at] != c.name) ++at;
+      if (at == header.size()) throw std::runtime_error("the trace has no column " + c.name);
+      from_.push_back(at);
+    }
+  }
+
+  void add(const std::vector<std::string_view>& cells) {
+    for (std::size_t k = 0; k < from_.size(); ++k) {
+      Column& c = table_.columns[k];
+      const std::string_view cell = cells[from_[k]];
+      if (c.text)
+        c.texts.emplace_back(cell);
+      else if (cell.empty())
+        c.reals.push_back(std::numeric_limits<double>::quiet_NaN()), c.integer = false;
+      else if (c.integer)
+        c.ints.push_back(to_int(cell)), c.reals.push_back(static_cast<double>(c.ints.back()));
+      else
+        c.reals.push_back(to_real(cell));
+    }
+    ++table_.rows;
+  }
+
+  Table finish() {
+    for (Column& c : table_.columns) {
+      if (c.integer)
+        c.reals = {};
+      else
+        c.ints = {};
+    }
+    return std::move(table_);
+  }
+
+ private:
+  Table table_;
+  std::vector<std::size_t> from_;
+};
+
+}  // namespace
+
+Tables parse_trace(std::string_view trace) {
+  Tables t;
+  std::size_t at = 0;
+  std::vector<std::string_view> header;
+  Builder passes(kPassColumns), increments(kIncrementColumns);
+  while (at < trace.size()) {
+    std::size_t end = trace.find('\n', at);
+    if (end == std::string_view::npos) end = trace.size();
+    const std::string_view line = trace.substr(at, end - at);
+    at = end + 1;
+    if (line.rfind("# ", 0) == 0) {
+      const std::size_t eq = line.find(" = ");
+      if (eq != std::string_view::npos)
+        t.constants.emplace_back(line.substr(2, eq - 2), line.substr(eq + 3));
+      continue;
+    }
+    if (header.empty()) {
+      header = split(line);
+      passes.bind(header);
+      increments.bind(header);
+      continue;
+    }
+    if (line.rfind("stop,", 0) == 0) continue;
+    const std::vector<std::string_view> cells = split(line);
+    if (cells.size() != header.size())
+      throw std::runtime_error("a trace row has " + std::to_string(cells.size()) +
+                               " cells, not the " + std::to_string(header.size()) +
+                               " of the header");
+    if (cells[0] == "pass")
+      passes.add(cells);
+    else if (cells[0] == "increment")
+      increments.add(cells);
+  }
+  t.passes = passes.finish();
+  t.increments = increments.finish();
+  return t;
+}
+
+}  // namespace nlbar::inmem

@@ -1,0 +1,39 @@
+// The rows of a run trace as columns: one table of the pass rows and one of the increment
+// rows, each column a contiguous array the module hands to Python without a copy.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nlbar::inmem {
+
+struct Column {
+  std::string name;
+  // A column of integers is held as such while every row has its cell; a column with an empty
+  // cell is held as reals, the empty cells not-a-number.
+  bool integer = false;
+  std::vector<long long> ints;
+  std::vector<double> reals;
+  // Text columns (status, the line-search ratios): the cells as written.
+  bool text = false;
+  std::vector<std::string> texts;
+};
+
+struct Table {
+  std::vector<Column> columns;
+  std::size_t rows = 0;
+};
+
+struct Tables {
+  Table passes;
+  Table increments;
+  // The "# name = value" lines at the head of the trace, in order.
+  std::vector<std::pair<std::string, std::string>> constants;
+};
+
+// Splits a trace into its tables. Throws std::runtime_error when a row does not have the cells
+// of the header.
+Tables parse_trace(std::string_view trace);
+
+}  // namespace nlbar::inmem

@@ -1,0 +1,130 @@
+"""nlbar.run against the commands of the same build: for every example the same report bytes,
+stop message, exit code and trace file; bad input raises with the command's own message."""
+
+import os
+import pathlib
+import unittest
+
+from support import Command, command, examples, need_nlbar, nlbar, scratch, source
+
+
+@need_nlbar
+class ExamplesAsTheCommands(unittest.TestCase):
+    def test_every_example(self):
+        for program, path in examples():
+            with self.subTest(example=os.path.relpath(path, source("."))), scratch() as d:
+                cmd = command(program, path, d)
+                r = nlbar.run(program, pathlib.Path(path), raise_errors=False)
+                if os.path.basename(path) == "restart_2.dat":
+                    # A restart with no RESIN: the command finds its RESIN created empty, the
+                    # module has no record given; restart chains are in test_restart.
+                    self.assertEqual((r.exit_code, cmd.code), (2, 2))
+                    continue
+                self.assertEqual(r.report, cmd.report)
+                self.assertEqual(r.stop + "\n", cmd.out)
+                self.assertEqual(r.exit_code, cmd.code)
+                self.assertEqual(r.trace, cmd.trace)
+                self.assertEqual(r.errors, cmd.err.splitlines())
+                if program == "bararc":
+                    # The command creates RESOUT empty; a run without automatic increments
+                    # writes nothing to it.
+                    self.assertEqual(r.resout or b"", cmd.resout)
+                else:
+                    self.assertIsNone(r.resout)
+
+    def test_text_input_is_the_file(self):
+        # The same bytes given as a str make the same report; only the trace's input line
+        # names "<input>" (or the name given) instead of the path.
+        path = source("examples/baritr/green_modified.dat")
+        by_path = nlbar.run("baritr", pathlib.Path(path))
+        with open(path, newline="") as f:
+            text = f.read()
+        by_text = nlbar.run("baritr", text)
+        named = nlbar.run("baritr", text, name=path)
+        self.assertEqual(by_text.report, by_path.report)
+        self.assertIn("# input = <input>\n", by_text.trace)
+        self.assertEqual(named.trace, by_path.trace)
+
+    def test_a_stop_is_a_result(self):
+        # limit.dat passes the limit point under load control and ends with ITER 100.
+        r = nlbar.run("baritr", pathlib.Path(source("examples/baritr/limit.dat")))
+        self.assertEqual((r.stop, r.exit_code, r.errors, r.error), ("ITER 100", 1, [], None))
+
+
+# Bad inputs: (program, input text, file line, quantity, value). Each is a good example with one
+# value spoiled, so the refusal expected is the one the README's record tables give for it.
+SPRING = source("examples/barinc/spring.dat")
+
+
+def spoiled(path, line, old, new):
+    with open(path, newline="") as f:
+        lines = f.read().split("\n")
+    assert old in lines[line - 1], (path, line, old)
+    lines[line - 1] = lines[line - 1].replace(old, new, 1)
+    return "\n".join(lines)
+
+
+BAD = [
+    ("barinc", spoiled(SPRING, 1, "5.0E7", "5.0Q7"), 1, "EA", '"5.0Q7"'),
+    ("barinc", spoiled(SPRING, 5, "1 ", "7 "), 5, "NSPR", "7"),
+    ("barinc", spoiled(SPRING, 6, "4 ", "6 "), 6, "IVSPR(1)", "6"),
+    ("baritr", spoiled(source("examples/baritr/green_full.dat"), 1, "4  1", "4  5"), 1, "ITYPE",
+     "5"),
+    ("bararc", spoiled(source("examples/bararc/snap_arc.dat"), 7, "1  1  0  0", "1  2  0  0"),
+     7, "IARC", "2"),
+    ("barnew", "4 1 1 0\n", 1, "", ""),
+]
+
+
+@need_nlbar
+class BadInput(unittest.TestCase):
+    def test_raises_with_the_command_message(self):
+        for program, text, line, quantity, value in BAD:
+            with self.subTest(program=program, quantity=quantity), scratch() as d:
+                path = os.path.join(d, "bad.dat")
+                with open(path, "w", newline="") as f:
+                    f.write(text)
+                cmd = Command(program, [path, "report.txt"], d)
+                self.assertEqual(cmd.code, 2)
+                with self.assertRaises(nlbar.InputError) as caught:
+                    nlbar.run(program, pathlib.Path(path))
+                e = caught.exception
+                self.assertEqual(str(e) + "\n", cmd.err)
+                self.assertEqual((e.file, e.line, e.quantity, e.value),
+                                 (path, line, quantity, value))
+                # The text given as a str: the same message but for the name.
+                with self.assertRaises(nlbar.InputError) as caught:
+                    nlbar.run(program, text, name=path)
+                self.assertEqual(str(caught.exception) + "\n", cmd.err)
+
+    def test_result_with_the_error_when_asked(self):
+        program, text, line, quantity, value = BAD[1]
+        r = nlbar.run(program, text, raise_errors=False)
+        self.assertEqual(r.exit_code, 2)
+        self.assertIsNone(r.stop)
+        self.assertEqual(r.errors, ["barinc: <input>, line 5: NSPR = 7: outside 0 to 4"])
+        self.assertEqual((r.error.line, r.error.quantity, r.error.value), (5, "NSPR", "7"))
+
+    def test_files_that_cannot_be_read(self):
+        with scratch() as d:
+            missing = os.path.join(d, "none.dat")
+            for path, reason in ((missing, "cannot open the input file: No such file or directory"),
+                                 (d, "cannot open the input file: it is a directory")):
+                with self.subTest(reason=reason):
+                    cmd = Command("barinc", [path, os.path.join(d, "r.txt")], d)
+                    with self.assertRaises(nlbar.InputError) as caught:
+                        nlbar.run("barinc", pathlib.Path(path))
+                    self.assertEqual(str(caught.exception) + "\n", cmd.err)
+                    self.assertEqual(caught.exception.reason, reason)
+
+    def test_calls_that_are_not_runs(self):
+        with self.assertRaises(ValueError):
+            nlbar.run("barxyz", "")
+        with self.assertRaises(TypeError):
+            nlbar.run("barinc", b"4 1 0 0")
+        with self.assertRaises(TypeError):
+            nlbar.run("bararc", "", resin="RESIN")
+
+
+if __name__ == "__main__":
+    unittest.main()

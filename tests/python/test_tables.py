@@ -1,0 +1,108 @@
+"""The trace's tables: each cell the value of the command's --trace file, read here with the
+csv module; numeric columns that numpy takes without a copy; empty cells as NaN."""
+
+import csv
+import io
+import math
+import os
+import pathlib
+import unittest
+
+from support import command, need_nlbar, need_numpy, nlbar, numpy, scratch, source
+
+# Examples whose traces fill every kind of column: line searches, acceleration, arc length
+# with the sign rule, a stop mid-way, a program without reactions.
+CASES = [("bararc", "lsearch.dat"), ("bararc", "accel.dat"), ("bararc", "sign_rule.dat"),
+         ("baritr", "limit.dat"), ("barinc", "spring.dat"), ("barnew", "far.dat")]
+
+
+def rows(trace, kind):
+    lines = [l for l in trace.splitlines() if not l.startswith("#")]
+    return [r for r in csv.DictReader(io.StringIO("\n".join(lines))) if r["kind"] == kind]
+
+
+@need_nlbar
+class TablesAreTheTrace(unittest.TestCase):
+    def test_cells_as_the_command_wrote_them(self):
+        for program, name in CASES:
+            path = source(os.path.join("examples", program, name))
+            with self.subTest(example=name), scratch() as d:
+                cmd = command(program, path, d)
+                r = nlbar.run(program, pathlib.Path(path))
+                for table, kind in ((r.passes, "pass"), (r.increments, "increment")):
+                    expected = rows(cmd.trace, kind)
+                    self.assertEqual(len(table), len(expected))
+                    self.assertGreater(len(table) + (kind == "pass"), 0)
+                    for col in table.columns:
+                        got = list(table[col])
+                        want = [e[col] for e in expected]
+                        if col == "status":
+                            self.assertEqual(got, want)
+                        elif col == "ls_ratios":
+                            self.assertEqual(got, [tuple(float(x) for x in w.split(";") if x)
+                                                   for w in want])
+                        else:
+                            for g, w in zip(got, want):
+                                if w == "":
+                                    self.assertTrue(math.isnan(g), (col, g))
+                                else:
+                                    self.assertEqual(g, float(w), col)
+                                    self.assertEqual(type(g), int if "." not in w and "e" not in w
+                                                     and col in INTS else float, col)
+
+    def test_table_access(self):
+        r = nlbar.run("bararc", pathlib.Path(source("examples/bararc/snap_arc.dat")))
+        inc = r.increments
+        self.assertEqual(len(inc), 26)  # the example's README: 26 increments
+        self.assertEqual(list(inc.inc), list(range(1, 27)))
+        self.assertIs(type(inc.to_dict()["dt4"]), type(inc.dt4))
+        self.assertEqual(list(inc.to_dict()), inc.columns)
+        self.assertIn("load_factor", inc)
+        with self.assertRaises(KeyError):
+            inc["no_such_column"]
+        with self.assertRaises(IndexError):
+            inc.dt4[26]
+        self.assertEqual(inc.dt4[-1], inc.dt4[25])
+        # The load factor peaks at 47.82 in increment 4 and falls to -47.82 at 16 (README).
+        self.assertEqual(round(inc.load_factor[3], 2), 47.82)
+        self.assertEqual(round(inc.load_factor[15], 2), -47.82)
+
+    def test_an_input_error_has_empty_tables(self):
+        r = nlbar.run("barinc", "4 1 0 0\n", raise_errors=False)
+        self.assertEqual((len(r.passes), len(r.increments)), (0, 0))
+        self.assertIn("dt4", r.increments.columns)
+
+
+INTS = {"inc", "pass", "ls_trials", "passes", "neg_pivots", "switched", "sign"}
+
+
+@need_nlbar
+@need_numpy
+class ColumnsInNumpy(unittest.TestCase):
+    def test_no_copy_and_kinds(self):
+        r = nlbar.run("bararc", pathlib.Path(source("examples/bararc/lsearch.dat")))
+        lf = r.increments.load_factor
+        a = numpy.asarray(lf)
+        b = numpy.asarray(lf)
+        self.assertEqual(a.dtype, numpy.float64)
+        # Two arrays of one column are views of the same memory: neither was copied.
+        self.assertTrue(numpy.shares_memory(a, b))
+        self.assertFalse(a.flags.writeable)
+        self.assertEqual(numpy.asarray(r.passes["pass"]).dtype, numpy.int64)
+        # barinc has no passes: its increments' pass count is empty, so NaN reals.
+        p = numpy.asarray(nlbar.run("barinc", pathlib.Path(source(
+            "examples/barinc/spring.dat"))).increments.passes)
+        self.assertEqual(p.dtype, numpy.float64)
+        self.assertTrue(numpy.isnan(p).all())
+
+    def test_array_outlives_the_result(self):
+        a = numpy.asarray(nlbar.run("baritr", pathlib.Path(source(
+            "examples/baritr/green_full.dat"))).increments.dt4)
+        import gc
+        gc.collect()
+        self.assertEqual(a.tolist(), list(a))
+        self.assertTrue(numpy.isfinite(a).all())
+
+
+if __name__ == "__main__":
+    unittest.main()
