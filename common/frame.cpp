@@ -2,9 +2,6 @@
 // the report, and turning a stop or an error into console output and an exit code.
 #include "common/frame.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -424,28 +421,6 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
   report.flush();
   if (!report && code != kExitInput) code = fail(report_write_error(report_name, report));
   return code;
-}
-
-int program_main(const ProgramInfo& info, int argc, char** argv,
-                 const std::function<void(Units&)>& body) {
-  // A standard descriptor that the caller closed would be taken by the first file the run
-  // opens, and the console lines would land in the report: each is held by /dev/null instead.
-  for (int fd = 0; fd <= 2; ++fd)
-    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
-      const int got = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-      if (got >= 0 && got != fd) ::close(got);
-    }
-  // A console that has gone away (standard output a pipe whose reader has ended) must not
-  // kill the run before its report is closed: a failed console write is then only lost.
-  std::signal(SIGPIPE, SIG_IGN);
-  // A file size limit makes the write that passes it fail ("File too large"), which ends the
-  // run through its write error, the restart file's temporary removed, instead of killing it.
-  std::signal(SIGXFSZ, SIG_IGN);
-  const std::string prog = lower(info.name);
-  install_interrupt_handler(prog.c_str());
-  std::vector<std::string> args(argv + 1, argv + argc);
-  Console console{std::cin, std::cout, std::cerr};
-  return run_program(info, args, console, body);
 }
 
 }  // namespace nlbar
