@@ -8,6 +8,7 @@
 #include <span>
 
 #include "common/frame.h"
+#include "common/interrupt.h"
 #include "common/reader.h"
 #include "common/record.h"
 #include "common/report.h"
@@ -80,7 +81,10 @@ inline void trace_increment_controls(Trace& TR, const IncrementControls& c) {
 template <class Increment>
 void for_each_increment(int NINC, const RunLimits& limits, Increment increment) {
   const int last = NINC < limits.max_increments ? NINC : limits.max_increments;
-  for (long long inc = 1; inc <= last; ++inc) increment(static_cast<int>(inc));
+  for (long long inc = 1; inc <= last; ++inc) {
+    check_interrupt();
+    increment(static_cast<int>(inc));
+  }
 }
 
 // The tangent stiffness at the state (AN, DT), with the boundary conditions imposed on it and

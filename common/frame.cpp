@@ -13,6 +13,8 @@
 #include <new>
 #include <optional>
 
+#include "common/interrupt.h"
+#include "common/outfile.h"
 #include "common/stop.h"
 
 namespace nlbar {
@@ -36,6 +38,13 @@ std::string lower(std::string s) {
 // What a message about a file name not yet known names: the unit it is asked for.
 std::string unit_name(int unit) {
   return "unit " + std::to_string(unit);
+}
+
+// One error line on standard error. A file name may hold any byte but the NUL: its control
+// characters are written escaped, so that the message stays one line that a terminal shows as
+// it is.
+void print_error(Console& console, const std::string& prog, const std::string& text) {
+  console.err << prog << ": " << escape_controls(text) << "\n";
 }
 
 // Longest file name taken from the keyboard; no system takes a longer path, and the reply is
@@ -81,12 +90,14 @@ std::optional<std::string> file_name(int unit, const std::vector<std::string>& a
   }
 }
 
-InputError report_write_error(const std::string& report_name) {
-  return {report_name, "error writing the report file"};
+// The write errors name the system's reason when the file is one the frame opened.
+InputError report_write_error(const std::string& report_name, const std::ostream& report) {
+  return {report_name, "error writing the report file" + write_error_reason(report.rdbuf())};
 }
 
-InputError trace_write_error(const std::string& trace_name) {
-  return {trace_name, "error writing the trace file"};
+InputError trace_write_error(const TraceFile& trace) {
+  return {trace.name, "error writing the trace file" +
+                          (trace.out ? write_error_reason(trace.out->rdbuf()) : std::string())};
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -239,13 +250,19 @@ int open_and_run(const ProgramInfo& info, const CommandLine& cl, Console& consol
                  const std::function<void(Units&)>& body, std::optional<std::string>& input_name) {
   const std::string prog = lower(info.name);
   auto fail = [&](const InputError& e) {
-    console.err << prog << ": " << e.what() << "\n";
+    print_error(console, prog, e.what());
     return static_cast<int>(kExitInput);
   };
 
   // 1. Unit 5, the input file, then unit 6, the report, then the trace.
   if (const auto e = own_files_apart(info, cl)) return fail(*e);
   const std::vector<std::string>& names = cl.names;
+  // Two file names at most: a third is a slip (a name with a blank not quoted, say) that
+  // would otherwise be ignored.
+  if (names.size() > 2) {
+    const std::string& usage = info.usage;
+    return fail({names[2], "a third file name; " + usage.substr(0, usage.find('\n'))});
+  }
   std::size_t next_arg = 0;
   std::optional<std::string> report_name;
   try {
@@ -283,32 +300,29 @@ int open_and_run(const ProgramInfo& info, const CommandLine& cl, Console& consol
                                  {{"input file", *input_name}, {"report file", *report_name}}))
       return fail(*why);
   }
-  std::ofstream report_file(*report_name, std::ios::binary | std::ios::trunc);
-  if (!report_file)
-    return fail(
-        {*report_name, std::string("cannot create the report file: ") + std::strerror(errno)});
-  // The trace buffers whole rows itself and hands them over in large pieces; unbuffered, the
-  // file never receives part of a row from a buffer of its own.
-  std::ofstream trace_file;
-  TraceFile trace;
-  if (cl.trace) {
-    trace_file.rdbuf()->pubsetbuf(nullptr, 0);
-    trace_file.open(*cl.trace, std::ios::binary | std::ios::trunc);
-    if (!trace_file)
-      return fail(
-          {*cl.trace, std::string("cannot create the trace file: ") + std::strerror(errno)});
-    trace = {&trace_file, *cl.trace};
+  // Opening an output changes nothing yet (see OutputFile): a run refused after this point,
+  // or one without the memory it needs, leaves an earlier report as it was.
+  OutputFile report_buf;
+  OutputFile trace_buf;
+  try {
+    report_buf.open(*report_name, "report file");
+    if (cl.trace) trace_buf.open(*cl.trace, "trace file");
+  } catch (const InputError& e) {
+    return fail(e);
   }
+  std::ostream report_file(&report_buf);
+  std::ostream trace_file(&trace_buf);
+  TraceFile trace;
+  if (cl.trace) trace = {&trace_file, *cl.trace};
 
+  // From here an interrupt lets the run close its files.
+  defer_interrupts();
   int code = run_streams(info, input, *input_name, report_file, *report_name, console, body, {},
                          trace, cl.files, cl.strict);
   // A report that could not be written completely is an error, whatever the analysis did.
-  report_file.close();
-  if (report_file.fail() && code != kExitInput) return fail(report_write_error(*report_name));
-  if (cl.trace) {
-    trace_file.close();
-    if (trace_file.fail() && code != kExitInput) code = fail(trace_write_error(*cl.trace));
-  }
+  if (!report_buf.close() && code != kExitInput)
+    return fail(report_write_error(*report_name, report_file));
+  if (cl.trace && !trace_buf.close() && code != kExitInput) code = fail(trace_write_error(trace));
   return code;
 }
 
@@ -343,7 +357,7 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
   } catch (const std::bad_alloc&) {
     // Memory ran out outside the body (which has its own message for it), while the names
     // were taken or the files opened.
-    console.err << prog << ": " << (input_name ? *input_name : unit_name(5)) << ": out of memory\n";
+    print_error(console, prog, (input_name ? *input_name : unit_name(5)) + ": out of memory");
     return kExitInput;
   }
 }
@@ -354,18 +368,32 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
                 std::vector<std::string> files, bool strict) {
   const std::string prog = lower(info.name);
   auto fail = [&](const InputError& e) {
-    console.err << prog << ": " << e.what() << "\n";
+    print_error(console, prog, e.what());
     return static_cast<int>(kExitInput);
   };
+  // The memory the run needs from the start, taken before anything reaches the report or the
+  // trace: without it the run ends leaving both as they were.
+  std::optional<Reader> reader;
+  std::optional<Report> writer;
+  std::optional<Trace> tracer;
+  try {
+    reader.emplace(input, input_name);
+    writer.emplace(report, kReportBlock);
+    tracer.emplace(trace.out, prog, input_name);
+  } catch (const std::bad_alloc&) {
+    return fail({input_name, "out of memory"});
+  }
   int code = kExitNormal;
+  bool untouched = false;  // refused before it began: the outputs stay as they were
   {
-    Reader IR(input, input_name);
+    Reader& IR = *reader;
     IR.set_warnings({&console.err, prog, strict});
-    Report IW(report, kReportBlock);
-    Trace TR(trace.out, prog, input_name);
+    Report& IW = *writer;
+    Trace& TR = *tracer;
     Units units{IR, IW, TR, limits, files.empty() ? info.fixed_files : std::move(files)};
     std::optional<std::string> stopped;
     try {
+      check_interrupt();
       body(units);
       // The run has ended normally only once its whole report and trace are out.
       IW.flush();
@@ -374,16 +402,32 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
       if (!units.ending.note.empty()) console.err << prog << ": " << units.ending.note << "\n";
       code = units.ending.code;
     } catch (const Stop& stop) {
-      if (!stop.explanation.empty()) console.err << prog << ": " << stop.explanation << "\n";
       stopped = stop.message.empty() ? "Stop - Program terminated." : stop.message;
-      console.out << *stopped << "\n";
       code = stop.code;
+      // The stop message and what explains it are shown only once the report that leads up to
+      // them is out; a report that cannot be written is the one error of the run.
+      try {
+        IW.flush();
+        if (!stop.explanation.empty()) console.err << prog << ": " << stop.explanation << "\n";
+        console.out << *stopped << "\n";
+      } catch (const ReportWriteError&) {
+        code = fail(report_write_error(report_name, report));
+      }
+    } catch (const RunRefused& e) {
+      code = fail(e);
+      untouched = true;
     } catch (const InputError& e) {
       code = fail(e);
     } catch (const ReportWriteError&) {
-      code = fail(report_write_error(report_name));
+      code = fail(report_write_error(report_name, report));
     } catch (const TraceWriteError&) {
-      code = fail(trace_write_error(trace.name));
+      code = fail(trace_write_error(trace));
+    } catch (const Interrupted& i) {
+      // The report ends with the last statement written whole; it and the trace are flushed
+      // and closed below as at any other end.
+      print_error(console, prog,
+                  std::string("interrupted by ") + (i.signal == SIGINT ? "SIGINT" : "SIGTERM"));
+      code = 128 + i.signal;
     } catch (const std::bad_alloc&) {
       // The reader and the restart files take fixed memory, so only a run with little memory
       // to start with gets here: a message naming the run's input, not a crash.
@@ -392,25 +436,19 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
     // Whatever the ending, the trace keeps the whole rows it has, a stop last.
     try {
       if (stopped) TR.stop(*stopped);
-      TR.flush();
+      if (!untouched) TR.flush();
     } catch (const TraceWriteError&) {
-      if (code != kExitInput) code = fail(trace_write_error(trace.name));
+      if (code != kExitInput) code = fail(trace_write_error(trace));
     }
   }
+  if (untouched) return code;
+  tracer.reset();
+  writer.reset();
+  reader.reset();
   console.out.flush();
   report.flush();
-  if (!report && code != kExitInput) code = fail(report_write_error(report_name));
+  if (!report && code != kExitInput) code = fail(report_write_error(report_name, report));
   return code;
-}
-
-int program_main(const ProgramInfo& info, int argc, char** argv,
-                 const std::function<void(Units&)>& body) {
-  // A console that has gone away (standard output a pipe whose reader has ended) must not
-  // kill the run before its report is closed: a failed console write is then only lost.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::vector<std::string> args(argv + 1, argv + argc);
-  Console console{std::cin, std::cout, std::cerr};
-  return run_program(info, args, console, body);
 }
 
 }  // namespace nlbar

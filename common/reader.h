@@ -112,7 +112,9 @@ class Reader {
   [[noreturn]] void fail(int line, std::string value, const std::string& reason,
                          std::string_view name, int index) const;
   [[noreturn]] void fail_control(int c, std::string_view name, int index, bool is_int) const;
+  [[noreturn]] void fail_cr_only() const;
   std::string quoted_token() const;
+  std::string quoted(std::size_t from, std::size_t n) const;
   int eof_line() const;
 
   std::istream& in_;
@@ -120,6 +122,8 @@ class Reader {
   std::unique_ptr<char[]> buf_;  // fixed window on the stream
   std::size_t pos_ = 0, len_ = 0;
   bool eof_ = false;
+  bool filled_ = false;       // the stream has been read from (a byte-order mark is skipped)
+  bool cr_only_ = false;      // a CR passed on line 1 in a stretch with no line feed
   char last_byte_ = 0;        // last byte of the stream so far, for the line of an end of file
   int line_ = 1;              // line of the next character
   bool started_ = false;      // a read has been started, so the next one skips a line

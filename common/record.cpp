@@ -112,6 +112,12 @@ void RecordRead::check(std::string_view name, double value) const {
   check(q, std::string(q.name), value, where_[at]);
 }
 
+void RecordRead::refuse(std::string_view name, const std::string& reason) const {
+  std::size_t at = 0;
+  const Quantity& q = quantity(name, &at);
+  throw InputError(IR_.file(), where_[at].line, std::string(q.name), where_[at].text, reason);
+}
+
 void RecordRead::check(const Quantity& q, const std::string& label, double value,
                        const Where& w) const {
   const std::string reason = outside(q.admits, value, counts_.NV);

@@ -96,6 +96,9 @@ class RecordRead {
   std::string explain(std::string_view name, const std::string& reason) const;
   // Where quantity `name` was read (for a list, its last value).
   int line_of(std::string_view name) const;
+  // Refuses quantity `name` for `reason` (a use of its value that overflows, say), naming the
+  // line and the text it was read from as check() does.
+  [[noreturn]] void refuse(std::string_view name, const std::string& reason) const;
 
  private:
   struct Where {

@@ -194,7 +194,7 @@ TEST(Bararc, LostShortReportLeavesTheEarlierResout) {
   const RunResult r = run(exe("bararc"), {"in.dat", "/dev/full"}, dir);
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "bararc: /dev/full: error writing the report file\n");
+  EXPECT_EQ(r.err, "bararc: /dev/full: error writing the report file: No space left on device\n");
   EXPECT_EQ(read_file(dir + "/RESOUT"), "earlier state");
 }
 

@@ -92,12 +92,12 @@ TEST_P(Damaged, NulBytesAndCarriageReturns) {
   expect_input_error(ex, run_on(ex.program, nul_value), nul_message);
   expect_input_error(ex, run_on(ex.program, std::string(4096, '\0')), nul_message);
 
-  // Line ends of CR alone make the file one line, all of it after the first read a comment;
-  // a lone CR between values is an error.
+  // Line ends of CR alone would make the file one line, all of it after the first read a
+  // comment: the file is named as such. A lone CR between values of an LF file is an error.
   std::string cr_only;
   for (char c : text) cr_only += c == '\n' ? '\r' : c;
   expect_input_error(ex, run_on(ex.program, cr_only),
-                     "in.dat, line 1: end of file where the " + ex.values[1][0] + " was expected");
+                     "in.dat: line ends are CR only; save it with LF or CR LF line ends");
   std::string cr_value = text;
   cr_value.insert(text.find(' '), "\r");
   expect_input_error(ex, run_on(ex.program, cr_value),
