@@ -14,6 +14,9 @@
 #include "bararc/bararc.h"
 
 #include <cmath>
+#include <iomanip>
+#include <sstream>
+#include <string_view>
 
 #include "bararc/arciter.h"
 #include "bararc/autinc.h"
@@ -33,7 +36,8 @@ namespace {
 // The usage text: what the program does, the input records (those of the bar model first),
 // the exit codes and an example.
 const std::string kUsage =
-    std::string(R"(usage: bararc [--trace FILE] [--resin FILE] [--resout FILE] [INPUT [REPORT]]
+    std::string(R"(usage: bararc [--strict] [--trace FILE] [--resin FILE] [--resout FILE]
+              [--] [INPUT [REPORT]]
        bararc --help | --version
 
 Path-following analysis of a large-strain bar: fixed or automatic increments,
@@ -47,15 +51,54 @@ name the RESOUT of an earlier run); both are created empty when absent.
 
 )") +
     nlbar::large::kInputRecords + nlbar::usage_lines(nlbar::arc::kControlRecords, 10) + R"(
+)" + std::string(nlbar::kOptionsHelp) +
+    R"(
 Exit codes: 0 normal end (BARARC), 1 analysis stopped (BARITR 1002: more
 than one negative pivot; ITER 100, ITER 30, QSOLV 1, LSLOOP 1002, FACTOR 1),
-2 bad input or files (INPUT 1000, INPUT2 1009, INPUT2 1100, LSLOOP 1, and
-the program's own checks of the input and of the restart files).
+or a run that ends with BARARC although its last increment failed (its state
+set back by the automatic increments) or no increment converged, 2 bad input
+or files (INPUT 1000, INPUT2 1009, INPUT2 1100, LSLOOP 1, and the program's
+own checks of the input and of the restart files). Increments that failed
+are counted on standard error.
 
 Example:  bararc examples/bararc/snap_arc.dat snap_arc.txt
 Restart:  bararc --resout run1.res restart_1.dat run1.txt
           bararc --resin run1.res --resout run2.res restart_2.dat run2.txt
 )";
+
+// The increments of a run that its automatic increments set back (failed, or converged only
+// in the last pass), for the line on standard error that a run ending with its name but not
+// with a converged increment owes its user: such a run exits with 1.
+class Tally {
+ public:
+  void count(int INC, bool converged) {
+    ++made_;
+    last_failed_ = !converged;
+    if (converged)
+      last_converged_ = INC;
+    else
+      ++failed_;
+  }
+  // FACTOT: the load factor the run ends at (that of its last converged increment).
+  nlbar::Ending ending(double FACTOT) const {
+    if (failed_ == 0) return {};
+    std::ostringstream m;
+    m << std::setprecision(5) << failed_ << " of " << made_ << " increments failed";
+    if (last_converged_ == 0) {
+      m << "; none converged, so the run ends where it started, at load factor " << FACTOT;
+      return {nlbar::kExitAnalysis, m.str()};
+    }
+    m << (last_failed_ ? ", the last one too" : ", but not the last")
+      << "; the run ends at load factor " << FACTOT << " (increment " << last_converged_ << ")";
+    return {last_failed_ ? nlbar::kExitAnalysis : nlbar::kExitNormal, m.str()};
+  }
+
+ private:
+  int made_ = 0;
+  int failed_ = 0;
+  int last_converged_ = 0;
+  bool last_failed_ = false;
+};
 
 }  // namespace
 
@@ -157,6 +200,7 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
   Mat5 K;
 
   // 5. Increments.
+  Tally tally;
   for_each_increment(NINC, u.limits, [&](int INC) {
     IW.write(R"(/ / 1X "INCREMENT NO. = " I5)", {INC});
     if (TR.on()) TR.start_increment(INC);
@@ -211,11 +255,25 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
     const int IARC0 = IARC;
     PREDCT(it.IAUTO, IARC, NNEG, FACI, FACTOT, DL, DLDES, DT, DT0, DPT, ISWCH, CSTIF, CSTIFS, NV,
            IW, DLMX, DLMN);
-    ITER(DT, AN, BETOK, QFI, IBC, IWRIT, IW, K, PIV, ITERTY, NV, QMOD, FI, REAC, DT0, DPT, FACTOT,
-         DL, IARC, sh, TR);
+    try {
+      ITER(DT, AN, BETOK, QFI, IBC, IWRIT, IW, K, PIV, ITERTY, NV, QMOD, FI, REAC, DT0, DPT, FACTOT,
+           DL, IARC, sh, TR);
+    } catch (Stop& stop) {
+      // The line search refuses ILSMX only when it is first called; the input said where.
+      if (stop.message == "LSLOOP 1" && stop.explanation.empty())
+        stop.explanation = sh.ilsmx_explanation;
+      throw;
+    }
 
     if (IARC == 1) IW.write(R"(/ 1X "TOTAL LOAD FACTOR AFTER ARC-L ADJUST = " G13.4)", {FACTOT});
     write_results(IW, DT, REAC, AN, NV);
+    // A factor that is not a number has not converged. An increment that converged only in
+    // its last pass is set back by the automatic increments all the same.
+    const bool converged = it.BETA <= BETOK;
+    const char* status = !converged                            ? "failed"
+                         : it.IAUTO == 1 && it.ITE >= it.ITEMX ? "last_pass"
+                                                               : "converged";
+    tally.count(INC, std::string_view(status) == "converged");
     if (TR.on()) {
       // The increment as the report shows it, before automatic increments set a failed one back.
       IncrementRow r;
@@ -227,11 +285,7 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
       r.arc_length = DL;
       r.stiff_factor = CSTIF;
       r.neg_pivots = NNEG;
-      // A factor that is not a number has not converged.
-      const bool converged = it.BETA <= BETOK;
-      r.status = !converged                            ? "failed"
-                 : it.IAUTO == 1 && it.ITE >= it.ITEMX ? "last_pass"
-                                                       : "converged";
+      r.status = status;
       r.switched = IARC != IARC0 ? 1 : 0;
       // The predictor's sign rule acts under arc-length control with automatic increments.
       r.sign = it.IAUTO != 0 && IARC == 1 && NNEG == 1 ? -1 : 1;
@@ -242,6 +296,7 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
       AUTINC(IARC, it.ITE, it.ITEMX, FACI, FACMX, FACMN, DL, DLDES, DLMX, DLMN, BETOK, it.BETA, DT,
              DT0, AN, AN0, NV, ITDES, FACTOT, FACTOT0);
   });
+  u.ending = tally.ending(FACTOT);
 
   // 6. End of run: the controls the next increment would have used, and the final state
   // for a continuation run.

@@ -1,6 +1,8 @@
 // The solution controls of the path-following program.
 #include "bararc/input2.h"
 
+#include <string>
+
 #include "common/stop.h"
 
 namespace nlbar::arc {
@@ -35,7 +37,16 @@ void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int&
 
   // 3. Acceleration works on the corrections of modified Newton-Raphson at a fixed load
   // level only.
-  if (ac.IACC == 1 && (ITERTY == 1 || IARC == 1)) throw Stop{"INPUT2 1009", kExitInput};
+  if (ac.IACC == 1 && (ITERTY == 1 || IARC == 1))
+    throw Stop{"INPUT2 1009", kExitInput,
+               r10.explain("IACC",
+                           "acceleration needs modified Newton-Raphson (ITERTY = 2) under "
+                           "load control (IARC = 0); here ITERTY = " +
+                               std::to_string(ITERTY) + " and IARC = " + std::to_string(IARC))};
+  // A line search keeps its trial steps in ten slots; LSLOOP stops on a larger ILSMX when it
+  // is first called, and this line then says why.
+  if (ls.ILSMX > 8)
+    sh.ilsmx_explanation = r11.explain("ILSMX", "above 8, the most line searches a pass can make");
 
   // 4. Line searches.
   if (ls.ILSMX != 0) {
@@ -68,12 +79,17 @@ void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int&
         {DLDES, DLMX, DLMN});
     // Prescribed displacements move with the load factor, which the constraint changes in
     // every pass; the iteration loop carries that change only when it re-forms the tangent.
-    bool prescribed = false;
+    int prescribed = 0;
     for (int i = 0; i < NV; ++i)
-      if (IBC[i] < 0) prescribed = true;
-    if (prescribed && ITERTY == 2) {
+      if (IBC[i] < 0 && prescribed == 0) prescribed = i + 1;
+    if (prescribed != 0 && ITERTY == 2) {
       IW.write(R"(/ 1X "** STOPS,CANNOT HAVE PRESC DISPS + ARC-L + MOD N.R")");
-      throw Stop{"INPUT2 1100", kExitInput};
+      throw Stop{"INPUT2 1100", kExitInput,
+                 r10.explain("IARC",
+                             "arc-length control with modified Newton-Raphson (ITERTY = "
+                             "2) cannot take prescribed displacements, and IBC(" +
+                                 std::to_string(prescribed) +
+                                 ") = " + std::to_string(IBC[prescribed - 1]))};
     }
   }
 

@@ -16,8 +16,8 @@ namespace nlbar::arc {
 // The solution-control records, numbered after the bar records (10 to 16).
 inline const std::vector<Record> kControlRecords{
     {{{.name = "FACI", .kind = Kind::kReal},
-      {.name = "NINC", .kind = Kind::kInteger},
-      {.name = "IWRIT", .kind = Kind::kInteger},
+      {.name = "NINC", .kind = Kind::kInteger, .usual = "at least 0", .unusual = kNincUnusual},
+      {.name = "IWRIT", .kind = Kind::kInteger, .usual = "0 or 1", .unusual = kIwritUnusual},
       {.name = "IAUTO", .kind = Kind::kInteger, .admits = "0 or 1"},
       {.name = "IARC", .kind = Kind::kInteger, .admits = "0 or 1"},
       {.name = "IACC", .kind = Kind::kInteger, .admits = "0 or 1"},
@@ -26,9 +26,12 @@ inline const std::vector<Record> kControlRecords{
      "load-factor increment (the first one under automatic increments), increments, write "
      "control, 0 fixed / 1 automatic increments, 0 load / 1 arc-length control, 0 / 1 "
      "acceleration of modified Newton-Raphson, 0 fresh run / 1 restart from RESIN"},
-    {{{.name = "BETOK", .kind = Kind::kReal},
+    {{{.name = "BETOK", .kind = Kind::kReal, .usual = "above 0", .unusual = kBetokUnusual},
       {.name = "ITERTY", .kind = Kind::kInteger, .admits = "1 or 2"},
-      {.name = "ITEMX", .kind = Kind::kInteger},
+      {.name = "ITEMX",
+       .kind = Kind::kInteger,
+       .usual = "at least 1",
+       .unusual = "leaves no pass to make, so no increment can converge"},
       {.name = "ILSMX", .kind = Kind::kInteger}},
      "always",
      "tolerance, 1 full / 2 modified Newton-Raphson, passes per increment, line searches per "

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 #include "common/types.h"
 
@@ -55,6 +56,9 @@ struct Shared {
   LSDATA lsdata;
   ACCDAT accdat;
   LineSearchTrials lstrials;
+  // Why LSLOOP will stop on ILSMX (the input-error line of standard error); empty when it
+  // will not.
+  std::string ilsmx_explanation;
 };
 
 }  // namespace nlbar::arc

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "bararc/restart_fs.h"
 #include "common/stop.h"
 
 namespace nlbar::arc {
@@ -55,21 +57,6 @@ std::string hex(unsigned char c) {
   throw InputError(name, reason);
 }
 
-// Opens `name` without changing an existing file, creating it empty when absent.
-bool open_or_create(const std::string& name) {
-  std::error_code ec;
-  const bool existed = fs::exists(name, ec);
-  if (existed && fs::is_directory(name, ec))
-    file_error(name, "cannot open the restart file: it is a directory");
-  std::FILE* f = std::fopen(name.c_str(), existed ? "rb" : "ab");
-  if (f == nullptr)
-    file_error(name, std::string("cannot ") + (existed ? "open" : "create") +
-                         " the restart file: " + std::strerror(errno));
-  if (std::fclose(f) != 0)
-    file_error(name, std::string("cannot create the restart file: ") + std::strerror(errno));
-  return existed;
-}
-
 // Reading RESIN is bounded so that one that is something else (a device, a large file) cannot
 // take memory without limit.
 constexpr std::size_t kMaxRestartFile = 1 << 20;
@@ -94,7 +81,19 @@ RestartRecord record_of(const std::string& name, const std::string& bytes) {
                          " of a restart record");
   // As a sequential read takes what it needs from the start of a record, a longer first
   // record gives its first 80 bytes.
-  return unpack_restart(records[0]);
+  const RestartRecord rec = unpack_restart(records[0]);
+  // Well framed but not a state a run can leave: every value of a converged state is finite.
+  const char* const names[] = {"AN", "ALN", "ARN", "CSTIF0", "FACTOT"};
+  const double values[] = {rec.AN, rec.ALN, rec.ARN, rec.CSTIF0, rec.FACTOT};
+  auto refuse = [&](const std::string& quantity, double v) {
+    throw InputError(name, 0, quantity, std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf"),
+                     "not a finite number; not a restart file a run can have written");
+  };
+  for (std::size_t i = 0; i < 5; ++i)
+    if (!std::isfinite(values[i])) refuse(names[i], values[i]);
+  for (std::size_t i = 0; i < rec.DT.size(); ++i)
+    if (!std::isfinite(rec.DT[i])) refuse("DT(" + std::to_string(i + 1) + ")", rec.DT[i]);
+  return rec;
 }
 
 }  // namespace
@@ -193,8 +192,14 @@ void RestartFiles::open() {
     resin_existed_ = memory_->resin.has_value();
     return;
   }
-  resin_existed_ = open_or_create(resin_);
-  open_or_create(resout_);
+  // First the lock, before anything is touched: a second run in the directory is refused
+  // with every file as it was. Under the lock no other run writes there, so a temporary of
+  // this program's pattern is one a killed run left.
+  lock_.take(resout_);
+  test_hold("lock");
+  remove_stale_temporaries(resout_);
+  resin_existed_ = open_restart_file(resin_);
+  open_restart_file(resout_);
 }
 
 RestartRecord RestartFiles::read_resin() const {
@@ -227,43 +232,7 @@ void RestartFiles::write_resout(const RestartRecord& rec) const {
     memory_->resout = frame_records({pack_restart(rec)});
     return;
   }
-  const std::string& name = resout_;
-  // Beside RESOUT, so that the rename stays within one file system and one directory.
-  const fs::path out(name);
-  const std::string tmp = (out.parent_path() / ("." + out.filename().string() + "." +
-                                                std::to_string(::getpid()) + ".tmp"))
-                              .string();
-  const std::string bytes = frame_records({pack_restart(rec)});
-  auto fail = [&](const std::string& step) {
-    const std::string why = std::strerror(errno);
-    ::unlink(tmp.c_str());
-    file_error(name, "cannot write the restart file (" + step + " " + tmp + "): " + why);
-  };
-  // A fresh file of our own: a stale temporary (or a link planted under its name) is removed,
-  // never written through.
-  ::unlink(tmp.c_str());
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-  if (fd < 0) fail("creating");
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = errno;
-      ::close(fd);
-      errno = err;
-      fail("writing");
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    const int err = errno;
-    ::close(fd);
-    errno = err;
-    fail("flushing");
-  }
-  if (::close(fd) != 0) fail("closing");
-  if (std::rename(tmp.c_str(), name.c_str()) != 0) fail("renaming");
+  replace_file(resout_, frame_records({pack_restart(rec)}));
 }
 
 }  // namespace nlbar::arc

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "bararc/restart_fs.h"
 #include "common/types.h"
 
 namespace nlbar::arc {
@@ -60,18 +61,19 @@ class RestartFiles {
   RestartFiles(std::string resin, std::string resout)
       : resin_(std::move(resin)), resout_(std::move(resout)) {}
 
-  // Opens RESIN and then RESOUT, creating each empty when absent and leaving an existing one
-  // as it is. Throws InputError naming the file that cannot be opened or created.
+  // Takes the lock of RESOUT's directory for the run (RunRefused when another run holds it),
+  // removes the temporaries a killed run left there, then opens RESIN and RESOUT, creating
+  // each empty when absent and leaving an existing one as it is. Throws InputError naming the
+  // file that cannot be opened or created, or that is not a regular file.
   void open();
 
   // The restart record of RESIN. Throws InputError naming RESIN and what is wrong with it
   // when it is missing, empty, short or not framed as a restart file.
   RestartRecord read_resin() const;
 
-  // Replaces RESOUT by a file holding `rec` as its only record. The file is written under a
-  // temporary name in the directory of RESOUT, flushed to disk and renamed over RESOUT only when
-  // complete, so RESOUT is never left half-written. Throws InputError naming RESOUT when a
-  // write, the flush, the close or the rename fails.
+  // Replaces RESOUT by a file holding `rec` as its only record (see replace_file): RESOUT is
+  // never left half-written, and an interrupt before the rename leaves it as it was. Throws
+  // InputError naming RESOUT when a step fails.
   void write_resout(const RestartRecord& rec) const;
 
  private:
@@ -79,6 +81,7 @@ class RestartFiles {
   std::string resout_ = "RESOUT";
   bool resin_existed_ = false;
   RestartMemory* memory_ = nullptr;
+  DirectoryLock lock_;
 };
 
 }  // namespace nlbar::arc

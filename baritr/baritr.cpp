@@ -27,17 +27,20 @@ constexpr int kMaxPasses = 16;
 
 // The usage text: what the program does, the input records (those of the bar model first),
 // the exit codes and an example.
-const std::string kUsage = std::string(R"(usage: baritr [INPUT [REPORT]]
+const std::string kUsage =
+    std::string(R"(usage: baritr [--strict] [--trace FILE] [--] [INPUT [REPORT]]
        baritr --help | --version
 
 Incremental-iterative analysis of a large-strain bar: NINC fixed load
 increments, each a tangent predictor followed by full or modified
 Newton-Raphson iterations (at most )") +
-                           std::to_string(kMaxPasses) + R"( passes). File names missing from the
+    std::to_string(kMaxPasses) + R"( passes). File names missing from the
 command line are asked for on the console (unit 5 input, unit 6 report).
 
 )" + nlbar::large::kInputRecords +
-                           nlbar::usage_lines(nlbar::baritr::kControlRecords, 10) + R"(
+    nlbar::usage_lines(nlbar::baritr::kControlRecords, 10) + R"(
+)" + std::string(nlbar::kOptionsHelp) +
+    R"(
 Exit codes: 0 normal end (BARITR), 1 analysis stopped (ITER 100: no
 convergence; FACTOR 1: singular structure), 2 bad input or files.
 

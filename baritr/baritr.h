@@ -14,7 +14,11 @@ namespace baritr {
 // The program's own records after those of its bar model.
 inline const std::vector<Record> kControlRecords{
     kIncrementControlsRecord,
-    {{{.name = "BETOK", .kind = Kind::kReal}, {.name = "ITERTY", .kind = Kind::kInteger}},
+    {{{.name = "BETOK", .kind = Kind::kReal, .usual = "above 0", .unusual = kBetokUnusual},
+      {.name = "ITERTY",
+       .kind = Kind::kInteger,
+       .usual = "1 or 2",
+       .unusual = "is taken as 2, modified Newton-Raphson"}},
      "always",
      "convergence tolerance, 1 full / 2 modified Newton-Raphson"},
 };

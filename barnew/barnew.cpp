@@ -22,16 +22,19 @@ constexpr int kMaxPasses = 10;
 
 // The usage text: what the program does, the input records (those of the bar model first),
 // the exit codes and an example.
-const std::string kUsage = std::string(R"(usage: barnew [INPUT [REPORT]]
+const std::string kUsage =
+    std::string(R"(usage: barnew [--strict] [--trace FILE] [--] [INPUT [REPORT]]
        barnew --help | --version
 
 One load level of a shallow bar by full Newton-Raphson iterations (at most )") +
-                           std::to_string(kMaxPasses) + R"(
+    std::to_string(kMaxPasses) + R"(
 passes) from a starting predictor. File names missing from the command line
 are asked for on the console (unit 5 input, unit 6 report).
 
 )" + nlbar::shallow::kInputRecords +
-                           nlbar::usage_lines(nlbar::barnew::kControlRecords, 9) + R"(
+    nlbar::usage_lines(nlbar::barnew::kControlRecords, 9) + R"(
+)" + std::string(nlbar::kOptionsHelp) +
+    R"(
 Exit codes: 0 normal end (BARNEW), 1 analysis stopped (ITER 100: no
 convergence; FACTOR 1: singular structure), 2 bad input or files.
 

@@ -14,7 +14,8 @@ namespace barnew {
 // The program's own records after those of its bar model.
 inline const std::vector<Record> kControlRecords{
     {{{.name = "DT", .kind = Kind::kReal, .extent = "NV"}}, "always", "starting predictor"},
-    {{{.name = "BETOK", .kind = Kind::kReal}, {.name = "IWRIT", .kind = Kind::kInteger}},
+    {{{.name = "BETOK", .kind = Kind::kReal, .usual = "above 0", .unusual = kBetokUnusual},
+      {.name = "IWRIT", .kind = Kind::kInteger, .usual = "0 or 1", .unusual = kIwritUnusual}},
      "always",
      "convergence tolerance, 0 no / 1 full diagnostic output"},
 };

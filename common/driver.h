@@ -8,6 +8,7 @@
 #include <span>
 
 #include "common/frame.h"
+#include "common/interrupt.h"
 #include "common/reader.h"
 #include "common/record.h"
 #include "common/report.h"
@@ -50,12 +51,13 @@ struct IncrementControls {
 };
 
 // Its declaration, shared by the usage texts, the README's tables and the tests.
-inline const Record kIncrementControlsRecord{{{.name = "DLAM", .kind = Kind::kReal},
-                                              {.name = "NINC", .kind = Kind::kInteger},
-                                              {.name = "IWRIT", .kind = Kind::kInteger}},
-                                             "always",
-                                             "load-factor increment, increments, 0 limited / 1 "
-                                             "full diagnostic output"};
+inline const Record kIncrementControlsRecord{
+    {{.name = "DLAM", .kind = Kind::kReal},
+     {.name = "NINC", .kind = Kind::kInteger, .usual = "at least 0", .unusual = kNincUnusual},
+     {.name = "IWRIT", .kind = Kind::kInteger, .usual = "0 or 1", .unusual = kIwritUnusual}},
+    "always",
+    "load-factor increment, increments, 0 limited / 1 "
+    "full diagnostic output"};
 
 inline IncrementControls read_increment_controls(Reader& IR, Report& IW) {
   IncrementControls c;
@@ -79,7 +81,10 @@ inline void trace_increment_controls(Trace& TR, const IncrementControls& c) {
 template <class Increment>
 void for_each_increment(int NINC, const RunLimits& limits, Increment increment) {
   const int last = NINC < limits.max_increments ? NINC : limits.max_increments;
-  for (long long inc = 1; inc <= last; ++inc) increment(static_cast<int>(inc));
+  for (long long inc = 1; inc <= last; ++inc) {
+    check_interrupt();
+    increment(static_cast<int>(inc));
+  }
 }
 
 // The tangent stiffness at the state (AN, DT), with the boundary conditions imposed on it and

@@ -13,6 +13,8 @@
 #include <new>
 #include <optional>
 
+#include "common/interrupt.h"
+#include "common/outfile.h"
 #include "common/stop.h"
 
 namespace nlbar {
@@ -36,6 +38,13 @@ std::string lower(std::string s) {
 // What a message about a file name not yet known names: the unit it is asked for.
 std::string unit_name(int unit) {
   return "unit " + std::to_string(unit);
+}
+
+// One error line on standard error. A file name may hold any byte but the NUL: its control
+// characters are written escaped, so that the message stays one line that a terminal shows as
+// it is.
+void print_error(Console& console, const std::string& prog, const std::string& text) {
+  console.err << prog << ": " << escape_controls(text) << "\n";
 }
 
 // Longest file name taken from the keyboard; no system takes a longer path, and the reply is
@@ -81,12 +90,14 @@ std::optional<std::string> file_name(int unit, const std::vector<std::string>& a
   }
 }
 
-InputError report_write_error(const std::string& report_name) {
-  return {report_name, "error writing the report file"};
+// The write errors name the system's reason when the file is one the frame opened.
+InputError report_write_error(const std::string& report_name, const std::ostream& report) {
+  return {report_name, "error writing the report file" + write_error_reason(report.rdbuf())};
 }
 
-InputError trace_write_error(const std::string& trace_name) {
-  return {trace_name, "error writing the trace file"};
+InputError trace_write_error(const TraceFile& trace) {
+  return {trace.name, "error writing the trace file" +
+                          (trace.out ? write_error_reason(trace.out->rdbuf()) : std::string())};
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -123,6 +134,14 @@ struct CommandLine {
   std::optional<std::string> trace;
   std::vector<std::string> files;
   std::vector<bool> given;
+  bool strict = false;
+  bool help = false;
+  bool version = false;
+};
+
+// An argument that is no option of the program: the usage line follows its message.
+struct NotAnOption {
+  std::string arg;
 };
 
 // The name that follows option `option` at args[i], which is moved past it. Throws InputError
@@ -137,8 +156,10 @@ std::string option_file(const std::vector<std::string>& args, std::size_t& i,
 }
 
 // "--trace FILE" and the program's file options ("--resin FILE") may stand anywhere before a
-// "--"; everything else is a file name. Throws InputError for an option without its file name,
-// given twice or naming nothing but blanks.
+// "--", as may --strict, --help (-h) and --version; everything else is a file name. Throws
+// InputError for an option without its file name, given twice or naming nothing but blanks,
+// NotAnOption for any other argument that starts with "-" (a file of such a name goes after
+// "--").
 CommandLine split_command_line(const ProgramInfo& info, const std::vector<std::string>& args) {
   CommandLine cl{{}, {}, info.fixed_files, std::vector<bool>(info.fixed_files.size(), false)};
   const std::size_t own = std::min(info.file_options.size(), info.fixed_files.size());
@@ -148,11 +169,19 @@ CommandLine split_command_line(const ProgramInfo& info, const std::vector<std::s
     while (k < own && args[i] != info.file_options[k]) ++k;
     if (options && args[i] == "--") {
       options = false;
+    } else if (options && (args[i] == "--help" || args[i] == "-h")) {
+      cl.help = true;
+    } else if (options && args[i] == "--version") {
+      cl.version = true;
+    } else if (options && args[i] == "--strict") {
+      cl.strict = true;
     } else if (options && args[i] == "--trace") {
       cl.trace = option_file(args, i, "--trace", cl.trace.has_value());
     } else if (options && k < own) {
       cl.files[k] = option_file(args, i, info.file_options[k], cl.given[k]);
       cl.given[k] = true;
+    } else if (options && !args[i].empty() && args[i][0] == '-') {
+      throw NotAnOption{args[i]};
     } else {
       cl.names.push_back(args[i]);
     }
@@ -215,25 +244,25 @@ std::optional<InputError> refusal(const ProgramInfo& info, const CommandLine& cl
   return std::nullopt;
 }
 
-// The run after --help and --version: the file names, the checks on them, the files opened,
-// the body run. `input_name` is set as soon as it is known.
-int open_and_run(const ProgramInfo& info, const std::vector<std::string>& args, Console& console,
+// The run after the options: the file names, the checks on them, the files opened, the body
+// run. `input_name` is set as soon as it is known.
+int open_and_run(const ProgramInfo& info, const CommandLine& cl, Console& console,
                  const std::function<void(Units&)>& body, std::optional<std::string>& input_name) {
   const std::string prog = lower(info.name);
   auto fail = [&](const InputError& e) {
-    console.err << prog << ": " << e.what() << "\n";
+    print_error(console, prog, e.what());
     return static_cast<int>(kExitInput);
   };
 
-  // 1. The options, then unit 5, the input file, then unit 6, the report, then the trace.
-  CommandLine cl;
-  try {
-    cl = split_command_line(info, args);
-  } catch (const InputError& e) {
-    return fail(e);
-  }
+  // 1. Unit 5, the input file, then unit 6, the report, then the trace.
   if (const auto e = own_files_apart(info, cl)) return fail(*e);
   const std::vector<std::string>& names = cl.names;
+  // Two file names at most: a third is a slip (a name with a blank not quoted, say) that
+  // would otherwise be ignored.
+  if (names.size() > 2) {
+    const std::string& usage = info.usage;
+    return fail({names[2], "a third file name; " + usage.substr(0, usage.find('\n'))});
+  }
   std::size_t next_arg = 0;
   std::optional<std::string> report_name;
   try {
@@ -271,32 +300,29 @@ int open_and_run(const ProgramInfo& info, const std::vector<std::string>& args, 
                                  {{"input file", *input_name}, {"report file", *report_name}}))
       return fail(*why);
   }
-  std::ofstream report_file(*report_name, std::ios::binary | std::ios::trunc);
-  if (!report_file)
-    return fail(
-        {*report_name, std::string("cannot create the report file: ") + std::strerror(errno)});
-  // The trace buffers whole rows itself and hands them over in large pieces; unbuffered, the
-  // file never receives part of a row from a buffer of its own.
-  std::ofstream trace_file;
+  // Opening an output changes nothing yet (see OutputFile): a run refused after this point,
+  // or one without the memory it needs, leaves an earlier report as it was.
+  OutputFile report_buf;
+  OutputFile trace_buf;
+  try {
+    report_buf.open(*report_name, "report file");
+    if (cl.trace) trace_buf.open(*cl.trace, "trace file");
+  } catch (const InputError& e) {
+    return fail(e);
+  }
+  std::ostream report_file(&report_buf);
+  std::ostream trace_file(&trace_buf);
   TraceFile trace;
-  if (cl.trace) {
-    trace_file.rdbuf()->pubsetbuf(nullptr, 0);
-    trace_file.open(*cl.trace, std::ios::binary | std::ios::trunc);
-    if (!trace_file)
-      return fail(
-          {*cl.trace, std::string("cannot create the trace file: ") + std::strerror(errno)});
-    trace = {&trace_file, *cl.trace};
-  }
+  if (cl.trace) trace = {&trace_file, *cl.trace};
 
+  // From here an interrupt lets the run close its files.
+  defer_interrupts();
   int code = run_streams(info, input, *input_name, report_file, *report_name, console, body, {},
-                         trace, cl.files);
+                         trace, cl.files, cl.strict);
   // A report that could not be written completely is an error, whatever the analysis did.
-  report_file.close();
-  if (report_file.fail() && code != kExitInput) return fail(report_write_error(*report_name));
-  if (cl.trace) {
-    trace_file.close();
-    if (trace_file.fail() && code != kExitInput) code = fail(trace_write_error(*cl.trace));
-  }
+  if (!report_buf.close() && code != kExitInput)
+    return fail(report_write_error(*report_name, report_file));
+  if (cl.trace && !trace_buf.close() && code != kExitInput) code = fail(trace_write_error(trace));
   return code;
 }
 
@@ -305,21 +331,33 @@ int open_and_run(const ProgramInfo& info, const std::vector<std::string>& args, 
 int run_program(const ProgramInfo& info, const std::vector<std::string>& args, Console& console,
                 const std::function<void(Units&)>& body) {
   const std::string prog = lower(info.name);
-  if (args.size() == 1 && args[0] == "--help") {
+  CommandLine cl;
+  try {
+    cl = split_command_line(info, args);
+  } catch (const InputError& e) {
+    console.err << prog << ": " << e.what() << "\n";
+    return kExitInput;
+  } catch (const NotAnOption& e) {
+    console.err << prog << ": " << e.arg
+                << ": not an option (a file of this name goes after \"--\")\n"
+                << info.usage.substr(0, info.usage.find("\n\n") + 1);
+    return kExitInput;
+  }
+  if (cl.help) {
     console.out << info.usage;
     return kExitNormal;
   }
-  if (args.size() == 1 && args[0] == "--version") {
+  if (cl.version) {
     console.out << prog << " (nlbar) " << NLBAR_VERSION << "\n";
     return kExitNormal;
   }
   std::optional<std::string> input_name;
   try {
-    return open_and_run(info, args, console, body, input_name);
+    return open_and_run(info, cl, console, body, input_name);
   } catch (const std::bad_alloc&) {
     // Memory ran out outside the body (which has its own message for it), while the names
     // were taken or the files opened.
-    console.err << prog << ": " << (input_name ? *input_name : unit_name(5)) << ": out of memory\n";
+    print_error(console, prog, (input_name ? *input_name : unit_name(5)) + ": out of memory");
     return kExitInput;
   }
 }
@@ -327,35 +365,69 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
 int run_streams(const ProgramInfo& info, std::istream& input, const std::string& input_name,
                 std::ostream& report, const std::string& report_name, Console& console,
                 const std::function<void(Units&)>& body, RunLimits limits, const TraceFile& trace,
-                std::vector<std::string> files) {
+                std::vector<std::string> files, bool strict) {
   const std::string prog = lower(info.name);
   auto fail = [&](const InputError& e) {
-    console.err << prog << ": " << e.what() << "\n";
+    print_error(console, prog, e.what());
     return static_cast<int>(kExitInput);
   };
+  // The memory the run needs from the start, taken before anything reaches the report or the
+  // trace: without it the run ends leaving both as they were.
+  std::optional<Reader> reader;
+  std::optional<Report> writer;
+  std::optional<Trace> tracer;
+  try {
+    reader.emplace(input, input_name);
+    writer.emplace(report, kReportBlock);
+    tracer.emplace(trace.out, prog, input_name);
+  } catch (const std::bad_alloc&) {
+    return fail({input_name, "out of memory"});
+  }
   int code = kExitNormal;
+  bool untouched = false;  // refused before it began: the outputs stay as they were
   {
-    Reader IR(input, input_name);
-    Report IW(report, kReportBlock);
-    Trace TR(trace.out, prog, input_name);
+    Reader& IR = *reader;
+    IR.set_warnings({&console.err, prog, strict});
+    Report& IW = *writer;
+    Trace& TR = *tracer;
     Units units{IR, IW, TR, limits, files.empty() ? info.fixed_files : std::move(files)};
     std::optional<std::string> stopped;
     try {
+      check_interrupt();
       body(units);
       // The run has ended normally only once its whole report and trace are out.
       IW.flush();
       TR.flush();
       console.out << info.name << "\n";
+      if (!units.ending.note.empty()) console.err << prog << ": " << units.ending.note << "\n";
+      code = units.ending.code;
     } catch (const Stop& stop) {
       stopped = stop.message.empty() ? "Stop - Program terminated." : stop.message;
-      console.out << *stopped << "\n";
       code = stop.code;
+      // The stop message and what explains it are shown only once the report that leads up to
+      // them is out; a report that cannot be written is the one error of the run.
+      try {
+        IW.flush();
+        if (!stop.explanation.empty()) console.err << prog << ": " << stop.explanation << "\n";
+        console.out << *stopped << "\n";
+      } catch (const ReportWriteError&) {
+        code = fail(report_write_error(report_name, report));
+      }
+    } catch (const RunRefused& e) {
+      code = fail(e);
+      untouched = true;
     } catch (const InputError& e) {
       code = fail(e);
     } catch (const ReportWriteError&) {
-      code = fail(report_write_error(report_name));
+      code = fail(report_write_error(report_name, report));
     } catch (const TraceWriteError&) {
-      code = fail(trace_write_error(trace.name));
+      code = fail(trace_write_error(trace));
+    } catch (const Interrupted& i) {
+      // The report ends with the last statement written whole; it and the trace are flushed
+      // and closed below as at any other end.
+      print_error(console, prog,
+                  std::string("interrupted by ") + (i.signal == SIGINT ? "SIGINT" : "SIGTERM"));
+      code = 128 + i.signal;
     } catch (const std::bad_alloc&) {
       // The reader and the restart files take fixed memory, so only a run with little memory
       // to start with gets here: a message naming the run's input, not a crash.
@@ -364,25 +436,19 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
     // Whatever the ending, the trace keeps the whole rows it has, a stop last.
     try {
       if (stopped) TR.stop(*stopped);
-      TR.flush();
+      if (!untouched) TR.flush();
     } catch (const TraceWriteError&) {
-      if (code != kExitInput) code = fail(trace_write_error(trace.name));
+      if (code != kExitInput) code = fail(trace_write_error(trace));
     }
   }
+  if (untouched) return code;
+  tracer.reset();
+  writer.reset();
+  reader.reset();
   console.out.flush();
   report.flush();
-  if (!report && code != kExitInput) code = fail(report_write_error(report_name));
+  if (!report && code != kExitInput) code = fail(report_write_error(report_name, report));
   return code;
-}
-
-int program_main(const ProgramInfo& info, int argc, char** argv,
-                 const std::function<void(Units&)>& body) {
-  // A console that has gone away (standard output a pipe whose reader has ended) must not
-  // kill the run before its report is closed: a failed console write is then only lost.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::vector<std::string> args(argv + 1, argv + argc);
-  Console console{std::cin, std::cout, std::cerr};
-  return run_program(info, args, console, body);
 }
 
 }  // namespace nlbar

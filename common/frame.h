@@ -38,17 +38,36 @@ struct RunLimits {
   int max_increments = 2147483647;
 };
 
+// How a body that returns ends its run besides the normal stop message: an exit code and a
+// line for standard error, when the run reached its end without the analysis succeeding.
+struct Ending {
+  int code = 0;
+  std::string note;  // without the program name; empty: none
+};
+
 // What a program's body works with: the input reader on unit 5, the report on unit 6, the run
-// trace (off unless one was asked for), the limits of the run and the names of the program's
+// trace (off unless one was asked for), the limits of the run, the names of the program's
 // own files for this run (the fixed names, or those the command line gave in their place, in
-// the order of ProgramInfo::fixed_files).
+// the order of ProgramInfo::fixed_files) and how the run ends.
 struct Units {
   Reader& IR;
   Report& IW;
   Trace& TR;
   RunLimits limits;
   std::vector<std::string> files;
+  Ending ending = {};
 };
+
+// The options every program takes, for the usage texts.
+inline constexpr const char* kOptionsHelp =
+    R"(Options (anywhere before a "--", which ends them):
+  --trace FILE  also write the run trace, a row per pass and increment, to FILE
+  --strict      refuse (exit code 2) input values that are accepted but almost
+                always a slip; without it each is warned about on standard error
+  --help, -h    this text          --version  the version
+Installed by "cmake --install", the examples are in share/nlbar/examples under
+the install prefix, the directory above the bin directory of the programs.
+)";
 
 // The trace file of a run, opened by the caller in binary mode; none when `out` is null.
 struct TraceFile {
@@ -57,20 +76,23 @@ struct TraceFile {
 };
 
 // Runs one program: `args` are the command-line arguments after the program name: at most two
-// file names (input, report) and the option --trace FILE (and the program's file options)
-// anywhere among them; "--" ends the
-// options, so the names after it are file names whatever they look like. `body` reads, computes and
+// file names (input, report) and the options (--trace FILE, the program's file options,
+// --strict, --help or -h, --version) anywhere among them; "--" ends the options, so the names
+// after it are file names whatever they look like. Any other argument that starts with "-" is
+// refused with the usage line. `body` reads, computes and
 // writes the report; returning from it is the normal end (stop message = program name). A Stop or
 // InputError thrown from it ends the run. Returns the exit code.
 int run_program(const ProgramInfo& info, const std::vector<std::string>& args, Console& console,
                 const std::function<void(Units&)>& body);
 
 // Runs one program on streams already open: the part of run_program after the files are
-// opened. `input_name` and `report_name` name them in messages.
+// opened. `input_name` and `report_name` name them in messages. Under `strict` the input
+// warnings are refusals.
 int run_streams(const ProgramInfo& info, std::istream& input, const std::string& input_name,
                 std::ostream& report, const std::string& report_name, Console& console,
                 const std::function<void(Units&)>& body, RunLimits limits = {},
-                const TraceFile& trace = {}, std::vector<std::string> files = {});
+                const TraceFile& trace = {}, std::vector<std::string> files = {},
+                bool strict = false);
 
 // main() of a program: the real console and argv.
 int program_main(const ProgramInfo& info, int argc, char** argv,

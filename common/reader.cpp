@@ -9,6 +9,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -71,10 +72,17 @@ void Reader::refill() {
   if (eof_) return;
   in_.read(buf_.get(), static_cast<std::streamsize>(kBufSize));
   len_ = static_cast<std::size_t>(in_.gcount());
-  if (len_ == 0)
+  if (len_ == 0) {
     eof_ = true;
-  else
-    last_byte_ = buf_[len_ - 1];
+    return;
+  }
+  last_byte_ = buf_[len_ - 1];
+  // Editors on some systems open a file with the UTF-8 byte-order mark; it is no data.
+  if (!filled_) {
+    filled_ = true;
+    if (len_ >= 3 && std::memcmp(buf_.get(), "\xEF\xBB\xBF", 3) == 0) pos_ = 3;
+    if (pos_ == len_) refill();
+  }
 }
 
 inline int Reader::peek() {
@@ -101,13 +109,78 @@ void Reader::skip_line() {
     if (lf != nullptr) {
       pos_ += static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1;
       count_line();
+      cr_only_ = false;
       return;
     }
+    // A stretch without a line feed: in a file whose lines end in CR alone, everything after
+    // the first read would be skipped as one comment. Noted while no line has ended, for the
+    // message of the read that then fails.
+    if (line_ == 1 && std::memchr(from, '\r', len_ - pos_) != nullptr) cr_only_ = true;
     pos_ = len_;
   }
 }
 
+void Reader::warn(int line, const std::string& quantity, const std::string& value,
+                  const std::string& what) const {
+  if (warnings_.strict)
+    throw InputError(file_, line, quantity, value + " " + what, "refused under --strict");
+  if (warnings_.err == nullptr) return;
+  *warnings_.err << warnings_.program << ": "
+                 << format_input_error(file_, line, "", "", quantity + " = " + value + " " + what)
+                 << "\n";
+}
+
+// Looks at the text after the last value of read `serial`, on its line: the blanks and the
+// comma that separate, then the first word. Only that much of the line is consumed, never its
+// line end, so the next read still skips the rest as a comment.
+void Reader::end_read(int serial) {
+  if (serial != serial_ || !unchecked_) return;
+  unchecked_ = false;
+  if (read_ended_ || repeat_left_ > 0 || last_name_.empty()) return;
+  bool comma = sep_pending_;
+  for (;;) {
+    const int c = peek();
+    if (c < 0) return;
+    const unsigned char k = kClass[static_cast<unsigned>(c)];
+    if (k == kBlank || (k == kComma && comma)) {
+      comma = comma && k != kComma;
+      ++pos_;
+      continue;
+    }
+    if (k != kText) return;
+    break;
+  }
+  constexpr std::size_t kShown = 24;
+  std::string word;
+  bool cut = false;
+  for (int c = peek(); c >= 0 && kClass[static_cast<unsigned>(c)] == kText; c = peek()) {
+    if (word.size() < kShown)
+      word.push_back(static_cast<char>(c));
+    else
+      cut = true;
+    ++pos_;
+  }
+  // Like a number: a digit, or a sign or a point before one.
+  std::size_t i = 0;
+  if (i < word.size() && (word[i] == '+' || word[i] == '-')) ++i;
+  if (i < word.size() && word[i] == '.') ++i;
+  if (i == word.size() || !is_digit(word[i])) return;
+  warn(last_line_, quantity(last_name_, last_index_), last_text_,
+       "is followed by \"" + word + (cut ? "...\"" : "\"") +
+           ", which is not read: a decimal comma, or one value too many?");
+}
+
+Reader::Read::Read(Reader& r)
+    : r_(&r), serial_(r.serial_), unwinding_(std::uncaught_exceptions()) {}
+
+Reader::Read::~Read() noexcept(false) {
+  if (r_ != nullptr && std::uncaught_exceptions() == unwinding_) r_->end_read(serial_);
+}
+
 Reader::Read Reader::read() {
+  end_read(serial_);
+  ++serial_;
+  unchecked_ = true;
   // The previous read stopped right after its last item; its line is finished here, so text
   // after the values of a read is a comment.
   if (started_) skip_line();
@@ -124,11 +197,22 @@ int Reader::eof_line() const {
   return (last_byte_ == '\n' && line_ > 1) ? line_ - 1 : line_;
 }
 
+void Reader::fail_cr_only() const {
+  throw InputError(file_, "line ends are CR only; save it with LF or CR LF line ends");
+}
+
+// A byte that is not printable ASCII is shown as \xHH: the message stays one line of plain
+// text whatever the file holds.
 std::string Reader::quoted_token() const {
+  return quoted(0, tok_len_);
+}
+
+std::string Reader::quoted(std::size_t from, std::size_t n) const {
   std::string q;
-  q.reserve(tok_len_ + 2);
+  q.reserve(n + 2);
   q += '"';
-  q.append(tok_, tok_len_);
+  for (std::size_t i = from; i < from + n; ++i)
+    append_escaped_byte(q, static_cast<unsigned char>(tok_[i]));
   q += '"';
   return q;
 }
@@ -139,6 +223,9 @@ void Reader::fail(int line, std::string value, const std::string& reason, std::s
 }
 
 void Reader::fail_control(int c, std::string_view name, int index, bool is_int) const {
+  // A CR that ends no line, with no line feed after it either: the lines end in CR alone.
+  if (c == '\r' && line_ == 1 && std::memchr(buf_.get() + pos_, '\n', len_ - pos_) == nullptr)
+    fail_cr_only();
   fail(line_, "byte " + hex_byte(c), std::string("a control character, not ") + kind(is_int), name,
        index);
 }
@@ -192,7 +279,7 @@ Reader::Tok Reader::next_item(std::string_view name, int index, bool is_int) {
     if (k == kControl) fail_control(c, name, index, is_int);
     if (k != kText) break;
     if (tok_len_ == kMaxToken)
-      fail(line_, "\"" + std::string(tok_, kShownOfLong) + "\"...",
+      fail(line_, quoted(0, kShownOfLong) + "...",
            "longer than " + std::to_string(kMaxToken) + " characters", name, index);
     tok_[tok_len_++] = static_cast<char>(c);
     ++pos_;
@@ -211,6 +298,7 @@ bool Reader::next_value(std::string_view name, int index, bool is_int) {
   }
   switch (next_item(name, index, is_int)) {
     case Tok::kEnd:
+      if (cr_only_) fail_cr_only();
       throw InputError(file_, eof_line(),
                        std::string("end of file where the ") + (is_int ? "integer " : "real ") +
                            quantity(name, index) + " was expected");
@@ -228,6 +316,8 @@ bool Reader::next_value(std::string_view name, int index, bool is_int) {
   const char* end = static_cast<const char*>(star);
   int r = 0;
   const auto [p, ec] = std::from_chars(tok_, end, r);
+  if (ec == std::errc::result_out_of_range && p == end && is_digit(tok_[0]))
+    fail(tok_line_, quoted_token(), "the repeat count is above 2147483647", name, index);
   if (end == tok_ || !is_digit(tok_[0]) || ec != std::errc{} || p != end || r < 1)
     fail(tok_line_, quoted_token(), "the repeat count must be a positive whole number", name,
          index);
@@ -256,6 +346,8 @@ void Reader::keep(double v) {
 }
 
 void Reader::take(int& v, std::string_view name, int index) {
+  last_name_ = name;
+  last_index_ = index;
   if (!next_value(name, index, true)) {
     keep(v);
     return;
@@ -282,6 +374,8 @@ void Reader::take(int& v, std::string_view name, int index) {
 // and hexadecimal forms; it then converts the text with d mapped to e and a leading plus
 // dropped.
 void Reader::take(double& v, std::string_view name, int index) {
+  last_name_ = name;
+  last_index_ = index;
   if (!next_value(name, index, false)) {
     keep(v);
     return;

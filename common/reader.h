@@ -11,6 +11,11 @@
 // before a read is complete throws InputError naming the file, the line, the quantity and the
 // text found: `in.dat, line 3: EA = "1,5e3x": not a real number`.
 //
+// When a read is complete, the text after its last value on the same line is looked at: if it
+// begins like a number (a decimal comma, or one value more than the read takes) it is warned
+// about, since it is read as a comment. A warning goes to the reader's Warnings; text that
+// begins with a letter or any other mark is a comment as intended.
+//
 // Usage:
 //   auto r = IR.read();
 //   r(NV, "NV"); r(EA, "EA");
@@ -20,10 +25,20 @@
 #include <cstddef>
 #include <istream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 
 namespace nlbar {
+
+// Where the warnings of a run go: values the programs accept but that are almost always a
+// slip. Each is one line on `err` prefixed by "<program>: "; under `strict` it is an
+// InputError instead, so the run is refused. Without `err` warnings are dropped.
+struct Warnings {
+  std::ostream* err = nullptr;
+  std::string program;
+  bool strict = false;
+};
 
 class Reader {
  public:
@@ -32,6 +47,20 @@ class Reader {
 
   class Read {
    public:
+    // A read is handed on, never shared: the one left behind no longer ends it.
+    Read(Read&& o) noexcept : r_(o.r_), serial_(o.serial_), unwinding_(o.unwinding_) {
+      o.r_ = nullptr;
+    }
+    Read& operator=(Read&& o) noexcept {
+      r_ = o.r_;
+      serial_ = o.serial_;
+      unwinding_ = o.unwinding_;
+      o.r_ = nullptr;
+      return *this;
+    }
+    // The read is complete: the text after its last value is looked at (not while an error
+    // from the read unwinds).
+    ~Read() noexcept(false);
     // Reads the next value of this read into v (unchanged for a null value or after a slash).
     // `name` and `index` name the quantity in messages: ("IBC", 3) is "IBC(3)".
     void operator()(int& v, std::string_view name, int index = 0);
@@ -39,8 +68,10 @@ class Reader {
 
    private:
     friend class Reader;
-    explicit Read(Reader& r) : r_(&r) {}
+    explicit Read(Reader& r);
     Reader* r_;
+    int serial_;
+    int unwinding_;
   };
 
   // Starts the next read: skips what is left of the line of the previous read.
@@ -50,6 +81,12 @@ class Reader {
   // Line number (from 1) and text of the last value taken, for the messages of input checks.
   int last_line() const { return last_line_; }
   const std::string& last_text() const { return last_text_; }
+
+  void set_warnings(Warnings w) { warnings_ = std::move(w); }
+  // Warns about `value` of `quantity`, read on `line`, with `what` (the consequence) after
+  // it: "<file>, line <n>: <quantity> = <value> <what>". Under --strict throws InputError.
+  void warn(int line, const std::string& quantity, const std::string& value,
+            const std::string& what) const;
 
  private:
   friend class Read;
@@ -61,6 +98,7 @@ class Reader {
   static constexpr std::size_t kShownOfLong = 16;
   enum class Tok { kValue, kNull, kSlash, kEnd };
 
+  void end_read(int serial);
   void refill();
   int peek();
   void skip_line();
@@ -74,7 +112,9 @@ class Reader {
   [[noreturn]] void fail(int line, std::string value, const std::string& reason,
                          std::string_view name, int index) const;
   [[noreturn]] void fail_control(int c, std::string_view name, int index, bool is_int) const;
+  [[noreturn]] void fail_cr_only() const;
   std::string quoted_token() const;
+  std::string quoted(std::size_t from, std::size_t n) const;
   int eof_line() const;
 
   std::istream& in_;
@@ -82,6 +122,8 @@ class Reader {
   std::unique_ptr<char[]> buf_;  // fixed window on the stream
   std::size_t pos_ = 0, len_ = 0;
   bool eof_ = false;
+  bool filled_ = false;       // the stream has been read from (a byte-order mark is skipped)
+  bool cr_only_ = false;      // a CR passed on line 1 in a stretch with no line feed
   char last_byte_ = 0;        // last byte of the stream so far, for the line of an end of file
   int line_ = 1;              // line of the next character
   bool started_ = false;      // a read has been started, so the next one skips a line
@@ -95,6 +137,11 @@ class Reader {
   int tok_line_ = 0;
   int last_line_ = 0;
   std::string last_text_;
+  std::string_view last_name_;  // quantity of the last value taken (names are static text)
+  int last_index_ = 0;
+  int serial_ = 0;          // number of the current read
+  bool unchecked_ = false;  // the current read's trailing text is not yet looked at
+  Warnings warnings_;
 };
 
 }  // namespace nlbar

@@ -21,6 +21,26 @@ int to_int(std::string_view s) {
 constexpr std::size_t kHelpColumn = 26;
 constexpr std::size_t kWidth = 80;
 
+// Why `value` is outside `a` ("A or B", "A to B", "at least A", "above A", "not 0"; B may be NV),
+// or nothing when it is inside.
+std::string outside(std::string_view a, double value, int NV) {
+  if (a == "not 0") return value == 0.0 ? "zero" : "";
+  if (a.rfind("at least ", 0) == 0)
+    return value < to_int(a.substr(9)) ? "below " + std::string(a.substr(9)) : "";
+  if (a.rfind("above ", 0) == 0) return value > to_int(a.substr(6)) ? "" : "not " + std::string(a);
+  if (const auto to = a.find(" to "); to != std::string_view::npos) {
+    const std::string_view hi_text = a.substr(to + 4);
+    const int hi = hi_text == "NV" ? NV : to_int(hi_text);
+    if (value < to_int(a.substr(0, to)) || value > hi)
+      return "outside " + std::string(a) + (hi_text == "NV" ? " = " + std::to_string(hi) : "");
+    return "";
+  }
+  if (const auto o = a.find(" or "); o != std::string_view::npos)
+    if (value != to_int(a.substr(0, o)) && value != to_int(a.substr(o + 4)))
+      return "not " + std::string(a);
+  return "";
+}
+
 }  // namespace
 
 int count_of(const Quantity& q, Counts counts) {
@@ -63,10 +83,13 @@ RecordRead::RecordRead(Reader& IR, const Record& rec, std::initializer_list<Into
       else
         r(v->d[k], q.name, index);
       w = {IR.last_line(), IR.last_text()};
-      if (q.at_read) {
+      if (q.at_read || !q.usual.empty()) {
         const std::string label =
             std::string(q.name) + (index == 0 ? "" : "(" + std::to_string(index) + ")");
-        check(q, label, v->i != nullptr ? v->i[k] : v->d[k], w);
+        const double value = v->i != nullptr ? v->i[k] : v->d[k];
+        if (q.at_read) check(q, label, value, w);
+        if (!q.usual.empty() && !outside(q.usual, value, counts.NV).empty())
+          IR.warn(w.line, label, w.text, std::string(q.unusual));
       }
     }
     where_.push_back(std::move(w));
@@ -89,26 +112,34 @@ void RecordRead::check(std::string_view name, double value) const {
   check(q, std::string(q.name), value, where_[at]);
 }
 
+void RecordRead::refuse(std::string_view name, const std::string& reason) const {
+  std::size_t at = 0;
+  const Quantity& q = quantity(name, &at);
+  throw InputError(IR_.file(), where_[at].line, std::string(q.name), where_[at].text, reason);
+}
+
 void RecordRead::check(const Quantity& q, const std::string& label, double value,
                        const Where& w) const {
-  const std::string_view a = q.admits;
-  std::string reason;
-  if (a == "not 0") {
-    if (value == 0.0) reason = "zero";
-  } else if (a.rfind("at least ", 0) == 0) {
-    if (value < to_int(a.substr(9))) reason = "below " + std::string(a.substr(9));
-  } else if (const auto to = a.find(" to "); to != std::string_view::npos) {
-    const std::string_view hi_text = a.substr(to + 4);
-    const int hi = hi_text == "NV" ? counts_.NV : to_int(hi_text);
-    if (value < to_int(a.substr(0, to)) || value > hi)
-      reason = "outside " + std::string(a) + (hi_text == "NV" ? " = " + std::to_string(hi) : "");
-  } else if (const auto o = a.find(" or "); o != std::string_view::npos) {
-    if (value != to_int(a.substr(0, o)) && value != to_int(a.substr(o + 4)))
-      reason = "not " + std::string(a);
-  }
+  const std::string reason = outside(q.admits, value, counts_.NV);
   if (reason.empty()) return;
-  if (!q.stop.empty()) throw Stop{std::string(q.stop), kExitInput};
-  throw InputError(IR_.file(), w.line, label, w.text, q.why.empty() ? reason : std::string(q.why));
+  const std::string why = q.why.empty() ? reason : std::string(q.why);
+  if (!q.stop.empty())
+    throw Stop{std::string(q.stop), kExitInput,
+               format_input_error(IR_.file(), w.line, label, w.text, why)};
+  throw InputError(IR_.file(), w.line, label, w.text, why);
+}
+
+std::string RecordRead::explain(std::string_view name, const std::string& reason) const {
+  std::size_t at = 0;
+  const Quantity& q = quantity(name, &at);
+  return format_input_error(IR_.file(), where_[at].line, std::string(q.name), where_[at].text,
+                            reason);
+}
+
+int RecordRead::line_of(std::string_view name) const {
+  std::size_t at = 0;
+  quantity(name, &at);
+  return where_[at].line;
 }
 
 std::string usage_lines(const std::vector<Record>& records, int first) {

@@ -42,7 +42,21 @@ struct Quantity {
   std::string_view stop = {};
   // Checked as soon as it is read, before the next value of the record.
   bool at_read = false;
+  // The values that are usual, in the forms of `admits` (or "above A"), when others are
+  // accepted but almost always a slip: such a value is warned about as soon as it is read,
+  // with `unusual`, what the program does with it ("is taken as ...").
+  std::string_view usual = {};
+  std::string_view unusual = {};
 };
+
+// What the programs do with an unusual value of a control several of them read.
+inline constexpr std::string_view kNincUnusual = "is below 0, so no increment is made";
+inline constexpr std::string_view kIwritUnusual =
+    "gives part of the full output: some routines write it for any value but 0, others only "
+    "for 1";
+inline constexpr std::string_view kBetokUnusual =
+    "is not above 0, so a pass converges only on an out-of-balance force of exactly zero (never "
+    "when BETOK is negative)";
 
 struct Record {
   std::vector<Quantity> values;
@@ -77,6 +91,14 @@ class RecordRead {
   // Refuses `value` of quantity `name` when the declaration does not admit it, naming the
   // line and the text it was read from (for a list, its last value).
   void check(std::string_view name, double value) const;
+  // The line that explains a stop caused by quantity `name`: the input-error form with the
+  // line and text it was read from, and `reason`.
+  std::string explain(std::string_view name, const std::string& reason) const;
+  // Where quantity `name` was read (for a list, its last value).
+  int line_of(std::string_view name) const;
+  // Refuses quantity `name` for `reason` (a use of its value that overflows, say), naming the
+  // line and the text it was read from as check() does.
+  [[noreturn]] void refuse(std::string_view name, const std::string& reason) const;
 
  private:
   struct Where {

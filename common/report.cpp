@@ -6,6 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "common/interrupt.h"
+
 namespace nlbar {
 
 namespace {
@@ -327,6 +329,8 @@ void Report::write(Layout layout, std::initializer_list<ReportArg> values) {
 }
 
 void Report::write_parsed(const ParsedLayout& p, std::initializer_list<ReportArg> values) {
+  // A statement boundary: an interrupted run ends here, its report holding whole lines.
+  check_interrupt();
   if (failed_ || !out_) {
     failed_ = true;
     throw ReportWriteError();

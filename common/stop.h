@@ -16,10 +16,12 @@ enum ExitCode : int {
 };
 
 // A program stop. The message goes to standard output exactly as given; an empty message
-// prints "Stop - Program terminated." instead.
+// prints "Stop - Program terminated." instead. A stop that bad input causes also carries the
+// line that explains it in the form of an input error (see below), for standard error.
 struct Stop {
   std::string message;
   int code;
+  std::string explanation = {};
 };
 
 // An error in the input or in a file, reported as one line on standard error:
@@ -51,8 +53,22 @@ class InputError : public std::runtime_error {
   std::string reason_;
 };
 
+// A refusal before the run has begun (another run holds a file it needs): the frame prints it
+// as an input error and leaves the report and the trace exactly as they were.
+class RunRefused : public InputError {
+ public:
+  using InputError::InputError;
+};
+
 // The one line of an input error, without the program name.
 std::string format_input_error(const std::string& file, int line, const std::string& quantity,
                                const std::string& value, const std::string& reason);
+
+// `text` with its control characters (bytes 0x00 to 0x1F and 0x7F) written as \n, \r, \t or
+// \xHH, so that a file name holding them prints as one line.
+std::string escape_controls(const std::string& text);
+
+// A byte of input data as a message shows it: as it is when printable ASCII, else \xHH.
+void append_escaped_byte(std::string& out, unsigned char c);
 
 }  // namespace nlbar

@@ -1,12 +1,26 @@
 // The large-strain bar: reading and echo of the structure and bar data that open the input of
 // the large-strain programs, and the initial bar length from the node co-ordinates.
+#include <charconv>
 #include <cmath>
+#include <string>
 
 #include "common/stop.h"
 #include "common/structure_input.h"
 #include "large/large.h"
 
 namespace nlbar::large {
+
+namespace {
+
+// The shortest text that reads back to `v` ("inf" for an infinity).
+std::string shortest(double v) {
+  char s[32];
+  const auto [p, ec] = std::to_chars(s, s + sizeof s, v);
+  static_cast<void>(ec);
+  return std::string(s, p);
+}
+
+}  // namespace
 
 void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& X, Node2& Z, double& ANIT,
            IVec& IBC, Reader& IR, Report& IW, std::array<double, 4>& SPRK,
@@ -23,6 +37,8 @@ void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& X, Node2& Z, d
   // Any other type would silently fall into one of the strain branches of the bar routines
   // (Green's strain below 1, a log strain above 4) or into the unit tangent of type 0.
   bar.check("ITYPE", ITYPE);
+  // Every stiffness of the bar is a multiple of its axial stiffness E ARA.
+  if (!std::isfinite(E * ARA)) bar.refuse("ARA", "E * ARA, the axial stiffness EA, overflows");
 
   RecordRead(IR, kRecords[1], {X}, {});
   RecordRead(IR, kRecords[2], {Z}, {});
@@ -35,6 +51,11 @@ void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& X, Node2& Z, d
   // Strains, forces and tangents all divide by the initial length.
   if (ALEN == 0.0)
     throw InputError(IR.file(), IR.last_line(), "ALEN", "0", "nodes 1 and 2 coincide");
+  // The tangent divides by the cube of the length: a length whose cube overflows would leave a
+  // bar without stiffness.
+  if (!std::isfinite((ALEN * ALEN) * ALEN))
+    throw InputError(IR.file(), IR.last_line(), "ALEN", shortest(ALEN),
+                     "the length from the node co-ordinates overflows (or its cube does)");
 
   read_loads_supports_springs(IR, IW, NV, QFI, IBC, NSPR, IVSPR, SPRK, K15);
 }

@@ -108,10 +108,13 @@ RunOutcome run_in_memory(const RunRequest& request) {
   o.out = std::move(out).str();
   o.err = std::move(err).str();
   o.trace = std::move(trace).str();
-  // An error the frame found itself (memory ran out) has its line only.
-  if (o.exit_code == kExitInput && !o.error && !o.err.empty()) {
+  // An error the frame found itself (memory ran out) has its line only: the last on standard
+  // error, after any warnings. A stop, which explains itself there too, keeps its message.
+  if (o.exit_code == kExitInput && !o.error && !o.err.empty() && o.out.empty()) {
     ErrorInfo e;
-    e.message = o.err.substr(0, o.err.find('\n'));
+    const std::size_t from = o.err.rfind('\n', o.err.size() - 2);
+    e.message = o.err.substr(from == std::string::npos ? 0 : from + 1);
+    e.message.pop_back();
     e.file = name;
     e.reason = e.message;
     o.error = e;

@@ -1,6 +1,8 @@
 // The shallow bar: input and echo, internal force and tangent stiffness, axial-force update.
 #include "shallow/shallow.h"
 
+#include <cmath>
+
 #include "common/stop.h"
 #include "common/structure_input.h"
 
@@ -22,6 +24,9 @@ void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& /*X*/, Node2& 
   bar.check("NV", NV);
   // Every bar routine divides by the length.
   bar.check("AL", AL);
+  // The bar's stiffness is EA / AL.
+  if (!std::isfinite(EA / AL))
+    bar.refuse("AL", "EA / AL, the axial stiffness of the bar, overflows");
 
   RecordRead(IR, kRecords[1], {Z}, {});
   IW.write(R"(/ 1X "Z CO-ORD OF NODE 1 = " G13.5 1X "Z CO-ORD OF NODE 2 = " G13.5)", {Z[0], Z[1]});

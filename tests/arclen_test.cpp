@@ -80,7 +80,7 @@ struct ArclenCase {
   double dfac;
 };
 
-TEST(Arclen, NewIncrementHasLengthDlAndFollowsTheIncrementSoFar) {
+TEST(Arclen, NewIncrementHasLengthDlAndFollows) {
   const ArclenCase cases[] = {
       {"increment so far leans to +4", 2.0, 12.0},
       {"increment so far leans to -4", -2.0, -12.0},

@@ -23,7 +23,7 @@ struct Sizing {
   }
 };
 
-TEST(Autinc, ConvergedIncrementScalesBySqrtOfDesiredOverNeededCorrections) {
+TEST(Autinc, ConvergedScalesBySqrtOfDesiredOverNeeded) {
   struct Case {
     int ITE, ITDES;
     double ratio;
@@ -59,7 +59,7 @@ TEST(Autinc, ConvergedIncrementScalesBySqrtOfDesiredOverNeededCorrections) {
   }
 }
 
-TEST(Autinc, FailedIncrementSetsBackAndCutsByHowFarBetaStayedAboveBetok) {
+TEST(Autinc, FailedSetsBackAndCutsByBetaOverBetok) {
   struct Case {
     double BETA, ratio;
   };

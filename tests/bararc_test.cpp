@@ -51,7 +51,7 @@ double dload(double w) {
 const double kW1 = -5.0 + 5.0 / std::sqrt(3.0);
 const double kW2 = -5.0 - 5.0 / std::sqrt(3.0);
 
-TEST(Bararc, SnapThroughFollowsTheClosedFormPathPastBothLimitPoints) {
+TEST(Bararc, SnapThroughFollowsClosedFormPastBothLimits) {
   const TempDir tmp("bararc_snap");
   const std::string& dir = tmp.path();
   fs::copy_file(source_path("examples/bararc/snap_arc.dat"), dir + "/snap.dat");
@@ -117,7 +117,7 @@ const char* const kTwoNegative =
     "1.0E-6 1 10 0               BETOK ITERTY ITEMX ILSMX\n"
     "4 2.0 0.1 0                 ITDES FACMX FACMN ISWCH\n";
 
-TEST(Bararc, TwoNegativePivotsStopBeforeThePredictorAndWriteNoRestartRecord) {
+TEST(Bararc, TwoNegativePivotsStopWithoutRestartRecord) {
   for (bool earlier : {false, true}) {
     SCOPED_TRACE(earlier ? "RESOUT of an earlier run" : "no RESOUT");
     const TempDir tmp("bararc_negpiv");
@@ -150,7 +150,7 @@ const char* const kNoIncrement =
     "1.0E-6 1 10 0               BETOK ITERTY ITEMX ILSMX\n"
     "4 2.0 0.1 0                 ITDES FACMX FACMN ISWCH\n";
 
-TEST(Bararc, RunWithoutIncrementsLeavesTheStartStateAndItsContinuationStartsItsReference) {
+TEST(Bararc, RunWithoutIncrementsThenItsContinuation) {
   const TempDir tmp("bararc_noinc");
   const std::string& dir = tmp.path();
   write_file(dir + "/in.dat", kNoIncrement);
@@ -194,7 +194,7 @@ TEST(Bararc, LostShortReportLeavesTheEarlierResout) {
   const RunResult r = run(exe("bararc"), {"in.dat", "/dev/full"}, dir);
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "bararc: /dev/full: error writing the report file\n");
+  EXPECT_EQ(r.err, "bararc: /dev/full: error writing the report file: No space left on device\n");
   EXPECT_EQ(read_file(dir + "/RESOUT"), "earlier state");
 }
 
@@ -210,7 +210,7 @@ TEST(Bararc, RestartFileAsTheReportIsRefused) {
   EXPECT_EQ(read_file(dir + "/RESOUT"), "earlier state");
 }
 
-TEST(Bararc, UndefinedStiffnessParameterIsRefusedAndNothingIsWritten) {
+TEST(Bararc, UndefinedStiffnessRefusedNothingWritten) {
   const TempDir tmp("bararc_s2");
   const std::string& dir = tmp.path();
   std::string in = kNoIncrement;
@@ -229,7 +229,7 @@ TEST(Bararc, UndefinedStiffnessParameterIsRefusedAndNothingIsWritten) {
   EXPECT_EQ(read_file(dir + "/RESOUT"), "");
 }
 
-TEST(Bararc, FixedIncrementsNeitherReportEndControlsNorTouchResout) {
+TEST(Bararc, FixedIncrementsNoEndControlsNoResout) {
   const TempDir tmp("bararc_fixed");
   const std::string& dir = tmp.path();
   fs::copy_file(source_path("examples/bararc/accel.dat"), dir + "/accel.dat");

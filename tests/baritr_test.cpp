@@ -38,7 +38,7 @@ double closed_form_load(int type, double w) {
   return (type == 1 ? N / L0 : N / L) * (1.0 + w);
 }
 
-TEST(Baritr, ConvergedStatesLieOnTheEquilibriumPathOfEachStrainMeasure) {
+TEST(Baritr, ConvergedStatesLieOnEachStrainPath) {
   for (int type = 1; type <= 4; ++type) {
     for (int iterty : {1, 2}) {
       const TempDir tmp("baritr_path");

@@ -101,7 +101,7 @@ TEST(Barnew, RunsOutOfPassesWithoutResults) {
   EXPECT_TRUE(lines_after(lines, " FINAL TOTAL DISPLACEMENTS ARE").empty());
 }
 
-TEST(Barnew, RestrainedPredictorEntryEndsAtItsPrescribedValue) {
+TEST(Barnew, RestrainedPredictorEndsAtPrescribedValue) {
   const TempDir tmp("barnew_presc");
   const std::string& dir = tmp.path();
   std::string input = read_file(source_path("examples/barnew/zero.dat"));

@@ -22,7 +22,7 @@ struct ClashCase {
 class OutputClash : public ::testing::TestWithParam<ClashCase> {};
 
 // Each refused output leaves every file as it was: the report keeps its bytes, no output appears.
-TEST_P(OutputClash, IsRefusedAndNothingIsTouched) {
+TEST_P(OutputClash, Refused) {
   const ClashCase& c = GetParam();
   const TempDir tmp_dir(std::string("barpath_clash_") + c.name);
   std::string dir = tmp_dir.path();

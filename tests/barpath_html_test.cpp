@@ -45,7 +45,7 @@ struct PageCase {
 
 class PageOfSource : public ::testing::TestWithParam<PageCase> {};
 
-TEST_P(PageOfSource, EmbedsTheRunAsTheSourceStatesIt) {
+TEST_P(PageOfSource, EmbedsTheRun) {
   const PageCase& c = GetParam();
   const TempDir tmp_dir(std::string("barpath_html_") + c.name);
   const std::string dir = tmp_dir.path();

@@ -55,7 +55,7 @@ struct AxisCase {
 
 class Axes : public ::testing::TestWithParam<AxisCase> {};
 
-TEST_P(Axes, PointsHaveTheValuesOfTheQuantities) {
+TEST_P(Axes, PointsAreValues) {
   const AxisCase& c = GetParam();
   std::vector<std::string> args = {"--svg", "p.svg"};
   args.insert(args.end(), c.args.begin(), c.args.end());

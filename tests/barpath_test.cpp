@@ -159,7 +159,7 @@ struct Cut {
 
 class CutReport : public ::testing::TestWithParam<Cut> {};
 
-TEST_P(CutReport, GivesThePathUpToTheLastCompleteIncrement) {
+TEST_P(CutReport, KeepsWholeIncrements) {
   const Cut& c = GetParam();
   const TempDir tmp_dir(std::string("barpath_cut_") + c.name);
   std::string dir = tmp_dir.path();
@@ -219,7 +219,7 @@ TEST(Barpath, StoppedRunSaysHowFarItGot) {
 // Hand-written reports: the echo lines barpath needs, then increments in the layout of the
 // examples (counts in I5, which holds at most 99999; beyond, five asterisks). The rows are the
 // hand-written values in table order.
-TEST(Barpath, IncrementCountsBeyondTheirFieldAndAnEchoCutBeforeNinc) {
+TEST(Barpath, WideIncrementCountsAndEchoCutBeforeNinc) {
   const std::string echo =
       "\r\n NV = NO. OF VARBLS. =     4\r\n EA =    .50000E+08\r\n"
       " INCREMENTAL LOAD FACTOR =    .10000E-01\r\n";
@@ -402,7 +402,7 @@ struct BadCase {
 
 class BadInput : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(BadInput, OneLineExitTwoAndNothingWritten) {
+TEST_P(BadInput, OneLineExit2) {
   const BadCase& c = GetParam();
   const TempDir tmp_dir(std::string("barpath_bad_") + c.name);
   std::string dir = tmp_dir.path();

@@ -14,7 +14,7 @@ namespace {
 // Variable 2 is restrained to zero, variable 4 prescribed; 1, 3 and 5 are free.
 const IVec kIBC{0, 1, 0, -1, 0};
 
-TEST(OutOfBalance, FreeVariablesOnlyAndSpringsReplaceTheirReactions) {
+TEST(OutOfBalance, FreeOnlySpringsReplaceReactions) {
   const Vec Q{2.0, 0.0, -1.0, 0.5, 3.0};
   const Vec FI{1.5, 4.0, -1.25, 7.0, 3.0};
   const Vec DT{0.5, 0.0, 0.25, 0.5, 1.0};
@@ -76,12 +76,12 @@ TEST(ConvergenceFactor, ReadsOnlyTheFirstNVEntries) {
   EXPECT_DOUBLE_EQ(convergence_factor(RHS, REAC, IVec{0, 1, 0, 1, -1}, 4, 10.0), 0.5);
 }
 
-TEST(ConvergenceFactor, OutOfBalanceNotANumberIsNeverConverged) {
+TEST(ConvergenceFactor, NotANumberIsNeverConverged) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_TRUE(std::isnan(convergence_factor(Vec{nan}, Vec{}, IVec{}, 1, 1.0)));
 }
 
-TEST(Advance, FreeVariablesAddTheCorrectionRestrainedTakeTheirTotals) {
+TEST(Advance, FreeAddCorrectionRestrainedTakeTotals) {
   Vec DT{1.0, 2.0, 3.0, 4.0, 5.0};
   advance(DT, Vec{0.5, 0.5, 0.5, 0.5, 0.5}, Vec{9.0, 0.0, 9.0, 0.25, 9.0}, kIBC, 4);
   // 1 + 0.5, restrained to 0, 3 + 0.5, prescribed 0.25, entry 5 beyond NV untouched.

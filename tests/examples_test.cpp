@@ -109,7 +109,7 @@ TEST(Examples, EveryQuotedNumberIsOneItsReportShows) {
 
 // accel.dat says the accelerated run needs half the passes of plain modified Newton-Raphson:
 // 17 "ITERN. NO." lines against 34 with IACC = 0.
-TEST(Examples, AccelerationHalvesThePassesOfModifiedNewtonRaphson) {
+TEST(Examples, AccelerationHalvesModifiedNewtonPasses) {
   auto passes = [](const std::string& report) {
     int n = 0;
     for (size_t at = report.find("ITERN. NO."); at != std::string::npos;

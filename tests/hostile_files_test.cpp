@@ -22,7 +22,7 @@ TEST(HostileFiles, ReportThatCannotBeWritten) {
     std::string message;
   };
   const std::vector<Row> rows{
-      {"/dev/full", "/dev/full: error writing the report file"},
+      {"/dev/full", "/dev/full: error writing the report file: No space left on device"},
       {"in.dat/out.txt", "in.dat/out.txt: cannot create the report file: Not a directory"},
       {"sub", "sub: cannot create the report file: Is a directory"},
       {"in.dat", "in.dat: the report file is the input file in.dat; refusing to overwrite it"},
@@ -100,7 +100,8 @@ TEST(HostileFiles, FullDeviceForEveryProgram) {
     write_file(dir + "/RESOUT", kEarlierResout);
     const RunResult r = nlbar::test::run(exe(ex.program), {"in.dat", "/dev/full"}, dir);
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, ex.program + ": /dev/full: error writing the report file\n");
+    EXPECT_EQ(r.err,
+              ex.program + ": /dev/full: error writing the report file: No space left on device\n");
     EXPECT_EQ(read_file(dir + "/in.dat"), input);
     EXPECT_EQ(read_file(dir + "/RESOUT"), kEarlierResout);
   }
@@ -146,7 +147,8 @@ TEST(HostileFiles, FullDeviceEndsARunOfCountlessIncrements) {
   write_file(dir + "/in.dat", input);
   const RunResult r = nlbar::test::run(exe(ex.program), {"in.dat", "/dev/full"}, dir);
   EXPECT_EQ(r.code, 2);
-  EXPECT_EQ(r.err, ex.program + ": /dev/full: error writing the report file\n");
+  EXPECT_EQ(r.err,
+            ex.program + ": /dev/full: error writing the report file: No space left on device\n");
 }
 
 TEST(HostileFiles, InputThatCannotBeRead) {
@@ -229,7 +231,7 @@ const std::vector<std::string>& second_report() {
 
 // A damaged RESIN ends a restart before its first increment, says what is wrong, and is left
 // as it was, as is the earlier RESOUT.
-TEST(HostileRestart, DamagedResinEndsTheRunBeforeAnyIncrement) {
+TEST(HostileRestart, DamagedResinEndsBeforeAnyIncrement) {
   const std::string good = good_resin();
   ASSERT_EQ(good.size(), 84u);
   std::string bad_close = good;
@@ -368,10 +370,12 @@ TEST(HostileRestart, ResoutThatCannotBeReplaced) {
     const std::string& dir = tmp.path();
     write_file(dir + "/in.dat", input);
     fs::create_symlink("/dev/full", dir + "/RESOUT");
+    // A restart file must be a regular file: the link and the device stay as they were.
     const RunResult r = nlbar::test::run(exe("bararc"), {"in.dat", "out.txt"}, dir);
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir + "/RESOUT")));
-    EXPECT_EQ(read_file(dir + "/RESOUT"), good_resin());
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err,
+              "bararc: RESOUT: cannot open the restart file: it is a device, not a regular file\n");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir + "/RESOUT")));
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
   }
 }

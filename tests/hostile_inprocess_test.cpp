@@ -177,7 +177,7 @@ Ended run_on(const Program& p, std::istream& input, std::ostream& report,
 // The report device full after every number of bytes up to the whole report (in steps that
 // hit every line of a small report): exit code 2, the message, and the bytes taken are the
 // start of the whole report; with room for all of it the run ends normally.
-TEST(ReportWrites, DeviceFullAtAnyByteEndsTheRunWithExitCode2) {
+TEST(ReportWrites, DeviceFullAtAnyByteEndsWithCode2) {
   for (const Program& p : programs()) {
     SCOPED_TRACE(p.example);
     const std::string input = nlbar::test::read_file(nlbar::test::source_path(p.example));

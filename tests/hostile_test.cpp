@@ -23,7 +23,7 @@ std::string not_of_kind(const std::string& q) {
 
 // Cut after each whole line: the first value of the next line is missing, and the end of file
 // is reported on the last line there is (line 1 for an empty file).
-TEST_P(Damaged, CutAtEveryLineEndsWithTheEndOfFile) {
+TEST_P(Damaged, CutAtEveryLineEndsAtEndOfFile) {
   const Example& ex = GetParam();
   const auto lines = record_lines(ex);
   for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -48,7 +48,7 @@ TEST_P(Damaged, CutAtEveryLineEndsWithTheEndOfFile) {
 }
 
 // Every value in turn replaced by a word, by an integer beyond 32 bits and by 1e400.
-TEST_P(Damaged, EveryValueReplacedByTextOrOutOfRange) {
+TEST_P(Damaged, EachValueBadOrOutOfRange) {
   const Example& ex = GetParam();
   const auto lines = record_lines(ex);
   for (std::size_t l = 0; l < lines.size(); ++l) {
@@ -92,12 +92,12 @@ TEST_P(Damaged, NulBytesAndCarriageReturns) {
   expect_input_error(ex, run_on(ex.program, nul_value), nul_message);
   expect_input_error(ex, run_on(ex.program, std::string(4096, '\0')), nul_message);
 
-  // Line ends of CR alone make the file one line, all of it after the first read a comment;
-  // a lone CR between values is an error.
+  // Line ends of CR alone would make the file one line, all of it after the first read a
+  // comment: the file is named as such. A lone CR between values of an LF file is an error.
   std::string cr_only;
   for (char c : text) cr_only += c == '\n' ? '\r' : c;
   expect_input_error(ex, run_on(ex.program, cr_only),
-                     "in.dat, line 1: end of file where the " + ex.values[1][0] + " was expected");
+                     "in.dat: line ends are CR only; save it with LF or CR LF line ends");
   std::string cr_value = text;
   cr_value.insert(text.find(' '), "\r");
   expect_input_error(ex, run_on(ex.program, cr_value),

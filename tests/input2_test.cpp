@@ -193,7 +193,7 @@ TEST(Input2, ValuesOfUnreadGroupsKeepTheirValues) {
   EXPECT_EQ(sh.accdat.R1C, 8);
 }
 
-TEST(Input2, AccelerationWithFullNewtonOrArcLengthStops1009AfterGroupTwo) {
+TEST(Input2, AccelWithFullNewtonOrArcStops1009) {
   // Group 3 follows in the file, but is not read: the stop comes first.
   for (const char* text :
        {"1 3 0 0 0 1 0\n.01 1 5 2\n.5 4 8 .1\n", "1 3 0 0 1 1 0\n.01 2 5 2\n.5 4 8 .1\n"}) {
@@ -218,7 +218,7 @@ TEST(Input2, AccelerationWithFullNewtonOrArcLengthStops1009AfterGroupTwo) {
   }
 }
 
-TEST(Input2, PrescribedDisplacementsWithArcLengthAndModifiedNewtonStop1100) {
+TEST(Input2, PrescribedWithArcAndModifiedNewtonStop1100) {
   const char* text = "1 3 0 0 1 0 0\n.01 2 5 0\n2 9 .1\n";
   const IVec prescribed{1, -1, 1, 0, 0};
   std::istringstream in(text);
@@ -243,7 +243,7 @@ TEST(Input2, PrescribedDisplacementsWithArcLengthAndModifiedNewtonStop1100) {
   EXPECT_TRUE(read_controls("1 3 0 0 1 0 0\n.01 1 5 0\n2 9 .1\n", prescribed).at_end);
 }
 
-TEST(Input2, SwitchValuesWithNoMeaningAreRefusedWithFileLineAndValue) {
+TEST(Input2, MeaninglessSwitchesRefusedWithLineAndValue) {
   struct Case {
     const char* text;
     const char* message;

@@ -132,7 +132,7 @@ TEST(LargeElement, ForceVectorFollowsTheDeformedBar) {
   }
 }
 
-TEST(LargeElement, UnstressedTangentIsEAOverL0CubedForEveryType) {
+TEST(LargeElement, UnstressedTangentIsEAOverL0Cubed) {
   // Zero displacements and no initial force: r = 1, N = 0, so every type has m = EA / L0^3 =
   // 400 / 125 = 3.2 and no geometric part; b = (-3, 3, -4, 4).
   const double b[4] = {-3.0, 3.0, -4.0, 4.0};
@@ -225,7 +225,7 @@ void expect_matches(const Mat4& K, const std::array<std::array<double, 4>, 4>& J
     }
 }
 
-TEST(LargeElement, GreenAndEngineeringTangentsAreTheDerivativeOfTheForce) {
+TEST(LargeElement, GreenAndEngTangentsAreForceDerivative) {
   for (int type = 1; type <= 2; ++type) {
     SCOPED_TRACE("ITYPE " + std::to_string(type));
     Bar bar(kX, kZ, type);
@@ -235,7 +235,7 @@ TEST(LargeElement, GreenAndEngineeringTangentsAreTheDerivativeOfTheForce) {
   }
 }
 
-TEST(LargeElement, LogStrainTangentsDifferFromTheDerivativeOnlyInTheMaterialTerm) {
+TEST(LargeElement, LogTangentsDifferOnlyInMaterialTerm) {
   // For the log strains the force is f b with f = N / L and dL/dDT = b / L, so the exact
   // derivative is f times the pattern plus b b^T (dN/dL - N / L) / L^2, worked out by hand:
   //   type 3: dN/dL = EA / L, giving m = (EA - N) r^3 / L0^3;

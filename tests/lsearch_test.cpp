@@ -389,8 +389,9 @@ TEST(Lsloop, MoreThanEightSearchesStops) {
 // trial (step 1) has a positive ratio, the extrapolation is capped at ETMXA (a first limit
 // hit), the trial at step -1 has a negative ratio, and the interpolation from the start falls
 // below ETMNA = 0: the second hit ends the search, the increment is set back, and the run goes
-// on to its normal end.
-TEST(LineSearchRun, NegativeTrialBehindTheStartEndsAtTheMinimumStep) {
+// on to the end of its increments. With BETOK = 0 none of them converges, which the run owns
+// up to in its exit code and on standard error.
+TEST(LineSearchRun, TrialBehindStartEndsAtMinimumStep) {
   using namespace nlbar::test;
   const TempDir tmp_dir("lsearch_behind_start");
   const std::string dir = tmp_dir.path();
@@ -406,9 +407,13 @@ TEST(LineSearchRun, NegativeTrialBehindTheStartEndsAtTheMinimumStep) {
              "1.0 1.0 -1.0 0.0\n"
              "1 1.0 1.0 0\n");
   const RunResult r = run(exe("bararc"), {"in.dat", "out.txt"}, dir);
-  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "BARARC\n");
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err,
+            "bararc: in.dat, line 8: BETOK = 0.0 is not above 0, so a pass converges only on an "
+            "out-of-balance force of exactly zero (never when BETOK is negative)\n"
+            "bararc: 30 of 30 increments failed; none converged, so the run ends where it "
+            "started, at load factor 0\n");
   const std::vector<std::string> rep = report_lines(dir + "/out.txt");
   const auto inc2 = std::find(rep.begin(), rep.end(), " INCREMENT NO. =     2");
   const auto inc3 = std::find(rep.begin(), rep.end(), " INCREMENT NO. =     3");

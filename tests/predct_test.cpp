@@ -32,7 +32,7 @@ struct Pred {
   }
 };
 
-TEST(Predct, FixedIncrementsApplyFaciAndKeepTheNormWhateverTheSwitches) {
+TEST(Predct, FixedIncrementsApplyFaciWhateverTheSwitches) {
   Pred p;
   p.IAUTO = 0;
   p.IARC = 1;
@@ -57,7 +57,7 @@ TEST(Predct, FixedIncrementsApplyFaciAndKeepTheNormWhateverTheSwitches) {
             "     .1250        1.750        .0000        1.000    \r\n");
 }
 
-TEST(Predct, AutomaticLoadControlScalesTheLengthByASignedFaci) {
+TEST(Predct, AutoLoadControlScalesLengthBySignedFaci) {
   Pred p;
   p.FACI = -0.5;
   p.NNEG = 1;  // no sign rule under load control
@@ -113,7 +113,7 @@ TEST(Predct, SwitchesOnlyStrictlyBelowTheThreshold) {
   EXPECT_EQ(arc.report.find("SWITCHED"), std::string::npos);
 }
 
-TEST(Predct, FirstArcLengthIncrementTakesItsLengthFromFaciInSinglePrecisionLimits) {
+TEST(Predct, FirstArcLengthFromFaciInSinglePrecision) {
   Pred p;
   p.IARC = 1;
   p.FACI = 0.2;

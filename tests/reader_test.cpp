@@ -158,7 +158,7 @@ TEST(Reader, RejectedFormsAndMessages) {
       {"1\x01", "i", "NV", 0,
        R"(in.dat, line 1: NV = byte 0x01: a control character, not an integer)"},
       {"1\r2", "rr", "EA", 0,
-       R"(in.dat, line 1: EA = byte 0x0D: a control character, not a real number)"},
+       R"(in.dat: line ends are CR only; save it with LF or CR LF line ends)"},
       {"\x7f", "r", "EA", 0,
        R"(in.dat, line 1: EA = byte 0x7F: a control character, not a real number)"},
       {"\n" + too_long, "r", "EA", 0,

@@ -230,7 +230,7 @@ std::string unbuffered_report(int repeats) {
 // line ends of the report's statements, and one real block size shows it on a report larger
 // than the block. Whatever the block, the bytes are those of the report written statement by
 // statement; only whole blocks go out before the flush, and the stream always holds a prefix.
-TEST(ReportBlocks, BlockedReportIsTheUnbufferedReportAtEveryBlockSize) {
+TEST(ReportBlocks, SameReportAtEveryBlockSize) {
   const std::string small = unbuffered_report(12);
   std::vector<std::size_t> blocks;
   for (std::size_t b = 1; b <= 97; ++b) blocks.push_back(b);
@@ -270,7 +270,7 @@ TEST(ReportBlocks, BlockedReportIsTheUnbufferedReportAtEveryBlockSize) {
 // The device fills up at every byte of the first blocks and in the middle of later ones: the
 // statement that sends the failing block (or the flush, for the last part) throws, the device
 // holds the start of the report, and every later statement and flush throws as well.
-TEST(ReportBlocks, FailedWriteInTheMiddleOfABlockIsFoundAndSticks) {
+TEST(ReportBlocks, FailedWriteMidBlockIsFoundAndSticks) {
   const std::string whole = unbuffered_report(12);
   for (const std::size_t block : {std::size_t{7}, std::size_t{64}, std::size_t{1000}}) {
     for (std::size_t room = 0; room < whole.size(); room += room < 200 ? 1 : 37) {

@@ -45,7 +45,7 @@ Reference first_run_alone() {
   return {read_file(dir.path() + "/r1.txt"), read_file(dir.path() + "/RESOUT")};
 }
 
-TEST(RestartNames, ResoutGoesWhereNamedWhereverTheOptionStands) {
+TEST(RestartNames, ResoutGoesWhereNamedAnywhere) {
   const Reference ref = first_run_alone();
   ASSERT_FALSE(ref.resout1.empty());
   const std::vector<std::vector<std::string>> command_lines = {
@@ -111,7 +111,7 @@ TEST(RestartNames, ChainThroughResinNamingTheEarlierResout) {
   EXPECT_EQ(read_file(chain.path() + "/two/RESOUT"), read_file(whole.path() + "/RESOUT"));
 }
 
-TEST(RestartNames, RefusesNamesThatWouldMakeOneFileServeTwice) {
+TEST(RestartNames, RefusesOneFileServingTwice) {
   struct Case {
     std::vector<std::string> args;
     const char* err;

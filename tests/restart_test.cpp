@@ -77,7 +77,7 @@ TEST_F(InDir, ResoutHoldsTheRecordFramedByteForByte) {
   EXPECT_EQ(entries, 2);
 }
 
-TEST_F(InDir, OpeningCreatesMissingFilesEmptyAndLeavesExistingOnesAlone) {
+TEST_F(InDir, OpenCreatesMissingAndKeepsExisting) {
   write_file("RESOUT", "earlier");
   RestartFiles files;
   files.open();
@@ -159,21 +159,25 @@ TEST_F(InDir, RecordSplitInBlocksOf128) {
 }
 
 TEST_F(InDir, FailedWriteLeavesTheEarlierResoutAsItWas) {
-  write_file("RESOUT", known_file());
-  RestartFiles files;
+  fs::create_directory("sub");
+  write_file("sub/RESOUT", known_file());
+  RestartFiles files("RESIN", "sub/RESOUT");
   files.open();
-  // The temporary name is taken by a directory: the write cannot even begin.
-  fs::create_directory(".RESOUT." + std::to_string(::getpid()) + ".tmp");
+  // The directory is moved away and a plain file takes its name: no temporary can be made
+  // where RESOUT is named, and the RESOUT that was there stays untouched where it went.
+  fs::rename("sub", "moved");
+  write_file("sub", "");
   RestartRecord other = known_state();
   other.AN = 99.0;
   try {
     files.write_resout(other);
     ADD_FAILURE() << "no error";
   } catch (const InputError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("RESOUT: cannot write the restart file", 0), 0u)
+    EXPECT_EQ(std::string(e.what()).rfind("sub/RESOUT: cannot write the restart file", 0), 0u)
         << e.what();
   }
-  EXPECT_EQ(read_file("RESOUT"), known_file());
+  EXPECT_EQ(read_file("moved/RESOUT"), known_file());
+  EXPECT_EQ(fs::directory_iterator("moved")->path().filename(), "RESOUT");
 }
 
 // The report lines from the first "INCREMENT NO." line at or after increment `from`, with the

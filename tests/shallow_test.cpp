@@ -110,7 +110,7 @@ InputRun run_input(const std::string& text) {
   return r;
 }
 
-TEST(ShallowInput, FiveVariablesWithTwoSpringsSpreadOverLines) {
+TEST(ShallowInput, FiveVariablesTwoSpringsOverLines) {
   const InputRun r = run_input(
       "5 200. 4 -1.5  comment\n"
       "0 .5\n"
@@ -176,7 +176,7 @@ TEST(ShallowInput, RejectedValues) {
   }
 }
 
-TEST(ShallowInput, WrongNumberOfVariablesStopsAfterTheFirstBlock) {
+TEST(ShallowInput, WrongVariableCountStopsAfterFirstBlock) {
   try {
     run_input("3 100 10 0\n0 1\n");
     ADD_FAILURE();

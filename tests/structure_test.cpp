@@ -23,7 +23,7 @@ Mat4 numbered_estif() {
   return e;
 }
 
-TEST(Assemb, FiveVariablesWithCouplingAndSpringsOnOneVariable) {
+TEST(Assemb, FiveVariablesCouplingAndSpringsOnOne) {
   std::ostringstream out;
   Report IW(out);
   Mat5 K;
@@ -115,7 +115,7 @@ TEST(Bcon, PrescribedValuesMoveToTheRightHandSide) {
   EXPECT_EQ(R, (Vec{0.125, 0.5, 0.25, 0.0, 0.0}));
 }
 
-TEST(Bcon, RestrainedToZeroPrintsNoModifiedVectorButUsesItsValue) {
+TEST(Bcon, ZeroRestraintPrintsNoVectorButUsesIt) {
   std::ostringstream out;
   Report IW(out);
   Mat5 K = upper({{2, 1, 0, 0}, {1, 2, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}});
@@ -126,7 +126,7 @@ TEST(Bcon, RestrainedToZeroPrintsNoModifiedVectorButUsesItsValue) {
   EXPECT_EQ(out.str().find("MODIFIED LOAD VECTOR"), std::string::npos);
 }
 
-TEST(Bcon, EveryVariableRestrainedGivesIdentityAndASecondCallChangesNothing) {
+TEST(Bcon, AllRestrainedGiveIdentityAndRepeatChangesNothing) {
   std::ostringstream out;
   Report IW(out);
   Mat5 K = upper({{4, 1, 2, 3}, {1, 5, 1, 1}, {2, 1, 6, 1}, {3, 1, 1, 7}});

@@ -94,7 +94,7 @@ void expect_runs_as_alone(const std::string& study) {
 
 class SweepTest : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(SweepTest, EachRunAsAloneAndTheFailedRunListed) {
+TEST_P(SweepTest, RunsAsAloneFailedListed) {
   const std::string runner = GetParam();
   if (runner == "parallel" && !installed("parallel"))
     GTEST_SKIP() << "GNU parallel (the command `parallel`) is not installed; .ci/run installs it";
@@ -229,7 +229,7 @@ TEST(SlurmArray, TasksRunTheSweepsInputs) {
 
 // The submit step asks for one array task per input and a collection that waits for the
 // array; a stand-in sbatch records what it was asked.
-TEST(SlurmArray, SubmitsOneTaskPerInputAndADependentCollection) {
+TEST(SlurmArray, OneTaskPerInputAndADependentCollection) {
   TempDir tmp("study_submit");
   fs::create_directories(tmp.path() + "/bin");
   const std::string log = tmp.path() + "/sbatch.log";

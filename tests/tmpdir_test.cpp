@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(TempDir, IsNewAndEmptyAndGoesWithAllInItWhenTheTestPasses) {
+TEST(TempDir, IsNewEmptyAndGoesWhenTheTestPasses) {
   const TempDir outside("outside");
   write_file(outside.path() + "/kept.txt", "not the test's to remove");
   std::string path;

@@ -370,7 +370,7 @@ TEST(TraceOption, AnyPositionAndAfterTheEndOfOptions) {
   }
 }
 
-TEST(TraceOption, MalformedOptionsAreRefusedBeforeAnyFileIsTouched) {
+TEST(TraceOption, MalformedRefusedBeforeAnyFileIsTouched) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
       {{"in.dat", "out.txt", "--trace"}, "fake: --trace: no file name follows it\n"},
       {{"--trace", "a", "in.dat", "--trace", "b", "out.txt"}, "fake: --trace: given twice\n"},
@@ -440,12 +440,12 @@ TEST(TraceOption, FullDevice) {
   Outcome o = run(kFake, {"in.dat", "out.txt", "--trace", "/dev/full"});
   EXPECT_EQ(o.code, 2);
   EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.err, "fake: /dev/full: error writing the trace file\n");
+  EXPECT_EQ(o.err, "fake: /dev/full: error writing the trace file: No space left on device\n");
   EXPECT_EQ(nlbar::test::read_file("out.txt"), " DONE\r\n");
   o = run(kFake, {"in.dat", "out.txt", "--trace", "/dev/full"}, true);
   EXPECT_EQ(o.code, 2);
   EXPECT_EQ(o.out, "ITER 100\n");
-  EXPECT_EQ(o.err, "fake: /dev/full: error writing the trace file\n");
+  EXPECT_EQ(o.err, "fake: /dev/full: error writing the trace file: No space left on device\n");
 }
 
 // The trace of a run that stops ends with the stop row; a trace of a run that stops before

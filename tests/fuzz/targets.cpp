@@ -127,9 +127,9 @@ void require_error_line(const ProgramInfo& info, const std::string& e, std::stri
 }
 
 // One in-process run of a program on `input`, with the rules of its outcome. Returns the exit
-// code.
+// code; `reached_end` tells whether the run ended with the program's own stop message.
 int run_program_on(const ProgramInfo& info, void (*body)(Units&), std::string_view input,
-                   std::initializer_list<const char*> early_stops) {
+                   std::initializer_list<const char*> early_stops, bool* reached_end = nullptr) {
   std::istringstream in{std::string(input)};
   BudgetDevice device;
   std::ostream report(&device);
@@ -147,20 +147,39 @@ int run_program_on(const ProgramInfo& info, void (*body)(Units&), std::string_vi
   }
   require_report_lines(device.taken);
   require(code == kExitNormal || code == kExitAnalysis || code == kExitInput, "unknown exit code");
-  if (!e.empty()) {
-    require(code == kExitInput, "error line with an exit code other than 2", e);
-    require_error_line(info, e, input);
-    require(o.empty(), "both a stop message and an error line", o);
+  // Standard error holds lines in the form of input errors: warnings on values that are
+  // accepted, then the error of a refused run or the explanation of a stop; a run that reaches
+  // its end may close with its count of failed increments instead.
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < e.size();) {
+    const std::size_t lf = e.find('\n', at);
+    require(lf != std::string::npos, "standard error does not end with a line end", e);
+    lines.push_back(e.substr(at, lf + 1 - at));
+    at = lf + 1;
+  }
+  const bool normal_stop = o == info.name + "\n";
+  if (reached_end != nullptr) *reached_end = normal_stop;
+  std::string failed_count;
+  if (normal_stop && !lines.empty() &&
+      lines.back().find(" increments failed") != std::string::npos) {
+    failed_count = lines.back();
+    lines.pop_back();
+  }
+  for (const std::string& line : lines) require_error_line(info, line, input);
+  if (o.empty()) {
+    require(code == kExitInput && !lines.empty(), "a run ended with neither stop nor error", e);
     return code;
   }
   require(
       !o.empty() && o.back() == '\n' && one_clean_line(std::string_view(o).substr(0, o.size() - 1)),
       "stop message is not one line", o);
   const std::string stop = o.substr(0, o.size() - 1);
-  if (code == kExitNormal) {
-    require(stop == info.name, "exit code 0 without the program's own stop", o);
+  if (normal_stop) {
+    require(code == kExitNormal || (code == kExitAnalysis && !failed_count.empty()),
+            "the program's own stop with an exit code other than 0, and no failed increments", e);
     return code;
   }
+  require(code != kExitNormal, "exit code 0 without the program's own stop", o);
   bool known = false;
   for (const char* s : early_stops) known = known || stop == s;
   require(known, "unknown stop message", o);
@@ -277,10 +296,12 @@ int bararc(const std::uint8_t* data, std::size_t size) {
   const std::string earlier = "RESOUT of an earlier run";
   put("RESOUT", earlier);
 
+  bool reached_end = false;
   const int code =
       run_program_on(kBARARC, BARARC, input,
                      {"INPUT 1000", "INPUT2 1009", "INPUT2 1100", "ITER 100", "ITER 30", "QSOLV 1",
-                      "LSLOOP 1", "LSLOOP 1002", "BARITR 1002", "FACTOR 1"});
+                      "LSLOOP 1", "LSLOOP 1002", "BARITR 1002", "FACTOR 1"},
+                     &reached_end);
 
   // RESIN is only read (created empty when absent); RESOUT is replaced only by a whole
   // restart file at the normal end of a run; nothing else is left behind.
@@ -291,7 +312,10 @@ int bararc(const std::uint8_t* data, std::size_t size) {
   require(get("RESIN") == resin, "RESIN changed");
   const std::string resout = get("RESOUT");
   if (resout != earlier) {
-    require(code == kExitNormal, "RESOUT replaced by a run that did not end normally");
+    // A run that reaches its end with failed increments exits with 1 and still leaves the
+    // state it ends at.
+    require(reached_end && code != kExitInput,
+            "RESOUT replaced by a run that did not end normally");
     std::vector<std::string> records;
     try {
       records = arc::unframe_records(resout);

@@ -1,0 +1,52 @@
+// The file-system side of the restart files: the lock that keeps a second run out of the
+// directory RESOUT is written in, opening a restart file without blocking on one that is not a
+// regular file, and replacing RESOUT so that neither a crash, a power loss nor another process
+// can leave it torn or take a file that is not its own.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace nlbar::arc {
+
+// An exclusive advisory lock on the directory that holds `file`, held for the lifetime of the
+// object. The system drops it when the process ends, however it ends, so a crashed run never
+// keeps the next one out.
+class DirectoryLock {
+ public:
+  DirectoryLock() = default;
+  ~DirectoryLock();
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+  // Takes the lock; throws RunRefused naming `file` when another run holds it. A directory
+  // that cannot be locked (a file system without locks) is used unlocked.
+  void take(const std::string& file);
+
+ private:
+  int fd_ = -1;
+};
+
+// Opens the restart file `name` without blocking and without changing an existing one,
+// creating it empty when absent; returns whether it existed. Throws InputError naming it when
+// it is not a regular file (a directory, a FIFO, a device) or cannot be opened or created.
+bool open_restart_file(const std::string& name);
+
+// Removes the temporaries of RESOUT `name` that a run killed at the wrong moment left: only
+// regular files in its directory whose names have exactly the pattern of this program's
+// temporaries. Called under the directory's lock, when no other run can be writing one.
+void remove_stale_temporaries(const std::string& name);
+
+// Replaces `name` by a file holding `bytes`: written to an unnamed file in the same
+// directory (or, where the file system has none, to a fresh name with a random part that no
+// other file has), flushed, given its place by a rename and made durable by a flush of the
+// directory. Never removes or renames a file it did not create. An interrupt noted before the
+// rename leaves `name` as it was. Throws InputError naming `name` when a step fails.
+void replace_file(const std::string& name, std::string_view bytes);
+
+// A test's hook into a run: with NLBAR_TEST_HOLD set to "<point>:<file>", the run reaching
+// `point` creates <file> and waits while it exists (or until an interrupt), so that a test
+// can act at that moment. Without it, nothing.
+void test_hold(std::string_view point);
+
+}  // namespace nlbar::arc

@@ -1,0 +1,246 @@
+// Two runs side by side and runs ended by a real signal. The interleaving is made
+// deterministic by the programs' test hook: NLBAR_TEST_HOLD=<point>:<file> makes a run create
+// <file> when it reaches <point> ("lock": it holds its locks; "temporary": the new RESOUT is
+// written but not yet in place) and wait while the file exists.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/run.h"
+#include "tests/support/tmpdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlbar::test::exe;
+using nlbar::test::file_exists;
+using nlbar::test::read_file;
+using nlbar::test::source_path;
+using nlbar::test::TempDir;
+using nlbar::test::write_file;
+
+// A program started in `dir` and left running; standard output and error go to files beside
+// the directory.
+class Child {
+ public:
+  Child(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
+        const std::string& hold = "")
+      : io_(dir + ".io") {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      if (!hold.empty()) ::setenv("NLBAR_TEST_HOLD", hold.c_str(), 1);
+      const int in = ::open("/dev/null", O_RDONLY);
+      const int out = ::open((io_ + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      const int err = ::open((io_ + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      ::dup2(in, 0);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      std::vector<char*> argv{const_cast<char*>(program.c_str())};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(program.c_str(), argv.data());
+      ::_exit(127);
+    }
+  }
+  ~Child() {
+    if (pid_ > 0 && !waited_) {
+      ::kill(pid_, SIGKILL);
+      wait();
+    }
+    std::error_code ec;
+    fs::remove(io_ + ".out", ec);
+    fs::remove(io_ + ".err", ec);
+  }
+  void signal(int sig) const { ::kill(pid_, sig); }
+  // The exit code (-1 when killed by a signal).
+  int wait() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    waited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string err() const { return read_file(io_ + ".err"); }
+  std::string out() const { return read_file(io_ + ".out"); }
+
+ private:
+  std::string io_;
+  pid_t pid_ = -1;
+  bool waited_ = false;
+};
+
+// Waits until `file` exists (a held run has reached its point), for at most 20 s.
+bool appears(const std::string& file) {
+  for (int i = 0; i < 4000; ++i) {
+    if (file_exists(file)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+std::vector<std::string> temporaries(const std::string& dir) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind(".RESOUT.", 0) == 0)
+      found.push_back(e.path().filename().string());
+  return found;
+}
+
+const std::string kEarlierResout = "\x4B\x50" + std::string(80, '\x11') + "\x50\x82";
+
+// A directory with the first restart run's input and an earlier RESOUT.
+std::string prepare(const TempDir& tmp) {
+  write_file(tmp.path() + "/in.dat", read_file(source_path("examples/bararc/restart_1.dat")));
+  write_file(tmp.path() + "/RESOUT", kEarlierResout);
+  return tmp.path();
+}
+
+TEST(SideBySide, SecondRunInTheDirectoryIsRefusedWithNothingTouched) {
+  const TempDir tmp("side_dir");
+  const std::string d = prepare(tmp);
+  const TempDir flags("side_flags");
+  const std::string held = flags.path() + "/held";
+  Child first(exe("bararc"), {"in.dat", "first.txt"}, d, "lock:" + held);
+  ASSERT_TRUE(appears(held));
+  write_file(d + "/second.txt", "earlier report");
+  Child second(exe("bararc"), {"in.dat", "second.txt"}, d);
+  EXPECT_EQ(second.wait(), 2);
+  EXPECT_TRUE(std::regex_match(second.err(),
+                               std::regex("bararc: RESOUT: another bararc is running with its "
+                                          "restart files in \\. \\(it holds the directory's "
+                                          "lock\\); refusing to start\n")))
+      << second.err();
+  EXPECT_EQ(read_file(d + "/second.txt"), "earlier report");
+  EXPECT_EQ(read_file(d + "/RESOUT"), kEarlierResout);
+  fs::remove(held);
+  EXPECT_EQ(first.wait(), 0) << first.err();
+  EXPECT_NE(read_file(d + "/RESOUT"), kEarlierResout);
+  EXPECT_EQ(temporaries(d), std::vector<std::string>{});
+}
+
+TEST(SideBySide, SecondRunOnTheSameReportIsRefused) {
+  const TempDir a("side_report_a");
+  const TempDir b("side_report_b");
+  const TempDir shared("side_report");
+  const std::string report = shared.path() + "/report.txt";
+  const std::string held = shared.path() + "/held";
+  Child first(exe("bararc"), {"in.dat", report}, prepare(a), "lock:" + held);
+  ASSERT_TRUE(appears(held));
+  Child second(exe("bararc"), {"in.dat", report}, prepare(b));
+  EXPECT_EQ(second.wait(), 2);
+  EXPECT_EQ(second.err(), "bararc: " + report +
+                              ": the report file is being written by another run (it is "
+                              "locked); refusing to write it too\n");
+  EXPECT_EQ(read_file(b.path() + "/RESOUT"), kEarlierResout);
+  fs::remove(held);
+  EXPECT_EQ(first.wait(), 0) << first.err();
+  // The report is the first run's alone: one heading, one end-of-run block.
+  const std::string text = read_file(report);
+  EXPECT_EQ(text.find("AT END OF RUN"), text.rfind("AT END OF RUN"));
+  EXPECT_NE(text.find("AT END OF RUN"), std::string::npos);
+}
+
+// Killed with its new RESOUT written but not yet in place: the earlier RESOUT stays, no
+// temporary is left, and the lock has gone with the process.
+TEST(SideBySide, KilledRunLeavesNoTemporaryAndNoLock) {
+  const TempDir tmp("side_kill");
+  const std::string d = prepare(tmp);
+  const TempDir flags("side_kill_flags");
+  const std::string held = flags.path() + "/held";
+  {
+    Child run(exe("bararc"), {"in.dat", "out.txt"}, d, "temporary:" + held);
+    ASSERT_TRUE(appears(held));
+    run.signal(SIGKILL);
+    EXPECT_EQ(run.wait(), -1);
+  }
+  EXPECT_EQ(read_file(d + "/RESOUT"), kEarlierResout);
+  EXPECT_EQ(temporaries(d), std::vector<std::string>{});
+  Child next(exe("bararc"), {"in.dat", "out.txt"}, d);
+  EXPECT_EQ(next.wait(), 0) << next.err();
+}
+
+// SIGTERM at the same moment: the report is whole, RESOUT as it was, exit 128 + 15.
+TEST(Signals, TerminatedBeforeRestartFileIsInPlace) {
+  const TempDir tmp("signal_term");
+  const std::string d = prepare(tmp);
+  const TempDir flags("signal_term_flags");
+  const std::string held = flags.path() + "/held";
+  Child run(exe("bararc"), {"in.dat", "out.txt"}, d, "temporary:" + held);
+  ASSERT_TRUE(appears(held));
+  run.signal(SIGTERM);
+  EXPECT_EQ(run.wait(), 143);
+  EXPECT_EQ(run.err(), "bararc: interrupted by SIGTERM\n");
+  EXPECT_EQ(run.out(), "");
+  EXPECT_EQ(read_file(d + "/RESOUT"), kEarlierResout);
+  EXPECT_EQ(temporaries(d), std::vector<std::string>{});
+  const std::string report = read_file(d + "/out.txt");
+  EXPECT_NE(report.find("AT END OF RUN"), std::string::npos);
+  EXPECT_EQ(report.substr(report.size() - 2), "\r\n");
+}
+
+// SIGINT in the middle of a long report: the run stops at a statement, its report ends with a
+// whole line, exit 128 + 2.
+TEST(Signals, InterruptedInTheMiddleOfAReport) {
+  const TempDir tmp("signal_int");
+  const std::string& d = tmp.path();
+  // The spring example with 2147483647 increments and full output: megabytes a second.
+  std::string s = read_file(source_path("examples/barinc/spring.dat"));
+  s.replace(s.find("1.0  12  0"), 10, "1.0E-9  2147483647  1");
+  write_file(d + "/in.dat", s);
+  Child run(exe("barinc"), {"in.dat", "out.txt"}, d);
+  auto size = [&] {
+    std::error_code ec;
+    const auto n = fs::file_size(d + "/out.txt", ec);
+    return ec ? 0 : n;
+  };
+  for (int i = 0; i < 4000 && size() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_GT(size(), 0u);
+  run.signal(SIGINT);
+  EXPECT_EQ(run.wait(), 130);
+  EXPECT_EQ(run.err(), "barinc: interrupted by SIGINT\n");
+  EXPECT_EQ(run.out(), "");
+  const std::string report = read_file(d + "/out.txt");
+  EXPECT_EQ(report.substr(report.size() - 2), "\r\n");
+  EXPECT_EQ(report.find('\0'), std::string::npos);
+}
+
+// At the prompt for a file name nothing is open yet: the run ends at once.
+TEST(Signals, InterruptedAtThePrompt) {
+  const TempDir tmp("signal_prompt");
+  int keyboard[2];
+  ASSERT_EQ(::pipe(keyboard), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(keyboard[0], 0);
+    ::close(keyboard[1]);
+    const int out = ::open((tmp.path() + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int err = ::open((tmp.path() + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    const std::string program = exe("barinc");
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(keyboard[0]);
+  for (int i = 0; i < 4000 && read_file(tmp.path() + "/out").find("UNIT 5? ") == std::string::npos;
+       ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ::kill(pid, SIGINT);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(keyboard[1]);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_EQ(read_file(tmp.path() + "/err"), "barinc: interrupted by SIGINT\n");
+}
+
+}  // namespace
