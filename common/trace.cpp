@@ -10,10 +10,13 @@
 // when the next batch is handed over, and the run then ends as it would at once.
 #include "common/trace.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -21,6 +24,7 @@
 #include <system_error>
 #include <thread>
 
+#include "common/outfile.h"
 #include "common/trace_digits.h"
 
 namespace nlbar {
@@ -64,7 +68,8 @@ Trace::Trace(std::ostream* out, std::string_view program, std::string_view input
   if (!out_) return;
   // An in-memory stream may be read by its owner while the run goes on: only a file's rows
   // are written by another thread.
-  to_file_ = dynamic_cast<std::filebuf*>(out_->rdbuf()) != nullptr;
+  to_file_ = dynamic_cast<OutputFile*>(out_->rdbuf()) != nullptr ||
+             dynamic_cast<std::filebuf*>(out_->rdbuf()) != nullptr;
   rows_.reset(new char[kFlushSize + kRowRoom]);
   buf_ += "# nlbar trace = 1\n# program = ";
   buf_ += program;
@@ -186,8 +191,10 @@ void Trace::cell_reals(std::span<const double> v, std::size_t cells) {
   }
 }
 
+// n <= 16 (the longest run of empty cells in a row is 9): one fixed copy, the row has room.
 void Trace::cell_empty(int n) {
-  std::memset(p_, ',', static_cast<std::size_t>(n));
+  static constexpr char kCommas[] = ",,,,,,,,,,,,,,,,";
+  std::memcpy(p_, kCommas, 16);
   p_ += n;
 }
 
@@ -235,7 +242,8 @@ void Trace::writer_loop(int tail) {
   for (;;) {
     std::unique_lock<std::mutex> lk(w.m);
     w.work.wait(lk, [&] { return w.queued > 0 || w.quit; });
-    if (w.queued == 0) return;
+    // A trace given up without its last flush keeps nothing more (a run refused).
+    if (w.quit) return;
     lk.unlock();
     put_batch(batches_[static_cast<std::size_t>(tail)]);
     tail = (tail + 1) % kBatches;
@@ -268,7 +276,18 @@ void Trace::hand_over() {
   if (!writer_) {
     try {
       writer_ = std::make_unique<Writer>();
-      writer_->thread = std::thread([this, tail = head_] { writer_loop(tail); });
+      // Signals are for the run's own thread, which notes them between statements: the writer
+      // starts with all of them blocked.
+      sigset_t all, old;
+      sigfillset(&all);
+      pthread_sigmask(SIG_BLOCK, &all, &old);
+      try {
+        writer_->thread = std::thread([this, tail = head_] { writer_loop(tail); });
+      } catch (...) {
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        throw;
+      }
+      pthread_sigmask(SIG_SETMASK, &old, nullptr);
     } catch (const std::system_error&) {
       // No thread to be had: the rows are written here, as for any other stream.
       writer_.reset();

@@ -122,7 +122,7 @@ class Trace {
     char status[16] = {};
   };
   static constexpr int kBatchRows = 128;
-  static constexpr int kBatches = 4;
+  static constexpr int kBatches = 8;
   struct Batch {
     std::array<Rec, kBatchRows> rows;
     int n = 0;

@@ -129,7 +129,7 @@ constexpr auto kPow5 = [] {
 // odd). With 10^-k below one (k > 0), g is larger than the exact factor, and a product whose
 // exact value is a whole number would come out as one with bits cut off: that happens only
 // for k <= 25, when 5^k divides x and 2^k divides x * 2^q, and is then set right.
-std::uint64_t scaled(U128 g, std::uint64_t x, int h, int q, int k) {
+[[gnu::always_inline]] inline std::uint64_t scaled(U128 g, std::uint64_t x, int h, int q, int k) {
   const std::uint64_t cp = x << h;
   const U128 lo = static_cast<U128>(static_cast<std::uint64_t>(g)) * cp;
   const U128 hi = static_cast<U128>(static_cast<std::uint64_t>(g >> 64)) * cp;
@@ -167,7 +167,7 @@ char* digits_before(char* end, std::uint64_t f) {
 }
 
 // Eight digits of x < 10^8, with leading zeros.
-void put8(char* out, std::uint32_t x) {
+[[gnu::always_inline]] inline void put8(char* out, std::uint32_t x) {
   const std::uint32_t hi = x / 10000, lo = x % 10000;
   std::memcpy(out, kPairs + 2 * (hi / 100), 2);
   std::memcpy(out + 2, kPairs + 2 * (hi % 100), 2);
@@ -176,7 +176,7 @@ void put8(char* out, std::uint32_t x) {
 }
 
 // Seventeen digits of f < 10^17, with leading zeros.
-void put17(char* out, std::uint64_t f) {
+[[gnu::always_inline]] inline void put17(char* out, std::uint64_t f) {
   const std::uint64_t rest = f % 10000000000000000u;
   out[0] = static_cast<char>('0' + f / 10000000000000000u);
   put8(out + 1, static_cast<std::uint32_t>(rest / 100000000));
