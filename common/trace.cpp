@@ -71,6 +71,7 @@ Trace::Trace(std::ostream* out, std::string_view program, std::string_view input
   to_file_ = dynamic_cast<OutputFile*>(out_->rdbuf()) != nullptr ||
              dynamic_cast<std::filebuf*>(out_->rdbuf()) != nullptr;
   rows_.reset(new char[kFlushSize + kRowRoom]);
+  batches_.reset(new Batch[to_file_ ? kBatches : 1]);
   buf_ += "# nlbar trace = 1\n# program = ";
   buf_ += program;
   buf_ += "\n# input = ";
@@ -256,7 +257,6 @@ void Trace::writer_loop(int tail) {
 
 Trace::Rec& Trace::next_rec() {
   begin_rows();
-  if (!batches_) batches_.reset(new Batch[to_file_ ? kBatches : 1]);
   Batch& b = batches_[static_cast<std::size_t>(head_)];
   return b.rows[static_cast<std::size_t>(b.n)];
 }
