@@ -7,8 +7,6 @@
 #include <stdexcept>
 
 #include "common/interrupt.h"
-#include "common/outfile.h"
-#include "common/report_thread.h"
 
 namespace nlbar {
 
@@ -208,6 +206,7 @@ class ValueCursor {
 }  // namespace
 
 namespace {
+constexpr std::size_t kFieldCacheSize = 512;  // a power of two
 // Room beyond a pass of a layout: its line end, and the whole-entry copy of a cached field.
 constexpr std::size_t kSlack = 64;
 }  // namespace
@@ -221,35 +220,10 @@ Report::Report(std::ostream& out, std::size_t block)
   // depend on the length of its report.
   cap_ = block_ + 4096;
   buf_.reset(new char[cap_]);  // not cleared: pages a short report never reaches stay untouched
-  threaded_ = block_ > 0 && dynamic_cast<OutputFile*>(out_.rdbuf()) != nullptr;
-  if (threaded_) {
-    // Taken with the buffer, before the run begins (the memory of a run is all taken here).
-    batches_ = std::make_unique<Batch[]>(kReportBatches);
-    for (int i = 0; i < kReportBatches; ++i) {
-      batches_[static_cast<std::size_t>(i)].statements.reset(
-          new Statement[kReportBatchStatements]);
-      batches_[static_cast<std::size_t>(i)].values.reset(new Value[kReportBatchValues]);
-    }
-  }
 }
 
 // What is still held goes out; a failure stays in the state of the stream for its owner.
 Report::~Report() {
-  if (batches_) {
-    try {
-      drain(false);
-    } catch (...) {
-      // as any failed write: the stream's state tells
-    }
-  }
-  if (writer_) {
-    {
-      const std::lock_guard<std::mutex> lk(writer_->m);
-      writer_->quit = true;
-    }
-    writer_->work.notify_one();
-    writer_->thread.join();
-  }
   if (!failed_ && len_ > 0) out_.write(buf_.get(), static_cast<std::streamsize>(len_));
 }
 
@@ -263,7 +237,6 @@ void Report::put(const char* data, std::size_t n) {
 }
 
 void Report::flush() {
-  drain(true);
   if (failed_) throw ReportWriteError();
   const std::size_t n = len_;
   len_ = 0;
@@ -352,23 +325,18 @@ const ParsedLayout& Report::parsed(std::string_view layout, bool literal) {
 }
 
 void Report::write(Layout layout, std::initializer_list<ReportArg> values) {
-  statement(parsed(layout.text(), true), values);
+  write_parsed(parsed(layout.text(), true), values);
 }
 
-void Report::statement(const ParsedLayout& p, std::initializer_list<ReportArg> values) {
+void Report::write_parsed(const ParsedLayout& p, std::initializer_list<ReportArg> values) {
   // A statement boundary: an interrupted run ends here, its report holding whole lines.
   check_interrupt();
-  if (threaded_ && record(p, values)) return;
-  write_parsed(p, values.begin(), values.end());
-}
-
-void Report::write_parsed(const ParsedLayout& p, const ReportArg* first, const ReportArg* last) {
   if (failed_ || !out_) {
     failed_ = true;
     throw ReportWriteError();
   }
   const char* text = p.text.data();
-  ValueCursor v(first, last);
+  ValueCursor v(values.begin(), values.end());
   const std::size_t start = len_;
   reserve(p.pass_bytes + kSlack);
   char* b = buf_.get();

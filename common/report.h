@@ -97,9 +97,6 @@ class Report {
   // `out` in writes of whole blocks of `block` bytes, and the rest at flush() or when the
   // report is destroyed; a failed write is found by the statement that makes it, by flush(),
   // or, after the report is destroyed, in the state of `out`.
-  // A report on a file (an OutputFile or a std::filebuf) in blocks hands its statements, as
-  // values, to a thread of its own that writes their text, so that the analysis and the text
-  // of the report go on side by side; a failed write is then found by a later statement.
   explicit Report(std::ostream& out, std::size_t block = 0);
   ~Report();
   Report(const Report&) = delete;
@@ -115,7 +112,7 @@ class Report {
   requires std::convertible_to<S, std::string_view> &&
       (!std::is_array_v<std::remove_reference_t<S>>)void write(
           S&& layout, std::initializer_list<ReportArg> values = {}) {
-    statement(parsed(std::string_view(layout), false), values);
+    write_parsed(parsed(std::string_view(layout), false), values);
   }
 
   // Pushes what the report holds to its file. Throws ReportWriteError when that fails: a
@@ -131,36 +128,7 @@ class Report {
   const ParsedLayout& parsed(std::string_view layout, bool literal);
   const ParsedLayout& compile(std::string_view layout);
   Slot& slot(const char* key);
-  void statement(const ParsedLayout& p, std::initializer_list<ReportArg> values);
-  void write_parsed(const ParsedLayout& p, const ReportArg* first, const ReportArg* last);
-
-  // The statements not yet written by the writer thread: the layout and the values, every run
-  // of values expanded (a run is written as its values one by one).
-  struct Value {
-    double d;
-    int i;
-    bool is_int;
-  };
-  struct Statement {
-    const ParsedLayout* layout;
-    std::uint32_t first, count;
-  };
-  struct Batch {
-    std::unique_ptr<Statement[]> statements;
-    std::unique_ptr<Value[]> values;
-    std::uint32_t n_statements = 0, n_values = 0;
-  };
-  struct Writer;
-  bool record(const ParsedLayout& p, std::initializer_list<ReportArg> values);
-  void hand_over();
-  void drain(bool rethrow);
-  void put_batch(Batch& b);
-  void writer_loop(int tail);
-  bool threaded_ = false;  // statements go to the writer thread
-  std::unique_ptr<Batch[]> batches_;
-  int head_ = 0;                 // the batch being filled
-  std::vector<ReportArg> args_;  // the writer's values of one statement
-  std::unique_ptr<Writer> writer_;
+  void write_parsed(const ParsedLayout& p, std::initializer_list<ReportArg> values);
   void reserve(std::size_t more);
   void put(const char* data, std::size_t n);  // writes to `out_`, throws when it fails
   void append_real(double value, int w, int d);
@@ -182,8 +150,7 @@ class Report {
   // Recently written real fields: a report writes the same values again and again (a matrix
   // after assembly, after the boundary conditions, the unit diagonals of restrained variables),
   // and a field is a pure function of value, width and digits, so a hit copies the text.
-  static constexpr std::size_t kFieldCacheSize = 512;  // a power of two
-  static constexpr int kFieldCacheText = 24;           // widest field kept; copied whole on a hit
+  static constexpr int kFieldCacheText = 24;  // widest field kept; copied whole on a hit
   struct FieldCacheEntry {
     std::uint64_t bits = 0;
     std::int16_t w = -1, d = -1;
