@@ -1,31 +1,17 @@
 // The run trace writer: constant data, the header row and the rows, held in a buffer of whole
 // lines that goes to the file when it grows large and at the end of the run, so the memory a
 // trace takes does not grow with the run and a failed file never holds half a row.
-//
-// The text of a row (a dozen shortest-digit conversions) and the kernel's copy of it cost as
-// much as a quiet increment's analysis. For a trace written to a file, rows are therefore
-// gathered as values in small batches and a thread of the trace's own turns them into text and
-// writes them while the run goes on; the run waits for it only when all batches are full, and
-// at its end, when the last rows are written in the run's own thread. A failed file is seen
-// when the next batch is handed over, and the run then ends as it would at once.
-#include "common/trace.h"
 
-#include <signal.h>
+#include "common/trace.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
-#include <csignal>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
-#include "common/outfile.h"
 #include "common/trace_digits.h"
+#include "common/trace_thread.h"
 
 namespace nlbar {
 
@@ -35,13 +21,6 @@ constexpr std::string_view kHeader =
     "kind,inc,pass,conv_factor,oob_norm,ref_norm,load_factor,dt1,dt2,dt3,dt4,dt5,reac1,reac2,"
     "reac3,reac4,reac5,axial_force,ls_trials,ls_step,ls_ratios,acc_a,acc_b,arc_root,load_step,"
     "arc_length,passes,stiff_factor,neg_pivots,status,switched,sign,message\n";
-
-// Rows are handed to the file in pieces of about this size: large enough that a long run
-// makes few writes, small enough that the trace's memory stays the same whatever its length.
-constexpr std::size_t kFlushSize = 1 << 16;
-// Room for the longest row beyond a full piece (every cell is bounded: a pass row with all
-// its line-search ratios is under 1 KiB).
-constexpr std::size_t kRowRoom = 4096;
 
 void append_int(std::string& out, long long v) {
   char buf[24];
@@ -62,21 +41,6 @@ void append_shortest(std::string& out, double v) {
   }
   char buf[kShortestMax];
   out.append(buf, put_shortest(buf, v));
-}
-
-Trace::Trace(std::ostream* out, std::string_view program, std::string_view input) : out_(out) {
-  if (!out_) return;
-  // An in-memory stream may be read by its owner while the run goes on: only a file's rows
-  // are written by another thread.
-  to_file_ = dynamic_cast<OutputFile*>(out_->rdbuf()) != nullptr ||
-             dynamic_cast<std::filebuf*>(out_->rdbuf()) != nullptr;
-  rows_.reset(new char[kFlushSize + kRowRoom]);
-  batches_.reset(new Batch[to_file_ ? kBatches : 1]);
-  buf_ += "# nlbar trace = 1\n# program = ";
-  buf_ += program;
-  buf_ += "\n# input = ";
-  buf_ += input;
-  buf_ += '\n';
 }
 
 void Trace::constant(std::string_view name, double value) {
@@ -207,129 +171,13 @@ void Trace::cell_text(std::string_view s) {
 void Trace::end_row() {
   *p_++ = '\n';
   rows_len_ = static_cast<std::size_t>(p_ - rows_.get());
-  if (rows_len_ >= kFlushSize) write_failed_ = !write_out() || write_failed_;
+  if (rows_len_ >= kTraceFlushSize) write_failed_ = !write_out() || write_failed_;
 }
 
 void Trace::start_increment(int inc, double load_factor) {
   inc_ = inc;
   load_factor_ = load_factor;
   passes_ = 0;
-}
-
-struct Trace::Writer {
-  std::mutex m;
-  std::condition_variable work, done;
-  int queued = 0;  // batches handed over and not yet written, the one being written included
-  bool quit = false;
-  bool failed = false;
-  std::thread thread;
-};
-
-Trace::Trace() = default;
-
-Trace::~Trace() {
-  if (!writer_) return;
-  {
-    const std::lock_guard<std::mutex> lk(writer_->m);
-    writer_->quit = true;
-  }
-  writer_->work.notify_one();
-  writer_->thread.join();
-}
-
-// The batches are taken in the order they were filled, from `tail` on.
-void Trace::writer_loop(int tail) {
-  Writer& w = *writer_;
-  for (;;) {
-    std::unique_lock<std::mutex> lk(w.m);
-    w.work.wait(lk, [&] { return w.queued > 0 || w.quit; });
-    // A trace given up without its last flush keeps nothing more (a run refused).
-    if (w.quit) return;
-    lk.unlock();
-    put_batch(batches_[static_cast<std::size_t>(tail)]);
-    tail = (tail + 1) % kBatches;
-    lk.lock();
-    --w.queued;
-    w.failed = write_failed_;
-    w.done.notify_one();
-  }
-}
-
-Trace::Rec& Trace::next_rec() {
-  begin_rows();
-  Batch& b = batches_[static_cast<std::size_t>(head_)];
-  return b.rows[static_cast<std::size_t>(b.n)];
-}
-
-void Trace::commit() {
-  Batch& b = batches_[static_cast<std::size_t>(head_)];
-  ++b.n;
-  if (!to_file_) {
-    put_batch(b);
-    if (write_failed_) throw TraceWriteError();
-  } else if (b.n == kBatchRows) {
-    hand_over();
-  }
-}
-
-void Trace::hand_over() {
-  if (!writer_) {
-    try {
-      writer_ = std::make_unique<Writer>();
-      // Signals are for the run's own thread, which notes them between statements: the writer
-      // starts with all of them blocked.
-      sigset_t all, old;
-      sigfillset(&all);
-      pthread_sigmask(SIG_BLOCK, &all, &old);
-      try {
-        writer_->thread = std::thread([this, tail = head_] { writer_loop(tail); });
-      } catch (...) {
-        pthread_sigmask(SIG_SETMASK, &old, nullptr);
-        throw;
-      }
-      pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    } catch (const std::system_error&) {
-      // No thread to be had: the rows are written here, as for any other stream.
-      writer_.reset();
-      to_file_ = false;
-      put_batch(batches_[static_cast<std::size_t>(head_)]);
-      if (write_failed_) throw TraceWriteError();
-      return;
-    }
-  }
-  Writer& w = *writer_;
-  bool failed = false;
-  {
-    std::unique_lock<std::mutex> lk(w.m);
-    ++w.queued;
-    head_ = (head_ + 1) % kBatches;
-    w.work.notify_one();
-    w.done.wait(lk, [&] { return w.queued < kBatches; });
-    failed = w.failed;
-  }
-  if (failed) throw TraceWriteError();
-}
-
-// Afterwards every row gathered is text and the writer thread is idle.
-void Trace::drain() {
-  if (!batches_) return;
-  if (writer_) {
-    std::unique_lock<std::mutex> lk(writer_->m);
-    writer_->done.wait(lk, [&] { return writer_->queued == 0; });
-  }
-  put_batch(batches_[static_cast<std::size_t>(head_)]);
-}
-
-void Trace::put_batch(Batch& b) {
-  for (int i = 0; i < b.n; ++i) {
-    const Rec& r = b.rows[static_cast<std::size_t>(i)];
-    if (r.is_pass) {
-      put_pass(r);
-    } else {
-      put_increment(r);
-    }
-  }
-  b.n = 0;
 }
 
 void Trace::pass(const PassRow& r) {
@@ -484,7 +332,7 @@ void Trace::stop(std::string_view message) {
     buf_ += '"';
   }
   buf_ += '\n';
-  if (buf_.size() >= kFlushSize) flush();
+  if (buf_.size() >= kTraceFlushSize) flush();
 }
 
 bool Trace::write_out() {

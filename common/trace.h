@@ -7,7 +7,8 @@
 // form that reads back to the same double.
 //
 // A trace that is off (no file asked for) ignores every call; the programs test on() before
-// they gather a row, so a run without a trace pays one branch per hook.
+// they gather a row, so a run without a trace pays one branch per hook. A trace on a file
+// writes its rows on a thread of its own (see trace_thread.cpp); on any other stream, at once.
 #pragma once
 
 #include <array>
@@ -123,7 +124,7 @@ class Trace {
   };
   static constexpr int kBatchRows = 128;
   static constexpr int kBatches = 8;
-  struct Batch {
+  struct alignas(64) Batch {
     std::array<Rec, kBatchRows> rows;
     int n = 0;
   };
@@ -148,7 +149,10 @@ class Trace {
   void end_row();
 
   std::ostream* out_ = nullptr;
-  std::string buf_;  // constant data, and the stop row, not yet written
+  // What writes the text (the writer thread, while it runs) uses alone; this group and the one
+  // of the run's thread below start on cache lines of their own, so that the two threads never
+  // write the same line.
+  alignas(64) std::string buf_;  // constant data, and the stop row, not yet written
   // Whole rows not yet written, [rows_, rows_ + rows_len_); the row being built follows them
   // and ends at p_.
   std::unique_ptr<char[]> rows_;
@@ -162,7 +166,8 @@ class Trace {
   static constexpr int kRecentBits = 8;
   std::array<Recent, 1 << kRecentBits> recent_{};
   bool write_failed_ = false;  // the file has failed (set by whoever writes the text)
-  bool rows_begun_ = false;
+  // What the run's thread uses alone.
+  alignas(64) bool rows_begun_ = false;
   int inc_ = 0;
   double load_factor_ = 0.0;
   int passes_ = 0;
