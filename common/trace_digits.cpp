@@ -150,6 +150,8 @@ constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+constexpr char kZeros[] = "00000000";
+
 // The decimal digits of f (no leading zeros) ending at `end`; returns their start.
 char* digits_before(char* end, std::uint64_t f) {
   while (f >= 100) {
@@ -244,8 +246,10 @@ char* put_shortest(char* out, double v) {
       f = vb < mid4 || (vb == mid4 && (s & 1) == 0) ? s : t;
     }
   }
-  // f < 10^17: its 17 digits with leading zeros, then the zeros at both ends cut off.
-  char buf[24];
+  // f < 10^17: its 17 digits with leading zeros, then the zeros at both ends cut off. The
+  // digits are then moved in copies of a fixed 8, 16 or 17 bytes, whatever their number: the
+  // bytes beyond them are written over or lie past the end, and kShortestMax leaves room.
+  char buf[48];
   put17(buf, f);
   const char* d = buf;
   while (*d == '0') ++d;
@@ -266,31 +270,32 @@ char* put_shortest(char* out, double v) {
       std::memcpy(out, w, len);
       return out + len;
     }
+    // The fixed form is the shorter only for at most 5 zeros after the digits, 3 before.
     if (e10 >= 0) {
-      std::memcpy(out, d, static_cast<std::size_t>(n));
+      std::memcpy(out, d, 17);
       out += n;
-      std::memset(out, '0', static_cast<std::size_t>(e10));
+      std::memcpy(out, kZeros, 8);
       return out + e10;
     }
     if (x >= 0) {
-      const int whole = x + 1;
-      std::memcpy(out, d, static_cast<std::size_t>(whole));
+      const int whole = x + 1;  // fewer than the n <= 17 digits
+      std::memcpy(out, d, 16);
       out += whole;
       *out++ = '.';
-      std::memcpy(out, d + whole, static_cast<std::size_t>(n - whole));
+      std::memcpy(out, d + whole, 16);
       return out + (n - whole);
     }
     *out++ = '0';
     *out++ = '.';
-    std::memset(out, '0', static_cast<std::size_t>(-x - 1));
+    std::memcpy(out, kZeros, 8);
     out += -x - 1;
-    std::memcpy(out, d, static_cast<std::size_t>(n));
+    std::memcpy(out, d, 17);
     return out + n;
   }
   *out++ = d[0];
   if (n > 1) {
     *out++ = '.';
-    std::memcpy(out, d + 1, static_cast<std::size_t>(n - 1));
+    std::memcpy(out, d + 1, 16);
     out += n - 1;
   }
   *out++ = 'e';

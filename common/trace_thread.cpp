@@ -51,7 +51,9 @@ void Trace::writer_loop(int tail) {
   Writer& w = *writer_;
   for (;;) {
     std::unique_lock<std::mutex> lk(w.m);
+    w.idle = true;
     w.work.wait(lk, [&] { return w.queued > 0 || w.quit; });
+    w.idle = false;
     // A trace given up without its last flush keeps nothing more (a run refused).
     if (w.quit) return;
     lk.unlock();
@@ -112,7 +114,9 @@ void Trace::hand_over() {
     std::unique_lock<std::mutex> lk(w.m);
     ++w.queued;
     head_ = (head_ + 1) % kBatches;
-    w.work.notify_one();
+    // An idle writer is woken once half the batches are full, not for each: it then runs for a
+    // while, and the system has the time to give it a processor of its own.
+    if (w.idle && 2 * w.queued >= kBatches) w.work.notify_one();
     w.done.wait(lk, [&] { return w.queued < kBatches; });
     failed = w.failed;
   }
@@ -124,6 +128,7 @@ void Trace::drain() {
   if (!batches_) return;
   if (writer_) {
     std::unique_lock<std::mutex> lk(writer_->m);
+    if (writer_->queued > 0) writer_->work.notify_one();
     writer_->done.wait(lk, [&] { return writer_->queued == 0; });
   }
   put_batch(batches_[static_cast<std::size_t>(head_)]);

@@ -23,6 +23,7 @@ struct Trace::Writer {
   std::condition_variable work, done;
   int queued = 0;  // batches handed over and not yet written, the one being written included
   bool quit = false;
+  bool idle = false;  // the writer waits for work
   bool failed = false;
   std::thread thread;
 };
