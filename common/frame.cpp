@@ -387,7 +387,7 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
   bool untouched = false;  // refused before it began: the outputs stay as they were
   {
     Reader& IR = *reader;
-    IR.set_warnings({&console.err, prog, strict});
+    IR.set_warnings({console.warnings ? console.warnings : &console.err, prog, strict});
     Report& IW = *writer;
     Trace& TR = *tracer;
     Units units{IR, IW, TR, limits, files.empty() ? info.fixed_files : std::move(files)};
