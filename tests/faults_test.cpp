@@ -269,6 +269,9 @@ TEST(Messages, ByteOrderMarkSkipped) {
 // limits step through start-up (below about 5 MB even the loader fails, which is not the
 // program's) up to a limit the whole run fits in.
 TEST(Limits, OutOfMemoryAnywhereIsOneLine) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "address space limits do not apply under AddressSanitizer";
+#endif
   const TempDir tmp("memory");
   const std::string& d = tmp.path();
   input(d, example("bararc/restart_1.dat"));
