@@ -379,7 +379,8 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
   try {
     reader.emplace(input, input_name);
     writer.emplace(report, kReportBlock);
-    tracer.emplace(trace.out, prog, input_name);
+    // The name stands in a "# input = ..." line: a line end in it would start a row of its own.
+    tracer.emplace(trace.out, prog, escape_controls(input_name));
   } catch (const std::bad_alloc&) {
     return fail({input_name, "out of memory"});
   }
