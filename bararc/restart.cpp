@@ -192,14 +192,15 @@ void RestartFiles::open() {
     resin_existed_ = memory_->resin.has_value();
     return;
   }
-  // First the lock, before anything is touched: a second run in the directory is refused
-  // with every file as it was. Under the lock no other run writes there, so a temporary of
-  // this program's pattern is one a killed run left.
+  // Both files exist (created empty when absent) before RESOUT is locked: a second run on the
+  // same RESOUT finds them made by the first and is refused with every file as it was. Under
+  // the lock no other run writes this RESOUT, so a temporary of its pattern is one a killed run
+  // left.
+  resin_existed_ = open_restart_file(resin_);
+  open_restart_file(resout_);
   lock_.take(resout_);
   test_hold("lock");
   remove_stale_temporaries(resout_);
-  resin_existed_ = open_restart_file(resin_);
-  open_restart_file(resout_);
 }
 
 RestartRecord RestartFiles::read_resin() const {

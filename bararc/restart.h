@@ -81,7 +81,7 @@ class RestartFiles {
   std::string resout_ = "RESOUT";
   bool resin_existed_ = false;
   RestartMemory* memory_ = nullptr;
-  DirectoryLock lock_;
+  RestartLock lock_;
 };
 
 }  // namespace nlbar::arc

@@ -1,4 +1,4 @@
-// The file-system side of the restart files: directory lock, non-blocking opens, the
+// The file-system side of the restart files: the lock on RESOUT, non-blocking opens, the
 // replacement of RESOUT through an unnamed or randomly named temporary, and the test hook.
 #include "bararc/restart_fs.h"
 
@@ -80,20 +80,21 @@ bool write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-DirectoryLock::~DirectoryLock() {
+RestartLock::~RestartLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void DirectoryLock::take(const std::string& file) {
-  const std::string dir = directory_of(file);
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;  // the open of the file itself says what is wrong
+void RestartLock::take(const std::string& file) {
+  // O_NONBLOCK: the file was found to be a regular file, but may have been swapped since.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;  // the later open of the file itself says what is wrong
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
     ::close(fd);
     if (err == EWOULDBLOCK)
-      throw RunRefused(file, "another bararc is running with its restart files in " + dir +
-                                 " (it holds the directory's lock); refusing to start");
+      throw RunRefused(file,
+                       "another bararc is running with this restart file (it holds its lock); "
+                       "refusing to start");
     return;
   }
   fd_ = fd;

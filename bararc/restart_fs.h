@@ -1,5 +1,5 @@
-// The file-system side of the restart files: the lock that keeps a second run out of the
-// directory RESOUT is written in, opening a restart file without blocking on one that is not a
+// The file-system side of the restart files: the lock that keeps a second run from writing the
+// same RESOUT, opening a restart file without blocking on one that is not a
 // regular file, and replacing RESOUT so that neither a crash, a power loss nor another process
 // can leave it torn or take a file that is not its own.
 #pragma once
@@ -9,18 +9,21 @@
 
 namespace nlbar::arc {
 
-// An exclusive advisory lock on the directory that holds `file`, held for the lifetime of the
-// object. The system drops it when the process ends, however it ends, so a crashed run never
-// keeps the next one out.
-class DirectoryLock {
+// An exclusive advisory lock on the restart file `file` (RESOUT, which must exist), held for
+// the lifetime of the object. Runs with restart files of their own, in one directory or not,
+// never meet; a second run on the same RESOUT is refused. The lock is on the file the name
+// holds when the run starts: when the run replaces it, its work on that name is done, and a run
+// that starts then locks the new file. The system drops the lock when the process ends,
+// however it ends, so a crashed run never keeps the next one out.
+class RestartLock {
  public:
-  DirectoryLock() = default;
-  ~DirectoryLock();
-  DirectoryLock(const DirectoryLock&) = delete;
-  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  RestartLock() = default;
+  ~RestartLock();
+  RestartLock(const RestartLock&) = delete;
+  RestartLock& operator=(const RestartLock&) = delete;
 
-  // Takes the lock; throws RunRefused naming `file` when another run holds it. A directory
-  // that cannot be locked (a file system without locks) is used unlocked.
+  // Takes the lock; throws RunRefused naming `file` when another run holds it. A file that
+  // cannot be locked (a file system without locks) is used unlocked.
   void take(const std::string& file);
 
  private:
@@ -34,7 +37,8 @@ bool open_restart_file(const std::string& name);
 
 // Removes the temporaries of RESOUT `name` that a run killed at the wrong moment left: only
 // regular files in its directory whose names have exactly the pattern of this program's
-// temporaries. Called under the directory's lock, when no other run can be writing one.
+// temporaries for `name`. Called under the lock of `name`, when no other run can be writing
+// one.
 void remove_stale_temporaries(const std::string& name);
 
 // Replaces `name` by a file holding `bytes`: written to an unnamed file in the same

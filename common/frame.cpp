@@ -379,7 +379,8 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
   try {
     reader.emplace(input, input_name);
     writer.emplace(report, kReportBlock);
-    tracer.emplace(trace.out, prog, input_name);
+    // The name stands in a "# input = ..." line: a line end in it would start a row of its own.
+    tracer.emplace(trace.out, prog, escape_controls(input_name));
   } catch (const std::bad_alloc&) {
     return fail({input_name, "out of memory"});
   }
@@ -387,7 +388,7 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
   bool untouched = false;  // refused before it began: the outputs stay as they were
   {
     Reader& IR = *reader;
-    IR.set_warnings({&console.err, prog, strict});
+    IR.set_warnings({console.warnings ? console.warnings : &console.err, prog, strict});
     Report& IW = *writer;
     Trace& TR = *tracer;
     Units units{IR, IW, TR, limits, files.empty() ? info.fixed_files : std::move(files)};

@@ -30,6 +30,9 @@ struct Console {
   std::istream& in;   // keyboard, for file names the command line does not give
   std::ostream& out;  // prompts and stop messages
   std::ostream& err;  // error lines
+  // Where the input's warnings go when a caller keeps them apart (the Python module); on the
+  // command line they are error lines like the others.
+  std::ostream* warnings = nullptr;
 };
 
 // Bounds a harness may set on a run (a fuzzer keeps each input fast with them); a program

@@ -235,6 +235,8 @@ PYBIND11_MODULE(_core, m) {
       .def_property_readonly("report", [](const Outcome& o) { return text(o.get().report); })
       .def_property_readonly("out", [](const Outcome& o) { return text(o.get().out); })
       .def_property_readonly("err", [](const Outcome& o) { return text(o.get().err); })
+      .def_property_readonly("warning_lines",
+                             [](const Outcome& o) { return text(o.get().warnings); })
       .def_property_readonly("exit_code", [](const Outcome& o) { return o.get().exit_code; })
       .def_property_readonly("trace", [](const Outcome& o) { return text(o.get().trace); })
       .def_property_readonly("resout",

@@ -82,9 +82,9 @@ RunOutcome run_in_memory(const RunRequest& request) {
   }
 
   RunOutcome o;
-  std::ostringstream report, out, err, trace;
+  std::ostringstream report, out, err, trace, warnings;
   std::istringstream keyboard;
-  Console console{keyboard, out, err};
+  Console console{keyboard, out, err, &warnings};
   RunLimits limits;
   limits.max_increments = request.max_increments;
   // The restart files in memory: the run touches no file.
@@ -102,11 +102,14 @@ RunOutcome run_in_memory(const RunRequest& request) {
     }
   };
   o.exit_code = run_streams(*program.info, *input, name, report, "report", console, body, limits,
-                            {&trace, "trace"}, program.info->fixed_files);
+                            {&trace, "trace"}, program.info->fixed_files, request.strict);
   o.resout = std::move(restart.resout);
   o.report = std::move(report).str();
   o.out = std::move(out).str();
-  o.err = std::move(err).str();
+  // The command writes warnings among its error lines, in the order they come; every warning
+  // comes before the first error line, which ends the run.
+  o.warnings = std::move(warnings).str();
+  o.err = o.warnings + std::move(err).str();
   o.trace = std::move(trace).str();
   // An error the frame found itself (memory ran out) has its line only: the last on standard
   // error, after any warnings. A stop, which explains itself there too, keeps its message.

@@ -132,5 +132,35 @@ TEST(Examples, AccelerationHalvesModifiedNewtonPasses) {
   EXPECT_EQ(passes(read_file(dir + "/plain.txt")), 34);
 }
 
+// The README's convergence study runs lsearch.dat with other methods (ITERTY, ITEMX and ILSMX
+// changed in its iteration record) and quotes numbers of those runs.
+TEST(Examples, TheConvergenceStudyQuotesItsRuns) {
+  const std::string readme = read_file(source_path(kReadme));
+  const std::string input = read_file(source_path("examples/bararc/lsearch.dat"));
+  const std::string record = "1.0E-6  1  20  4 ";
+  ASSERT_NE(input.find(record), std::string::npos);
+  const TempDir tmp("examples_study");
+  auto report = [&](const std::string& name, const std::string& controls, int code) {
+    std::string text = input;
+    text.replace(text.find(record), record.size(), controls);
+    write_file(tmp.path() + "/" + name + ".dat", text);
+    RunResult r = run(exe("bararc"), {name + ".dat", name + ".txt"}, tmp.path());
+    EXPECT_EQ(r.code, code) << name << ": " << r.err;
+    return read_file(tmp.path() + "/" + name + ".txt");
+  };
+  const std::string full = report("full", "1.0E-6  1  30  0 ", 0);
+  const std::string searched = report("full_ls", "1.0E-6  1  30  4 ", 0);
+  const std::string modified = report("modified", "1.0E-6  2  30  0 ", 1);
+  for (const char* quoted : {".26259", "3.2290", ".15654E-02", ".35652E-05", ".18630E-10"}) {
+    EXPECT_NE(readme.find(quoted), std::string::npos) << quoted;
+    EXPECT_NE(full.find(std::string("CONV. FAC. =    ") + quoted), std::string::npos) << quoted;
+  }
+  for (const char* step : {".2000", ".2576"})
+    EXPECT_NE(searched.find(std::string("S-L =     ") + step), std::string::npos) << step;
+  // The modified run gets through increment 2 and stops in increment 3.
+  EXPECT_NE(modified.find("INCREMENT NO. =     3"), std::string::npos);
+  EXPECT_EQ(modified.find("INCREMENT NO. =     4"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace nlbar::test

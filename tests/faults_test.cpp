@@ -209,7 +209,7 @@ const std::vector<Fault>& faults() {
        [](const std::string& d) { input(d, spring_with(1, "3 5.0E7 2500.0 0.0")); },
        "barinc in.dat /dev/full", 2,
        "barinc: /dev/full: error writing the report file: No space left on device"},
-      // Under the directory's lock only a killed run can have left a temporary of the exact
+      // Under the lock of RESOUT only a killed run can have left a temporary of the exact
       // pattern; a file of any other name stays.
       {"StaleTemporaryRemoved",
        [](const std::string& d) {
@@ -269,6 +269,9 @@ TEST(Messages, ByteOrderMarkSkipped) {
 // limits step through start-up (below about 5 MB even the loader fails, which is not the
 // program's) up to a limit the whole run fits in.
 TEST(Limits, OutOfMemoryAnywhereIsOneLine) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "address space limits do not apply under AddressSanitizer";
+#endif
   const TempDir tmp("memory");
   const std::string& d = tmp.path();
   input(d, example("bararc/restart_1.dat"));

@@ -32,8 +32,8 @@ using nlbar::test::write_file;
 class Child {
  public:
   Child(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
-        const std::string& hold = "")
-      : io_(dir + ".io") {
+        const std::string& hold = "", const std::string& io_tag = "")
+      : io_(dir + ".io" + io_tag) {
     pid_ = ::fork();
     if (pid_ == 0) {
       if (::chdir(dir.c_str()) != 0) ::_exit(126);
@@ -114,9 +114,9 @@ TEST(SideBySide, SecondRunInTheDirectoryIsRefusedWithNothingTouched) {
   Child second(exe("bararc"), {"in.dat", "second.txt"}, d);
   EXPECT_EQ(second.wait(), 2);
   EXPECT_TRUE(std::regex_match(second.err(),
-                               std::regex("bararc: RESOUT: another bararc is running with its "
-                                          "restart files in \\. \\(it holds the directory's "
-                                          "lock\\); refusing to start\n")))
+                               std::regex("bararc: RESOUT: another bararc is running with this "
+                                          "restart file \\(it holds its lock\\); refusing to "
+                                          "start\n")))
       << second.err();
   EXPECT_EQ(read_file(d + "/second.txt"), "earlier report");
   EXPECT_EQ(read_file(d + "/RESOUT"), kEarlierResout);
@@ -124,6 +124,27 @@ TEST(SideBySide, SecondRunInTheDirectoryIsRefusedWithNothingTouched) {
   EXPECT_EQ(first.wait(), 0) << first.err();
   EXPECT_NE(read_file(d + "/RESOUT"), kEarlierResout);
   EXPECT_EQ(temporaries(d), std::vector<std::string>{});
+}
+
+// Runs that name restart files of their own share a directory: while the first holds the lock
+// of its RESOUT, the second runs through and writes its own.
+TEST(SideBySide, RunsWithTheirOwnRestartFilesShareADirectory) {
+  const TempDir tmp("side_own");
+  const std::string d = prepare(tmp);
+  const TempDir flags("side_own_flags");
+  const std::string held = flags.path() + "/held";
+  Child first(exe("bararc"), {"--resin", "a.in", "--resout", "a.out", "in.dat", "a.txt"}, d,
+              "lock:" + held);
+  ASSERT_TRUE(appears(held));
+  Child second(exe("bararc"), {"--resin", "b.in", "--resout", "b.out", "in.dat", "b.txt"}, d, "",
+               "b");
+  EXPECT_EQ(second.wait(), 0) << second.err();
+  EXPECT_EQ(second.out(), "BARARC\n");
+  EXPECT_EQ(read_file(d + "/b.out").size(), 84u);
+  fs::remove(held);
+  EXPECT_EQ(first.wait(), 0) << first.err();
+  EXPECT_EQ(read_file(d + "/a.out"), read_file(d + "/b.out"));
+  EXPECT_EQ(read_file(d + "/RESOUT"), kEarlierResout);
 }
 
 TEST(SideBySide, SecondRunOnTheSameReportIsRefused) {

@@ -471,4 +471,17 @@ TEST(TraceOption, StopRowIsLast) {
   EXPECT_EQ(e[4], "stop,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,INPUT 1000");
 }
 
+// An input whose name holds a line end: the trace's "# input" line gives it escaped, so the
+// name cannot start a line of its own among the constant data.
+TEST(TraceOption, InputNameWithALineEndStaysOnItsLine) {
+  Dir d;
+  nlbar::test::write_file("a\nb.dat", "1\n");
+  const Outcome o = run(kFake, {"a\nb.dat", "out.txt", "--trace", "t.csv"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  const std::vector<std::string> l = lines(nlbar::test::read_file("t.csv"));
+  ASSERT_GE(l.size(), 3u);
+  EXPECT_EQ(l[2], "# input = a\\nb.dat");
+  EXPECT_EQ(l[3].substr(0, 5), "kind,");
+}
+
 }  // namespace

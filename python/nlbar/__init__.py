@@ -82,11 +82,11 @@ class Result:
 
     @property
     def warnings(self):
-        return [l for l in self._o.err.splitlines() if _warning(l)]
+        return self._o.warning_lines.splitlines()
 
     @property
     def errors(self):
-        return [l for l in self._o.err.splitlines() if not _warning(l)]
+        return self._o.err.splitlines()[len(self.warnings):]
 
     @property
     def error(self):
@@ -122,10 +122,6 @@ class Result:
     def __repr__(self):
         return "<nlbar.Result %s: %s, exit code %d>" % (self.program, self.stop, self.exit_code)
 
-
-def _warning(line):
-    text = line.split(": ", 1)[1] if ": " in line else line
-    return "warning" in text.lower()
 
 
 def _restart_state(resout):

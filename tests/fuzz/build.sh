@@ -11,7 +11,10 @@ mkdir -p "$out/obj"
 
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fno-fast-math
        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
-       -Wall -Wextra -Wpedantic -Werror -I"$root" -DNLBAR_VERSION=\"fuzz\")
+       -Wall -Wextra -Wpedantic -Werror -I"$root" -DNLBAR_VERSION=\"fuzz\"
+       # The trace's power-of-ten table is computed at compile time; clang's default step
+       # budget for constant evaluation is too small for it.
+       -fconstexpr-steps=100000000)
 
 targets=(reader restart barinc barnew baritr bararc)
 srcs=("$root"/common/*.cpp "$root"/shallow/*.cpp "$root"/large/*.cpp

@@ -5,7 +5,7 @@ import os
 import pathlib
 import unittest
 
-from support import Command, command, examples, need_nlbar, nlbar, scratch, source
+from support import Command, command, examples, need_nlbar, nlbar, read, scratch, source
 
 
 @need_nlbar
@@ -128,3 +128,42 @@ class BadInput(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+@need_nlbar
+class WarningsAndStrict(unittest.TestCase):
+    # green_full.dat with ITERTY = 3: baritr takes any value but 1 as modified Newton-Raphson,
+    # so the run goes on with one warning, and --strict refuses it.
+    def spoiled_input(self, d):
+        text = read(source("examples/baritr/green_full.dat")).replace(
+            "1.0E-6  1                    BETOK ITERTY", "1.0E-6  3                    BETOK ITERTY")
+        self.assertIn("1.0E-6  3 ", text)
+        path = os.path.join(d, "w.dat")
+        with open(path, "w", newline="") as f:
+            f.write(text)
+        return path
+
+    def test_warnings_are_the_commands_warning_lines(self):
+        with scratch() as d:
+            path = self.spoiled_input(d)
+            cmd = Command("baritr", ["w.dat", "report.txt"], d)
+            r = nlbar.run("baritr", pathlib.Path(path), name="w.dat")
+        self.assertEqual(cmd.code, 0)
+        self.assertEqual(r.warnings, cmd.err.splitlines())
+        self.assertEqual(len(r.warnings), 1)
+        self.assertIn("ITERTY = 3", r.warnings[0])
+        self.assertEqual(r.errors, [])
+        self.assertEqual(r.report, cmd.report)
+
+    def test_strict_refuses_as_the_command_does(self):
+        with scratch() as d:
+            path = self.spoiled_input(d)
+            cmd = Command("baritr", ["--strict", "w.dat", "report.txt"], d)
+            with self.assertRaises(nlbar.InputError) as caught:
+                nlbar.run("baritr", pathlib.Path(path), name="w.dat", strict=True)
+            r = nlbar.run("baritr", pathlib.Path(path), name="w.dat", strict=True,
+                          raise_errors=False)
+        self.assertEqual(cmd.code, 2)
+        self.assertEqual(r.exit_code, 2)
+        self.assertEqual(r.errors, cmd.err.splitlines())
+        self.assertEqual(str(caught.exception), cmd.err.rstrip("\n"))

@@ -16,6 +16,20 @@
 
 namespace barpath {
 
+const char* program_name(Program p) {
+  switch (p) {
+    case Program::barinc:
+      return "barinc";
+    case Program::barnew:
+      return "barnew";
+    case Program::baritr:
+      return "baritr";
+    case Program::bararc:
+      return "bararc";
+  }
+  return "";
+}
+
 namespace {
 
 // Report labels, each with the one blank that opens its line.

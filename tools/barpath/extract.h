@@ -14,6 +14,8 @@
 namespace barpath {
 
 enum class Program { barinc, barnew, baritr, bararc };
+// The program's command name ("bararc").
+const char* program_name(Program p);
 
 // One pass of the iterations of an increment (pass 0: the test after the predictor).
 struct Pass {

@@ -9,20 +9,6 @@ namespace barpath {
 
 namespace {
 
-const char* program_name(Program p) {
-  switch (p) {
-    case Program::barinc:
-      return "barinc";
-    case Program::barnew:
-      return "barnew";
-    case Program::baritr:
-      return "baritr";
-    case Program::bararc:
-      return "bararc";
-  }
-  return "";
-}
-
 std::vector<double> values(const std::array<std::optional<double>, 5>& v, int nv) {
   std::vector<double> out;
   for (int k = 0; k < nv; ++k) out.push_back(v[k].value_or(0.0));

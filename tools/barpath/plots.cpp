@@ -13,20 +13,6 @@ constexpr size_t kMaxName = 24;
 // Increments drawn at most per run in a convergence plot; beyond it every k-th is drawn.
 constexpr size_t kMaxConvIncrements = 200;
 
-const char* program_text(Program p) {
-  switch (p) {
-    case Program::barinc:
-      return "barinc";
-    case Program::barnew:
-      return "barnew";
-    case Program::baritr:
-      return "baritr";
-    case Program::bararc:
-      return "bararc";
-  }
-  return "";
-}
-
 void check_quantity(const Quantity& q, const PlotInput& in, const char* option) {
   for (const Path& p : in.runs) {
     if (q.var > p.nv) {
@@ -184,7 +170,7 @@ Chart steps_chart(const PlotInput& in) {
   for (size_t s = 0; s < in.runs.size(); ++s) {
     const Path& p = in.runs[s];
     if (p.program != Program::bararc) {
-      throw UsageError{"--plot steps: " + p.name + " is of " + program_text(p.program) +
+      throw UsageError{"--plot steps: " + p.name + " is of " + program_name(p.program) +
                        "; only bararc sizes its steps"};
     }
     Series step, arc;
