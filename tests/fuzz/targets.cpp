@@ -216,10 +216,17 @@ int reader(const std::uint8_t* data, std::size_t size) {
   } catch (const InputError& e) {
     const std::string m = e.what();
     require(one_clean_line(m), "reader message is not one clean line", m);
-    require(m.rfind(std::string(kInputName) + ", line ", 0) == 0,
-            "reader message does not name the file and line", m);
-    require(message_line(m) >= 1 && message_line(m) <= count_lines(input),
-            "reader message names a line the input does not have", m);
+    // A fault of the file as a whole (its line ends, say) names the file alone; any other
+    // names the file and the line.
+    if (e.line() == 0) {
+      require(m.rfind(std::string(kInputName) + ": ", 0) == 0,
+              "reader message about the whole file does not name it", m);
+    } else {
+      require(m.rfind(std::string(kInputName) + ", line ", 0) == 0,
+              "reader message does not name the file and line", m);
+      require(message_line(m) >= 1 && message_line(m) <= count_lines(input),
+              "reader message names a line the input does not have", m);
+    }
   }
   return 0;
 }
