@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -140,9 +141,22 @@ int run_program_on(const ProgramInfo& info, void (*body)(Units&), std::string_vi
                                RunLimits{kMaxIncrements});
   const std::string o = out.str(), e = err.str();
   if (device.full) {
-    require(code == kExitInput && e == test::lower(info.name) + ": " + kReportName +
-                                           ": error writing the report file\n",
+    // Warnings on the input may come first; the write error is the last line and the only
+    // error.
+    const std::string written =
+        test::lower(info.name) + ": " + kReportName + ": error writing the report file\n";
+    require(code == kExitInput && e.size() >= written.size() &&
+                e.compare(e.size() - written.size(), written.size(), written) == 0,
             "a failed report write did not end the run with its message and exit code 2", e);
+    const std::string before = e.substr(0, e.size() - written.size());
+    for (std::size_t at = 0; at < before.size();) {
+      const std::size_t lf = before.find('\n', at);
+      require_error_line(info, before.substr(at, lf + 1 - at), input);
+      require(before.compare(at, test::lower(info.name).size() + 2 + std::strlen(kInputName),
+                             test::lower(info.name) + ": " + std::string(kInputName)) == 0,
+              "a line before the write error is not a warning on the input", e);
+      at = lf + 1;
+    }
     return code;
   }
   require_report_lines(device.taken);
