@@ -12,20 +12,20 @@ namespace {
 
 enum class Cell { kInt, kReal, kText };
 
-struct Spec {
+struct ColumnDef {
   const char* name;
   Cell cell;
 };
 
 // The columns each kind of row has (the trace's header holds all of them for every row).
-const Spec kPassColumns[] = {
+const ColumnDef kPassColumns[] = {
     {"inc", Cell::kInt},       {"pass", Cell::kInt},      {"conv_factor", Cell::kReal},
     {"oob_norm", Cell::kReal}, {"ref_norm", Cell::kReal}, {"load_factor", Cell::kReal},
     {"dt1", Cell::kReal},      {"dt2", Cell::kReal},      {"dt3", Cell::kReal},
     {"dt4", Cell::kReal},      {"dt5", Cell::kReal},      {"axial_force", Cell::kReal},
     {"ls_trials", Cell::kInt}, {"ls_step", Cell::kReal},  {"ls_ratios", Cell::kText},
     {"acc_a", Cell::kReal},    {"acc_b", Cell::kReal},    {"arc_root", Cell::kReal}};
-const Spec kIncrementColumns[] = {
+const ColumnDef kIncrementColumns[] = {
     {"inc", Cell::kInt},         {"conv_factor", Cell::kReal}, {"load_factor", Cell::kReal},
     {"dt1", Cell::kReal},        {"dt2", Cell::kReal},         {"dt3", Cell::kReal},
     {"dt4", Cell::kReal},        {"dt5", Cell::kReal},         {"reac1", Cell::kReal},
@@ -66,8 +66,8 @@ long long to_int(std::string_view s) {
 class Builder {
  public:
   template <std::size_t N>
-  explicit Builder(const Spec (&specs)[N]) {
-    for (const Spec& s : specs) {
+  explicit Builder(const ColumnDef (&defs)[N]) {
+    for (const ColumnDef& s : defs) {
       Column c;
       c.name = s.name;
       c.text = s.cell == Cell::kText;
