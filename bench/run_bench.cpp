@@ -32,13 +32,16 @@
 #include <fstream>
 #include <string>
 
+#include "bench/child.h"
 #include "bench/ratio.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using nlbar::bench::ChildRun;
+using nlbar::bench::make_scratch_dir;
+using nlbar::bench::replaced;
+using nlbar::bench::run_launched;
 
 const char* const kBarincInput =
     R"(4  5.0E7  2500.0  0.0       NV EA AL ANIT - shallow inclined bar, axial rigidity 5.0E7
@@ -77,25 +80,13 @@ const char* const kBararcInput =
 @STEP@  @STEP@  @MIN@        DLDES DLMX DLMN
 )";
 
-std::string replaced(std::string s, const std::string& key, const std::string& value) {
-  for (std::size_t at = s.find(key); at != std::string::npos; at = s.find(key, at))
-    s.replace(at, key.size(), value);
-  return s;
-}
-
 // The directory the cases run in; the benchmark process works in it, so the children (and
 // bararc's restart files) find their files by plain names. Removed at exit.
 const fs::path& work_dir() {
   static const fs::path dir = [] {
-    const char* base = std::getenv("NLBAR_BENCH_DIR");
-    if (base == nullptr) base = std::getenv("TMPDIR");
-    std::string templ = std::string(base != nullptr ? base : "/tmp") + "/nlbar-bench-XXXXXX";
-    if (mkdtemp(templ.data()) == nullptr) {
-      std::perror("nlbar-bench: mkdtemp");
-      std::exit(2);
-    }
-    fs::current_path(templ);
-    return fs::path(templ);
+    fs::path d = make_scratch_dir("nlbar-bench");
+    fs::current_path(d);
+    return d;
   }();
   // Registered once `dir` is complete, so this runs before `dir` is destroyed.
   static const bool cleanup = std::atexit([] {
@@ -107,28 +98,10 @@ const fs::path& work_dir() {
   return dir;
 }
 
-struct ChildRun {
-  bool ok = false;
-  double seconds = 0.0;
-  long peak_rss_kib = 0;
-};
-
 // Runs `exe input report` through the launcher, which times it and reads its peak resident
 // size (see launch.cpp).
 ChildRun run_child(const std::string& exe, const std::string& input, const std::string& report) {
-  ChildRun r;
-  const std::string result = report + ".launch";
-  std::string a0 = NLBAR_BENCH_LAUNCH_EXE, a1 = result, a2 = exe, a3 = input, a4 = report;
-  char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, a0.c_str(), nullptr, nullptr, argv, environ) != 0) return r;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return r;
-  std::ifstream in(result);
-  int code = -1;
-  in >> code >> r.seconds >> r.peak_rss_kib;
-  r.ok = in && code == 0;
-  return r;
+  return run_launched(".", report + ".launch", {exe, input, report});
 }
 
 struct Case {

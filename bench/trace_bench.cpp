@@ -19,13 +19,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/child.h"
 #include "bench/ratio.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using nlbar::bench::ChildRun;
+using nlbar::bench::make_scratch_dir;
+using nlbar::bench::replaced;
+using nlbar::bench::run_launched;
 
 const char* const kBaritr = R"(4  1  5.0E7  1.0  0.3  0.0
 0.0  2500.0
@@ -51,64 +54,16 @@ const char* const kBararc = R"(4  1  2.0E5  10.0  0.0  0.0
 1.0E-4  1.0E-4  1.0E-5
 )";
 
-std::string replaced(std::string s, const std::string& key, const std::string& value) {
-  for (std::size_t at = s.find(key); at != std::string::npos; at = s.find(key, at))
-    s.replace(at, key.size(), value);
-  return s;
-}
-
 // A directory of this benchmark's own, removed at exit; each case runs in a subdirectory, so
 // bararc's restart files of one case never meet another's.
 const fs::path& trace_dir() {
-  static const fs::path dir = [] {
-    const char* base = std::getenv("NLBAR_BENCH_DIR");
-    if (base == nullptr) base = std::getenv("TMPDIR");
-    std::string templ = std::string(base != nullptr ? base : "/tmp") + "/nlbar-trace-XXXXXX";
-    if (mkdtemp(templ.data()) == nullptr) {
-      std::perror("nlbar-bench: mkdtemp");
-      std::exit(2);
-    }
-    return fs::path(templ);
-  }();
+  static const fs::path dir = make_scratch_dir("nlbar-trace");
   static const bool cleanup = std::atexit([] {
                                 std::error_code ec;
                                 fs::remove_all(trace_dir(), ec);
                               }) == 0;
   static_cast<void>(cleanup);
   return dir;
-}
-
-struct Child {
-  bool ok = false;
-  double seconds = 0.0;
-  long peak_rss_kib = 0;
-};
-
-// Runs the program in `dir` through the launcher with `args`.
-Child run(const fs::path& dir, std::vector<std::string> args) {
-  Child r;
-  const std::string result = (dir / "launch.txt").string();
-  args.insert(args.begin(), {NLBAR_BENCH_LAUNCH_EXE, result});
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  pid_t pid = 0;
-  std::error_code ec;
-  const fs::path back = fs::current_path();
-  fs::current_path(dir, ec);
-  const int spawned = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-  fs::current_path(back, ec);
-  posix_spawn_file_actions_destroy(&fa);
-  if (spawned != 0) return r;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return r;
-  std::ifstream in(result);
-  int code = -1;
-  in >> code >> r.seconds >> r.peak_rss_kib;
-  r.ok = in && code == 0;
-  return r;
 }
 
 void BM_trace(benchmark::State& state, const std::string& exe, const std::string& name,
@@ -123,7 +78,7 @@ void BM_trace(benchmark::State& state, const std::string& exe, const std::string
     std::error_code ec;
     fs::remove(dir / "out.txt", ec);
     fs::remove(dir / "trace.csv", ec);
-    const Child r = run(dir, args);
+    const ChildRun r = run_launched(dir, (dir / "launch.txt").string(), args);
     if (!r.ok) {
       state.SkipWithError(("the run of " + exe + " on " + name + " failed").c_str());
       break;
