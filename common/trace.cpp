@@ -1,6 +1,7 @@
 // The run trace writer: constant data, the header row and the rows, held in a buffer of whole
 // lines that goes to the file when it grows large and at the end of the run, so the memory a
 // trace takes does not grow with the run and a failed file never holds half a row.
+
 #include "common/trace.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include "common/trace_digits.h"
+#include "common/trace_thread.h"
 
 namespace nlbar {
 
@@ -19,13 +21,6 @@ constexpr std::string_view kHeader =
     "kind,inc,pass,conv_factor,oob_norm,ref_norm,load_factor,dt1,dt2,dt3,dt4,dt5,reac1,reac2,"
     "reac3,reac4,reac5,axial_force,ls_trials,ls_step,ls_ratios,acc_a,acc_b,arc_root,load_step,"
     "arc_length,passes,stiff_factor,neg_pivots,status,switched,sign,message\n";
-
-// Rows are handed to the file in pieces of about this size: large enough that a long run
-// makes few writes, small enough that the trace's memory stays the same whatever its length.
-constexpr std::size_t kFlushSize = 1 << 16;
-// Room for the longest row beyond a full piece (every cell is bounded: a pass row with all
-// its line-search ratios is under 1 KiB).
-constexpr std::size_t kRowRoom = 4096;
 
 void append_int(std::string& out, long long v) {
   char buf[24];
@@ -46,16 +41,6 @@ void append_shortest(std::string& out, double v) {
   }
   char buf[kShortestMax];
   out.append(buf, put_shortest(buf, v));
-}
-
-Trace::Trace(std::ostream* out, std::string_view program, std::string_view input) : out_(out) {
-  if (!out_) return;
-  rows_.reset(new char[kFlushSize + kRowRoom]);
-  buf_ += "# nlbar trace = 1\n# program = ";
-  buf_ += program;
-  buf_ += "\n# input = ";
-  buf_ += input;
-  buf_ += '\n';
 }
 
 void Trace::constant(std::string_view name, double value) {
@@ -130,20 +115,28 @@ void Trace::begin_rows() {
 // A row is built in place after the whole rows held, and counted as held when it is complete.
 void Trace::cell_real(double v) {
   *p_++ = ',';
-  if (std::isfinite(v)) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  if (bits >> 63) *p_++ = '-';
+  bits &= ~(std::uint64_t{1} << 63);
+  if (bits < 0x7FF0000000000000u) {
     // The rows of one increment repeat many values (the state of the converged pass is the
-    // increment's, reactions mirror the load): recent texts are kept by the value's bits.
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
+    // increment's, reactions mirror the load): recent texts are kept by the magnitude's bits,
+    // and copied whole (the row has room beyond its end).
     Recent& e = recent_[(bits * 0x9E3779B97F4A7C15u) >> (64 - kRecentBits)];
     if (e.len == 0 || e.bits != bits) {
+      double m;
+      std::memcpy(&m, &bits, sizeof m);
       e.bits = bits;
-      e.len = static_cast<std::uint8_t>(put_shortest(e.text, v) - e.text);
+      e.len = static_cast<std::uint8_t>(put_shortest(e.text, m) - e.text);
     }
-    p_ = std::copy_n(e.text, e.len, p_);
+    std::memcpy(p_, e.text, sizeof e.text);
+    p_ += e.len;
+  } else if (bits == 0x7FF0000000000000u) {
+    p_ = std::copy_n("inf", 3, p_);
   } else {
-    const std::string_view t = std::isnan(v) ? "nan" : v < 0 ? "-inf" : "inf";
-    p_ = std::copy(t.begin(), t.end(), p_);
+    if (p_[-1] == '-') --p_;  // nan has no sign in the trace
+    p_ = std::copy_n("nan", 3, p_);
   }
 }
 
@@ -163,8 +156,11 @@ void Trace::cell_reals(std::span<const double> v, std::size_t cells) {
   }
 }
 
+// n <= 16 (the longest run of empty cells in a row is 9): one fixed copy, the row has room.
 void Trace::cell_empty(int n) {
-  for (int i = 0; i < n; ++i) *p_++ = ',';
+  static constexpr char kCommas[] = ",,,,,,,,,,,,,,,,";
+  std::memcpy(p_, kCommas, 16);
+  p_ += n;
 }
 
 void Trace::cell_text(std::string_view s) {
@@ -175,7 +171,7 @@ void Trace::cell_text(std::string_view s) {
 void Trace::end_row() {
   *p_++ = '\n';
   rows_len_ = static_cast<std::size_t>(p_ - rows_.get());
-  if (rows_len_ >= kFlushSize) flush();
+  if (rows_len_ >= kTraceFlushSize) write_failed_ = !write_out() || write_failed_;
 }
 
 void Trace::start_increment(int inc, double load_factor) {
@@ -186,16 +182,31 @@ void Trace::start_increment(int inc, double load_factor) {
 
 void Trace::pass(const PassRow& r) {
   if (!out_) return;
-  begin_rows();
+  Rec& x = next_rec();
+  x.is_pass = true;
+  x.inc = inc_;
+  x.load_factor = load_factor_;
+  x.p = r;
+  const std::size_t nd = std::min<std::size_t>(r.dt.size(), x.dt.size());
+  std::copy_n(r.dt.begin(), nd, x.dt.begin());
+  x.p.dt = std::span<const double>(x.dt.data(), nd);
+  const std::size_t nr = std::min<std::size_t>(r.ls_ratios.size(), x.ratios.size());
+  std::copy_n(r.ls_ratios.begin(), nr, x.ratios.begin());
+  x.p.ls_ratios = std::span<const double>(x.ratios.data(), nr);
   ++passes_;
   last_conv_ = r.conv_factor;
+  commit();
+}
+
+void Trace::put_pass(const Rec& x) {
+  const PassRow& r = x.p;
   p_ = std::copy_n("pass", 4, rows_.get() + rows_len_);
-  cell_int(inc_);
+  cell_int(x.inc);
   cell_int(r.pass);
   cell_real(r.conv_factor);
   cell_real(r.oob_norm);
   cell_real(r.ref_norm);
-  cell_real(r.load_factor ? *r.load_factor : load_factor_);
+  cell_real(r.load_factor ? *r.load_factor : x.load_factor);
   cell_reals(r.dt, 5);
   cell_empty(5);  // reactions
   cell_real(r.axial_force);
@@ -211,7 +222,7 @@ void Trace::pass(const PassRow& r) {
   }
   // The ratios share one cell: the first one's comma opens it, the others are joined by ';'.
   if (r.ls_ratios.empty()) cell_empty(1);
-  for (std::size_t i = 0; i < r.ls_ratios.size() && i < 10; ++i) {
+  for (std::size_t i = 0; i < r.ls_ratios.size(); ++i) {
     char* const start = p_;
     cell_real(r.ls_ratios[i]);
     if (i > 0) *start = ';';
@@ -229,12 +240,34 @@ void Trace::pass(const PassRow& r) {
 
 void Trace::increment(const IncrementRow& r) {
   if (!out_) return;
-  begin_rows();
+  Rec& x = next_rec();
+  x.is_pass = false;
+  x.inc = inc_;
+  x.passes = passes_;
+  x.last_conv = last_conv_;
+  x.i = r;
+  const std::size_t nd = std::min<std::size_t>(r.dt.size(), x.dt.size());
+  std::copy_n(r.dt.begin(), nd, x.dt.begin());
+  x.i.dt = std::span<const double>(x.dt.data(), nd);
+  const std::size_t nr = std::min<std::size_t>(r.reac.size(), x.reac.size());
+  std::copy_n(r.reac.begin(), nr, x.reac.begin());
+  x.i.reac = std::span<const double>(x.reac.data(), nr);
+  const std::string_view st = r.status ? r.status : "";
+  const std::size_t ns = std::min(st.size(), sizeof x.status - 1);
+  std::copy_n(st.begin(), ns, x.status);
+  x.status[ns] = '\0';
+  x.i.status = x.status;
+  passes_ = 0;
+  commit();
+}
+
+void Trace::put_increment(const Rec& x) {
+  const IncrementRow& r = x.i;
   p_ = std::copy_n("increment", 9, rows_.get() + rows_len_);
-  cell_int(inc_);
+  cell_int(x.inc);
   cell_empty(1);  // pass
-  if (passes_ > 0) {
-    cell_real(last_conv_);
+  if (x.passes > 0) {
+    cell_real(x.last_conv);
   } else {
     cell_empty(1);
   }
@@ -251,8 +284,8 @@ void Trace::increment(const IncrementRow& r) {
       cell_empty(1);
     }
   }
-  if (passes_ > 0) {
-    cell_int(passes_);
+  if (x.passes > 0) {
+    cell_int(x.passes);
   } else {
     cell_empty(1);
   }
@@ -266,11 +299,7 @@ void Trace::increment(const IncrementRow& r) {
   } else {
     cell_empty(1);
   }
-  if (r.status) {
-    cell_text(r.status);
-  } else {
-    cell_empty(1);
-  }
+  cell_text(r.status);  // empty when the increment was not iterated
   for (const auto& v : {r.switched, r.sign}) {
     if (v) {
       cell_int(*v);
@@ -280,12 +309,12 @@ void Trace::increment(const IncrementRow& r) {
   }
   cell_empty(1);  // message
   end_row();
-  passes_ = 0;
 }
 
 void Trace::stop(std::string_view message) {
   if (!out_) return;
   begin_rows();
+  drain();
   // The last row: the rows held go before it, in one buffer.
   buf_.append(rows_.get(), rows_len_);
   rows_len_ = 0;
@@ -303,18 +332,23 @@ void Trace::stop(std::string_view message) {
     buf_ += '"';
   }
   buf_ += '\n';
-  if (buf_.size() >= kFlushSize) flush();
+  if (buf_.size() >= kTraceFlushSize) flush();
 }
 
-void Trace::flush() {
-  if (!out_) return;
-  begin_rows();
+bool Trace::write_out() {
   if (!buf_.empty()) out_->write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
   buf_.clear();
   if (rows_len_ > 0) out_->write(rows_.get(), static_cast<std::streamsize>(rows_len_));
   rows_len_ = 0;
   out_->flush();
-  if (!*out_) throw TraceWriteError();
+  return static_cast<bool>(*out_);
+}
+
+void Trace::flush() {
+  if (!out_) return;
+  begin_rows();
+  drain();
+  if (!write_out()) throw TraceWriteError();
 }
 
 }  // namespace nlbar

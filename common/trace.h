@@ -7,7 +7,8 @@
 // form that reads back to the same double.
 //
 // A trace that is off (no file asked for) ignores every call; the programs test on() before
-// they gather a row, so a run without a trace pays one branch per hook.
+// they gather a row, so a run without a trace pays one branch per hook. A trace on a file
+// writes its rows on a thread of its own (see trace_thread.cpp); on any other stream, at once.
 #pragma once
 
 #include <array>
@@ -72,10 +73,11 @@ struct IncrementRow {
 class Trace {
  public:
   // A trace that is off.
-  Trace() = default;
+  Trace();
   // A trace written to `out` (opened in binary mode by the caller), off when it is null. The
   // version, program (lower-case name) and input lines are the first constant data.
   Trace(std::ostream* out, std::string_view program, std::string_view input);
+  ~Trace();
   Trace(const Trace&) = delete;
   Trace& operator=(const Trace&) = delete;
 
@@ -104,6 +106,40 @@ class Trace {
   void flush();
 
  private:
+  // A row as the program gave it, with the values its spans point to copied in, and what the
+  // trace knew when it came (the increment, its load factor, the passes so far): enough to
+  // write its text later, on another thread.
+  struct Rec {
+    bool is_pass = false;
+    int inc = 0;
+    double load_factor = 0.0;
+    int passes = 0;
+    double last_conv = 0.0;
+    PassRow p;
+    IncrementRow i;
+    std::array<double, 5> dt{};
+    std::array<double, 5> reac{};
+    std::array<double, 10> ratios{};
+    char status[16] = {};
+  };
+  static constexpr int kBatchRows = 128;
+  static constexpr int kBatches = 8;
+  struct alignas(64) Batch {
+    std::array<Rec, kBatchRows> rows;
+    int n = 0;
+  };
+  struct Writer;  // the thread that writes the rows of a file trace
+
+  Rec& next_rec();
+  void commit();
+  void hand_over();
+  void drain();
+  void put_batch(Batch& b);
+  void writer_loop(int tail);
+  void put_pass(const Rec& r);
+  void put_increment(const Rec& r);
+  bool write_out();
+
   void begin_rows();
   void cell_real(double v);
   void cell_int(long long v);
@@ -113,24 +149,35 @@ class Trace {
   void end_row();
 
   std::ostream* out_ = nullptr;
-  std::string buf_;  // constant data, and the stop row, not yet written
+  // What writes the text (the writer thread, while it runs) uses alone; this group and the one
+  // of the run's thread below start on cache lines of their own, so that the two threads never
+  // write the same line.
+  alignas(64) std::string buf_;  // constant data, and the stop row, not yet written
   // Whole rows not yet written, [rows_, rows_ + rows_len_); the row being built follows them
   // and ends at p_.
   std::unique_ptr<char[]> rows_;
   std::size_t rows_len_ = 0;
   char* p_ = nullptr;
   struct Recent {
-    std::uint64_t bits = 0;
-    std::uint8_t len = 0;  // 0: empty
+    std::uint64_t bits = 0;  // of the magnitude: a value and its negative share the text
+    std::uint8_t len = 0;    // 0: empty
     char text[kShortestMax];
   };
   static constexpr int kRecentBits = 8;
   std::array<Recent, 1 << kRecentBits> recent_{};
-  bool rows_begun_ = false;
+  bool write_failed_ = false;  // the file has failed (set by whoever writes the text)
+  // What the run's thread uses alone.
+  alignas(64) bool rows_begun_ = false;
   int inc_ = 0;
   double load_factor_ = 0.0;
   int passes_ = 0;
   double last_conv_ = 0.0;
+  // Rows gathered and not yet written: the batch being filled is batches_[head_]. A file
+  // trace hands full batches to its writer thread; any other stream's rows are written at once.
+  std::unique_ptr<Batch[]> batches_;
+  int head_ = 0;
+  bool to_file_ = false;
+  std::unique_ptr<Writer> writer_;
 };
 
 // Appends the shortest text that reads back to `v` ("nan", "inf", "-inf" when not finite).

@@ -129,7 +129,7 @@ constexpr auto kPow5 = [] {
 // odd). With 10^-k below one (k > 0), g is larger than the exact factor, and a product whose
 // exact value is a whole number would come out as one with bits cut off: that happens only
 // for k <= 25, when 5^k divides x and 2^k divides x * 2^q, and is then set right.
-std::uint64_t scaled(U128 g, std::uint64_t x, int h, int q, int k) {
+[[gnu::always_inline]] inline std::uint64_t scaled(U128 g, std::uint64_t x, int h, int q, int k) {
   const std::uint64_t cp = x << h;
   const U128 lo = static_cast<U128>(static_cast<std::uint64_t>(g)) * cp;
   const U128 hi = static_cast<U128>(static_cast<std::uint64_t>(g >> 64)) * cp;
@@ -150,6 +150,8 @@ constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+constexpr char kZeros[] = "00000000";
+
 // The decimal digits of f (no leading zeros) ending at `end`; returns their start.
 char* digits_before(char* end, std::uint64_t f) {
   while (f >= 100) {
@@ -167,7 +169,7 @@ char* digits_before(char* end, std::uint64_t f) {
 }
 
 // Eight digits of x < 10^8, with leading zeros.
-void put8(char* out, std::uint32_t x) {
+[[gnu::always_inline]] inline void put8(char* out, std::uint32_t x) {
   const std::uint32_t hi = x / 10000, lo = x % 10000;
   std::memcpy(out, kPairs + 2 * (hi / 100), 2);
   std::memcpy(out + 2, kPairs + 2 * (hi % 100), 2);
@@ -176,7 +178,7 @@ void put8(char* out, std::uint32_t x) {
 }
 
 // Seventeen digits of f < 10^17, with leading zeros.
-void put17(char* out, std::uint64_t f) {
+[[gnu::always_inline]] inline void put17(char* out, std::uint64_t f) {
   const std::uint64_t rest = f % 10000000000000000u;
   out[0] = static_cast<char>('0' + f / 10000000000000000u);
   put8(out + 1, static_cast<std::uint32_t>(rest / 100000000));
@@ -244,8 +246,10 @@ char* put_shortest(char* out, double v) {
       f = vb < mid4 || (vb == mid4 && (s & 1) == 0) ? s : t;
     }
   }
-  // f < 10^17: its 17 digits with leading zeros, then the zeros at both ends cut off.
-  char buf[24];
+  // f < 10^17: its 17 digits with leading zeros, then the zeros at both ends cut off. The
+  // digits are then moved in copies of a fixed 8, 16 or 17 bytes, whatever their number: the
+  // bytes beyond them are written over or lie past the end, and kShortestMax leaves room.
+  char buf[48];
   put17(buf, f);
   const char* d = buf;
   while (*d == '0') ++d;
@@ -266,31 +270,32 @@ char* put_shortest(char* out, double v) {
       std::memcpy(out, w, len);
       return out + len;
     }
+    // The fixed form is the shorter only for at most 5 zeros after the digits, 3 before.
     if (e10 >= 0) {
-      std::memcpy(out, d, static_cast<std::size_t>(n));
+      std::memcpy(out, d, 17);
       out += n;
-      std::memset(out, '0', static_cast<std::size_t>(e10));
+      std::memcpy(out, kZeros, 8);
       return out + e10;
     }
     if (x >= 0) {
-      const int whole = x + 1;
-      std::memcpy(out, d, static_cast<std::size_t>(whole));
+      const int whole = x + 1;  // fewer than the n <= 17 digits
+      std::memcpy(out, d, 16);
       out += whole;
       *out++ = '.';
-      std::memcpy(out, d + whole, static_cast<std::size_t>(n - whole));
+      std::memcpy(out, d + whole, 16);
       return out + (n - whole);
     }
     *out++ = '0';
     *out++ = '.';
-    std::memset(out, '0', static_cast<std::size_t>(-x - 1));
+    std::memcpy(out, kZeros, 8);
     out += -x - 1;
-    std::memcpy(out, d, static_cast<std::size_t>(n));
+    std::memcpy(out, d, 17);
     return out + n;
   }
   *out++ = d[0];
   if (n > 1) {
     *out++ = '.';
-    std::memcpy(out, d + 1, static_cast<std::size_t>(n - 1));
+    std::memcpy(out, d + 1, 16);
     out += n - 1;
   }
   *out++ = 'e';

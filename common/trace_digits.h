@@ -7,8 +7,9 @@
 
 namespace nlbar {
 
-// Room put_shortest needs at most ("-2.2250738585072014e-308" is 24 bytes).
-inline constexpr int kShortestMax = 32;
+// Room put_shortest needs at `out` ("-2.2250738585072014e-308" is 24 bytes; the digits are
+// moved in fixed-size copies that may write up to 34 bytes).
+inline constexpr int kShortestMax = 48;
 
 // Writes the text of a finite `v` at `out` and returns its end.
 char* put_shortest(char* out, double v);

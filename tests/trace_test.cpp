@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -224,6 +226,81 @@ TEST(TraceRows, RowsReachTheFileWhileTheRunGoesOn) {
   }
   EXPECT_GT(grew, 10);
   EXPECT_GT(seen, std::size_t{1} << 20);
+}
+
+// Rows of every shape for `n` increments: passes with and without line searches, values
+// repeated, negated and not finite, increments with and without a status.
+void write_rows(Trace& tr, int n) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (int inc = 1; inc <= n; ++inc) {
+    const double x = inc * 0.1;
+    tr.start_increment(inc, x);
+    const std::vector<double> dt{x, -x, 0.0, inc % 7 == 0 ? nan : 1.0 / inc, -inf};
+    const std::vector<double> ratios{0.5, -x, 1e-300};
+    for (int pass = 0; pass <= inc % 3; ++pass) {
+      nlbar::PassRow p;
+      p.pass = pass;
+      p.conv_factor = 1.0 / (pass + inc);
+      p.oob_norm = -p.conv_factor;
+      p.ref_norm = 1e5;
+      p.dt = std::span<const double>(dt).first(static_cast<std::size_t>(3 + inc % 3));
+      p.axial_force = -x * 3;
+      if (pass == 1) {
+        p.load_factor = x * x;
+        p.ls_trials = 3;
+        p.ls_step = 0.25;
+        p.ls_ratios = ratios;
+        p.acc_b = 1.5;
+      }
+      tr.pass(p);
+    }
+    nlbar::IncrementRow r;
+    r.load_factor = x;
+    r.dt = std::span<const double>(dt).first(4);
+    r.reac = std::span<const double>(dt).subspan(1);
+    r.axial_force = -x * 3;
+    if (inc % 5 != 0) r.status = inc % 4 == 0 ? "failed" : "converged";
+    if (inc % 2 == 0) r.sign = -1;
+    tr.increment(r);
+  }
+}
+
+// A file's rows are gathered in batches and written by the trace's own thread; they must come
+// out as the same bytes, in the same order, as the same rows written to an in-memory stream
+// at once (the path the hand-worked rows above check), whether the run ends normally or stops,
+// and whatever the number of rows left in the last batch.
+TEST(TraceFile, RowsWrittenByTheTraceThreadAreTheSameBytes) {
+  nlbar::test::TempDir tmp{"trace-file"};
+  for (const int n : {1, 60, 1000, 3001}) {
+    for (const bool stops : {false, true}) {
+      const fs::path file = fs::path(tmp.path()) / "t.csv";
+      std::ostringstream mem;
+      {
+        std::ofstream f(file, std::ios::binary);
+        Trace a(&f, "bararc", "in.dat");
+        Trace b(&mem, "bararc", "in.dat");
+        for (Trace* t : {&a, &b}) {
+          t->constant("NV", 5);
+          write_rows(*t, n);
+          if (stops) t->stop("ITER 100");
+          t->flush();
+        }
+      }
+      const std::string got = nlbar::test::read_file(file.string());
+      EXPECT_EQ(got.size(), mem.str().size()) << n << " increments, stops " << stops;
+      EXPECT_TRUE(got == mem.str()) << n << " increments, stops " << stops;
+    }
+  }
+}
+
+// A file that fails while the run goes on ends the run during its rows, not only at the end.
+TEST(TraceFile, FailureSeenWhileTheRunGoesOn) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  std::ofstream f("/dev/full", std::ios::binary);
+  Trace tr(&f, "baritr", "in.dat");
+  EXPECT_THROW(write_rows(tr, 20000), nlbar::TraceWriteError);
+  EXPECT_THROW(tr.flush(), nlbar::TraceWriteError);
 }
 
 // --- The option in the frame, run in-process on a body that writes one row. ---
