@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +20,13 @@ int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: nlbar_bench_launch RESULT PROGRAM [ARGS...]\n");
     return 2;
+  }
+  // Dirty pages of earlier runs (their files are removed, but writes already under way are not
+  // undone) would slow this one down by the disk's pace: every run starts from a settled file
+  // system, and the settling is not timed.
+  if (const int dir = open(".", O_RDONLY | O_DIRECTORY); dir >= 0) {
+    syncfs(dir);
+    close(dir);
   }
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);

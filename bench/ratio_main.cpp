@@ -114,7 +114,17 @@ void set_target(const std::string& case_name, double max_ratio) {
 }  // namespace nlbar::bench
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // The repetitions of all cases run in a random order, so that both sides of a pair meet the
+  // same changes in the machine's load (a side's repetitions run one after another would meet
+  // a burst of other work together). A command line that sets the flag itself wins.
+  std::vector<char*> args(argv, argv + argc);
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int n = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&n, args.data());
+  argc = n;
+  argv = args.data();
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   nlbar::bench::RatioReporter reporter(isatty(STDOUT_FILENO)
                                            ? benchmark::ConsoleReporter::OO_ColorTabular

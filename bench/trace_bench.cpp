@@ -101,7 +101,7 @@ void add(const std::string& prog, const std::string& exe, const char* input) {
       const std::string text = replaced(replaced(input, "@NINC@", std::to_string(ninc)), "@IWRIT@",
                                         std::to_string(iwrit));
       const int iterations = ninc >= 100000 ? 1 : 20;
-      const int reps = ninc >= 100000 ? 5 : 3;
+      const int reps = ninc >= 100000 ? 9 : 3;
       for (const bool traced : {true, false}) {
         nlbar::bench::repeated(
             benchmark::RegisterBenchmark(

@@ -42,7 +42,12 @@ bool OutputFile::start() {
     error_ = EBADF;
     return false;
   }
-  if (regular_ && ::ftruncate(fd_, 0) != 0) error_ = errno;
+  // An empty file is left as it is: on some file systems (ext4) a truncation, even of an empty
+  // file, marks it to have all its data flushed when it is closed, which makes a new report of
+  // a long run wait for the disk at its end. A file with old text is emptied.
+  struct stat st {};
+  if (regular_ && (::fstat(fd_, &st) != 0 || st.st_size != 0) && ::ftruncate(fd_, 0) != 0)
+    error_ = errno;
   return error_ == 0;
 }
 
