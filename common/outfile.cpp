@@ -35,33 +35,44 @@ void OutputFile::open(const std::string& name, const std::string& what) {
   fd_ = fd;
 }
 
-bool OutputFile::start() {
+// Before the first `first` bytes go to the file. Old text that those bytes cover entirely is
+// simply written over, from the start of the file: a truncation costs the file system far
+// more than the write (on ext4 a tenth to half a millisecond for a small file written a moment
+// before, as in a study that runs the same input again, against a few microseconds; and even
+// of an empty file it has all its data flushed at the close). A longer old text is emptied.
+bool OutputFile::start(std::size_t first) {
   if (started_) return error_ == 0;
   started_ = true;
   if (fd_ < 0) {
     error_ = EBADF;
     return false;
   }
-  // An empty file is left as it is: on some file systems (ext4) a truncation, even of an empty
-  // file, marks it to have all its data flushed when it is closed, which makes a new report of
-  // a long run wait for the disk at its end. A file with old text is emptied.
   struct stat st {};
-  if (regular_ && (::fstat(fd_, &st) != 0 || st.st_size != 0) && ::ftruncate(fd_, 0) != 0)
-    error_ = errno;
+  if (!regular_) return true;
+  if (::fstat(fd_, &st) != 0 || st.st_size < 0 || static_cast<std::size_t>(st.st_size) > first) {
+    if (::ftruncate(fd_, 0) != 0) error_ = errno;
+  } else {
+    old_size_ = static_cast<std::size_t>(st.st_size);
+  }
   return error_ == 0;
 }
 
 bool OutputFile::put(const char* s, std::size_t n) {
-  if (!start()) return false;
+  if (!start(n)) return false;
   while (n > 0) {
     const ssize_t w = ::write(fd_, s, n);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
       error_ = w < 0 ? errno : EIO;
+      // A write that stopped inside the old text it was to cover leaves none of it behind.
+      if (old_size_ > written_ && regular_) {
+        static_cast<void>(::ftruncate(fd_, static_cast<off_t>(written_)));
+      }
       return false;
     }
     s += w;
     n -= static_cast<std::size_t>(w);
+    written_ += static_cast<std::size_t>(w);
   }
   return true;
 }
@@ -77,7 +88,7 @@ std::streamsize OutputFile::xsputn(const char* s, std::streamsize n) {
 }
 
 int OutputFile::sync() {
-  return start() ? 0 : -1;
+  return start(0) ? 0 : -1;
 }
 
 bool OutputFile::close() {

@@ -1,9 +1,10 @@
 // The output files of a run (the report and the trace): opened without changing what they hold,
-// locked against a second run writing the same file, and emptied only when the run first
+// locked against a second run writing the same file, and replaced only when the run first
 // writes or flushes, so that a run refused or out of memory before it starts leaves an earlier
-// report as it was.
+// report as it was. After the first write the file holds nothing of its old text.
 #pragma once
 
+#include <cstddef>
 #include <streambuf>
 #include <string>
 
@@ -34,13 +35,15 @@ class OutputFile : public std::streambuf {
   int sync() override;
 
  private:
-  bool start();  // empties a regular file before its first byte is written
+  bool start(std::size_t first);  // before the first write, of `first` bytes
   bool put(const char* s, std::size_t n);
 
   int fd_ = -1;
   bool regular_ = false;
   bool started_ = false;
   int error_ = 0;
+  std::size_t old_size_ = 0;  // old text being written over (none when it was emptied)
+  std::size_t written_ = 0;
 };
 
 // What the stream `out` failed with, as ": <reason>" (empty when `out` is not on an

@@ -336,6 +336,12 @@ void Trace::stop(std::string_view message) {
 }
 
 bool Trace::write_out() {
+  // The constant data and the first rows go out in one write (a short run's whole trace), so
+  // that an earlier trace of the same length is written over at once rather than emptied.
+  if (!buf_.empty() && rows_len_ > 0 && rows_len_ <= kTraceFlushSize) {
+    buf_.append(rows_.get(), rows_len_);
+    rows_len_ = 0;
+  }
   if (!buf_.empty()) out_->write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
   buf_.clear();
   if (rows_len_ > 0) out_->write(rows_.get(), static_cast<std::streamsize>(rows_len_));
