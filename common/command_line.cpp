@@ -1,9 +1,12 @@
 // The command line of a program taken apart, and the checks that keep one file from serving a
 // run twice. Files are compared by identity (any name or link of one file) and, for a file that
-// does not exist yet, by full path.
+// does not exist yet, by the directory it would be made in and its name there.
 #include "common/command_line.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -13,31 +16,52 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  if (!fs::exists(b, ec)) return false;
-  const bool same = fs::equivalent(a, b, ec);
-  return !ec && same;
-}
+// What opening `name` would reach, told by the system rather than by taking the path apart:
+// an existing file (any name or link of it) by its device and inode; a file that does not
+// exist yet by the directory it would be created in and its name there. A name that neither
+// way can place (a last part "." or "..", a directory that cannot be reached) is kept as its
+// full path, links resolved as far as they exist.
+struct FileKey {
+  enum Kind { kFile, kEntry, kPath } kind = kPath;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::string text;  // kEntry: the name in the directory; kPath: the path
 
-// The full path of `name` with its links resolved as far as they exist, or nothing when it
-// cannot be made (a relative name in a working directory that has been removed).
-std::optional<fs::path> full_path(const std::string& name) {
+  bool operator==(const FileKey&) const = default;
+};
+
+FileKey path_key(const std::string& name) {
   std::error_code ec;
   const fs::path a = fs::absolute(name, ec);
-  if (ec) return std::nullopt;
-  fs::path c = fs::weakly_canonical(a, ec);
-  if (ec) return std::nullopt;
-  return c;
+  if (ec) return {FileKey::kPath, 0, 0, fs::path(name).lexically_normal().string()};
+  const fs::path c = fs::weakly_canonical(a, ec);
+  return {FileKey::kPath, 0, 0, (ec ? a.lexically_normal() : c).string()};
+}
+
+// `depth` counts the links to nothing followed so far: a loop of them ends as a path.
+FileKey file_key(const std::string& name, int depth = 0) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0) return {FileKey::kFile, st.st_dev, st.st_ino, {}};
+  if (errno != ENOENT) return path_key(name);
+  const fs::path p(name);
+  if (::lstat(name.c_str(), &st) == 0) {
+    // A link to nothing: opening it for writing creates the file it points to.
+    std::error_code ec;
+    const fs::path to = fs::read_symlink(p, ec);
+    if (ec || !S_ISLNK(st.st_mode) || depth >= 40) return path_key(name);
+    return file_key((to.is_absolute() ? to : p.parent_path() / to).string(), depth + 1);
+  }
+  const fs::path leaf = p.filename();
+  if (leaf.empty() || leaf == "." || leaf == "..") return path_key(name);
+  const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return path_key(name);
+  return {FileKey::kEntry, st.st_dev, st.st_ino, leaf.string()};
 }
 
 // Whether `a` and `b` name one file: the same file (by any name or link), or for a file that
-// does not exist yet the same path.
+// does not exist yet the same entry of the same directory.
 bool same_target(const std::string& a, const std::string& b) {
-  if (same_file(a, b)) return true;
-  const auto pa = full_path(a);
-  const auto pb = full_path(b);
-  return pa && pb ? *pa == *pb : fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+  return file_key(a) == file_key(b);
 }
 
 // The name that follows option `option` at args[i], which is moved past it. Throws InputError
@@ -98,13 +122,9 @@ CommandLine split_command_line(const ProgramInfo& info, const std::vector<std::s
 // does not exist yet the same path. Paths that cannot be made compare as written, so a working
 // directory that has gone still keeps "RESIN" from being the input.
 std::optional<std::size_t> own_file(const CommandLine& cl, const std::string& name) {
-  for (std::size_t k = 0; k < cl.files.size(); ++k) {
-    const std::string& f = cl.files[k];
-    if (same_file(name, f)) return k;
-    // Only a path whose last part is the own file's last part can lead to its path.
-    if (fs::path(name).filename() != fs::path(f).filename()) continue;
-    if (same_target(name, f)) return k;
-  }
+  const FileKey key = file_key(name);
+  for (std::size_t k = 0; k < cl.files.size(); ++k)
+    if (file_key(cl.files[k]) == key) return k;
   return std::nullopt;
 }
 

@@ -404,6 +404,13 @@ TEST(TraceOption, RefusedNames) {
        "sub/../out.txt: the trace file is the report file out.txt; refusing to overwrite it"},
       {{"in.dat", "sub/../new.txt", "--trace", "./new.txt"},
        "./new.txt: the trace file is the report file sub/../new.txt; refusing to overwrite it"},
+      // A link to nothing yet: writing it would create the report.
+      {{"in.dat", "new.txt", "--trace", "ghost"},
+       "ghost: the trace file is the report file new.txt; refusing to overwrite it"},
+      // ".." after a linked directory leaves the directory the link leads to, as the system
+      // reads the path, not the one the path's text names.
+      {{"in.dat", "sub/new.txt", "--trace", "deep/../new.txt"},
+       "deep/../new.txt: the trace file is the report file sub/new.txt; refusing to overwrite it"},
       {{"in.dat", "out.txt", "--trace", "RESIN"},
        "RESIN: the trace file is RESIN" + keeps + "refusing to overwrite it"},
       {{"in.dat", "out.txt", "--trace", "./RESOUT"},
@@ -412,7 +419,9 @@ TEST(TraceOption, RefusedNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[3]);
     Dir d;
-    fs::create_directory("sub");
+    fs::create_directories("sub/inner");
+    fs::create_symlink("sub/inner", "deep");
+    fs::create_symlink("new.txt", "ghost");
     fs::create_symlink("in.dat", "link");
     nlbar::test::write_file("out.txt", "old report");
     nlbar::test::write_file("RESOUT", "restart state");
@@ -424,6 +433,7 @@ TEST(TraceOption, RefusedNames) {
     EXPECT_EQ(nlbar::test::read_file("RESOUT"), "restart state");
     EXPECT_FALSE(fs::exists("RESIN"));
     EXPECT_FALSE(fs::exists("new.txt"));
+    EXPECT_FALSE(fs::exists("sub/new.txt"));
   }
   // A program without restart files may write its trace under those names.
   Dir d;
