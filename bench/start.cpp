@@ -26,7 +26,8 @@ extern char** environ;
 namespace {
 
 struct Program {
-  const char* name;
+  const char* label;  // names the input and report files too
+  const char* name;   // the program
   const char* exe;
   const char* input;
 };
@@ -73,6 +74,17 @@ const char* const kBararc = R"(4  1  2.0E5  10.0  0.0  0.0
 4  50.0  0.01  0
 1.0  1.0  0.1
 )";
+// bararc with fixed load increments: a run that writes no restart file (RESOUT is written, and
+// flushed to the disk, only by a run with automatic increments).
+const char* const kBararcFixed = R"(4  1  2.0E5  10.0  0.0  0.0
+0.0  100.0
+0.0  5.0
+0.0  0.0  0.0  -1.0
+1  1  1  0
+0
+0.5  3  0  0  0  0  0
+1.0E-6  1  10  0
+)";
 
 double run_once(char* const* argv, const posix_spawn_file_actions_t* fa) {
   const auto t0 = std::chrono::steady_clock::now();
@@ -98,10 +110,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: nlbar_bench_start [RUNS [BIN-DIR]]\n");
     return 2;
   }
-  Program programs[] = {{"barinc", NLBAR_BARINC_EXE, kBarinc},
-                        {"barnew", NLBAR_BARNEW_EXE, kBarnew},
-                        {"baritr", NLBAR_BARITR_EXE, kBaritr},
-                        {"bararc", NLBAR_BARARC_EXE, kBararc}};
+  Program programs[] = {{"barinc", "barinc", NLBAR_BARINC_EXE, kBarinc},
+                        {"barnew", "barnew", NLBAR_BARNEW_EXE, kBarnew},
+                        {"baritr", "baritr", NLBAR_BARITR_EXE, kBaritr},
+                        {"bararc", "bararc", NLBAR_BARARC_EXE, kBararc},
+                        {"bararc-fixed", "bararc", NLBAR_BARARC_EXE, kBararcFixed}};
   std::vector<std::string> other;
   if (argc > 2) {
     for (Program& p : programs) other.push_back(std::string(argv[2]) + "/" + p.name);
@@ -115,11 +128,12 @@ int main(int argc, char** argv) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  std::printf("%-8s %14s %14s %8s   (median of %d interleaved runs each)\n", "program", "run",
+  std::printf("%-12s %14s %14s %8s   (median of %d interleaved runs each)\n", "program", "run",
               "/bin/true", "ratio", runs);
   int failed = 0;
   for (const Program& p : programs) {
-    const std::string input = std::string(p.name) + ".dat", report = std::string(p.name) + ".txt";
+    const std::string input = std::string(p.label) + ".dat";
+    const std::string report = std::string(p.label) + ".txt";
     std::ofstream(input, std::ios::binary) << p.input;
     std::string e = p.exe, i = input, r = report, t = "/bin/true";
     char* prog_argv[] = {e.data(), i.data(), r.data(), nullptr};
@@ -132,11 +146,11 @@ int main(int argc, char** argv) {
     if (std::count(prog_t.begin(), prog_t.end(), -1.0) +
             std::count(true_t.begin(), true_t.end(), -1.0) >
         0) {
-      std::printf("%-8s a run failed\n", p.name);
+      std::printf("%-12s a run failed\n", p.label);
       ++failed;
     } else {
       const double a = median(prog_t), b = median(true_t);
-      std::printf("%-8s %11.3f ms %11.3f ms %8.2f\n", p.name, a * 1e3, b * 1e3, a / b);
+      std::printf("%-12s %11.3f ms %11.3f ms %8.2f\n", p.label, a * 1e3, b * 1e3, a / b);
     }
     std::remove(input.c_str());
     std::remove(report.c_str());
