@@ -14,6 +14,10 @@ namespace {
 
 enum class ItemKind { kText, kBlanks, kSlash, kInt, kReal };
 
+// Text and blank items up to this width are copied as one piece of this width.
+constexpr std::size_t kCopyWidth = 32;
+constexpr char kBlankRun[kCopyWidth + 1] = "                                ";
+
 struct Item {
   ItemKind kind;
   int a = 0;  // text offset, blank count, or field width
@@ -29,6 +33,9 @@ struct Item {
 // once, before it, and no item checks the buffer.
 struct ParsedLayout {
   std::string text;
+  // The text followed by kCopyWidth bytes, so that any text item can be copied in one piece of
+  // that fixed width (the output buffer has room beyond a pass for the bytes after it).
+  std::string padded;
   std::vector<Item> items;
   std::size_t restart = 0;
   bool values_after_restart = false;
@@ -207,8 +214,10 @@ class ValueCursor {
 
 namespace {
 constexpr std::size_t kFieldCacheSize = 512;  // a power of two
-// Room beyond a pass of a layout: its line end, and the whole-entry copy of a cached field.
+// Room beyond a pass of a layout: its line end, the whole-entry copy of a cached field, and
+// the fixed-width copy of a text or blank item.
 constexpr std::size_t kSlack = 64;
+static_assert(kSlack >= kCopyWidth + 2);
 }  // namespace
 
 Report::Report(std::ostream& out, std::size_t block)
@@ -291,6 +300,7 @@ const ParsedLayout& Report::compile(std::string_view layout) {
   auto p = std::make_unique<ParsedLayout>();
   p->text.assign(layout);
   LayoutParser(*p).parse();
+  p->padded = p->text + std::string(kCopyWidth, ' ');
   layouts_.push_back(std::move(p));
   return *layouts_.back();
 }
@@ -335,7 +345,9 @@ void Report::write_parsed(const ParsedLayout& p, std::initializer_list<ReportArg
     failed_ = true;
     throw ReportWriteError();
   }
-  const char* text = p.text.data();
+  const char* text = p.padded.data();
+  const Item* const items = p.items.data();
+  const std::size_t count = p.items.size();
   ValueCursor v(values.begin(), values.end());
   const std::size_t start = len_;
   reserve(p.pass_bytes + kSlack);
@@ -343,7 +355,7 @@ void Report::write_parsed(const ParsedLayout& p, std::initializer_list<ReportArg
   std::size_t n = len_;
   std::size_t i = 0;
   for (;;) {
-    if (i == p.items.size()) {
+    if (i == count) {
       if (v.done()) break;
       if (!p.values_after_restart) {
         len_ = start;
@@ -358,7 +370,7 @@ void Report::write_parsed(const ParsedLayout& p, std::initializer_list<ReportArg
       i = p.restart;
       continue;
     }
-    const Item& it = p.items[i];
+    const Item& it = items[i];
     if (it.kind == ItemKind::kInt || it.kind == ItemKind::kReal) {
       if (v.done()) break;
       const bool is_int = it.kind == ItemKind::kInt;
@@ -377,11 +389,21 @@ void Report::write_parsed(const ParsedLayout& p, std::initializer_list<ReportArg
       }
       v.next();
     } else if (it.kind == ItemKind::kText) {
-      std::memcpy(b + n, text + it.a, static_cast<std::size_t>(it.b));
-      n += static_cast<std::size_t>(it.b);
+      const auto len = static_cast<std::size_t>(it.b);
+      if (len <= kCopyWidth) {
+        std::memcpy(b + n, text + it.a, kCopyWidth);
+      } else {
+        std::memcpy(b + n, text + it.a, len);
+      }
+      n += len;
     } else if (it.kind == ItemKind::kBlanks) {
-      std::memset(b + n, ' ', static_cast<std::size_t>(it.a));
-      n += static_cast<std::size_t>(it.a);
+      const auto len = static_cast<std::size_t>(it.a);
+      if (len <= kCopyWidth) {
+        std::memcpy(b + n, kBlankRun, kCopyWidth);
+      } else {
+        std::memset(b + n, ' ', len);
+      }
+      n += len;
     } else {
       b[n++] = '\r';
       b[n++] = '\n';

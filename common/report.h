@@ -42,22 +42,27 @@ class ReportArg {
  public:
   ReportArg(int v) : kind_(kInt), i_(v) {}
   ReportArg(double v) : kind_(kReal), d_(v) {}
-  ReportArg(std::span<const double> v) : kind_(kReals), reals_(v) {}
-  ReportArg(std::span<const int> v) : kind_(kInts), ints_(v) {}
+  ReportArg(std::span<const double> v) : kind_(kReals), n_(v.size()), reals_(v.data()) {}
+  ReportArg(std::span<const int> v) : kind_(kInts), n_(v.size()), ints_(v.data()) {}
 
   enum Kind { kInt, kReal, kReals, kInts };
   Kind kind() const { return kind_; }
   int int_value() const { return i_; }
   double real_value() const { return d_; }
-  std::span<const double> reals() const { return reals_; }
-  std::span<const int> ints() const { return ints_; }
+  std::span<const double> reals() const { return {reals_, n_}; }
+  std::span<const int> ints() const { return {ints_, n_}; }
 
  private:
+  // A statement builds one of these per value at its call site: only what the kind needs is
+  // stored.
   Kind kind_;
-  int i_ = 0;
-  double d_ = 0.0;
-  std::span<const double> reals_;
-  std::span<const int> ints_;
+  std::size_t n_ = 0;  // the length of a run
+  union {
+    int i_;
+    double d_;
+    const double* reals_;
+    const int* ints_;
+  };
 };
 
 struct ParsedLayout;  // a layout compiled once into its items (report.cpp)
