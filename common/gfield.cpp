@@ -33,6 +33,17 @@ char* put_justified(char* out, const char* text, int len, int w) {
 
 __extension__ typedef unsigned __int128 U128;
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// A field's text is at most a sign, d digits, the point, four blanks or an exponent: for
+// d <= kPaddedDigits it fits a piece of kPadWidth bytes, copied whole when the caller has room.
+constexpr int kPadWidth = 32;
+constexpr int kPaddedDigits = kPadWidth - 8;
+constexpr char kPadBlanks[kPadWidth + 1] = "                                ";
+
 constexpr int kDirectMaxDigits = 15;  // 10^15 and the digits below it fit 64 bits
 
 constexpr auto kPow10 = [] {  // 10^k for 0 <= k <= 38, all that fit 128 bits
@@ -106,10 +117,13 @@ bool direct_digits(double a, int d, char* digits, int& x_out) {
       v = lo;
       ++x;
     }
-    for (int i = d - 1; i >= 0; --i) {
-      digits[i] = static_cast<char>('0' + v % 10);
-      v /= 10;
+    int i = d;
+    while (i >= 2) {
+      i -= 2;
+      std::memcpy(digits + i, kDigitPairs + 2 * (v % 100), 2);
+      v /= 100;
     }
+    if (i == 1) digits[0] = static_cast<char>('0' + v);
     x_out = x;
     return true;
   }
@@ -166,9 +180,9 @@ bool exact_remainder_at_least_half(double a, int d) {
   return true;  // an exact tie: away from zero
 }
 
-}  // namespace
-
-char* put_gfield(char* out, double value, int w, int d) {
+// Padded: the caller has room for kPadWidth bytes beyond out + w, which may be overwritten.
+template <bool Padded>
+char* put_g(char* out, double value, int w, int d) {
   if (w <= 0) return out;
   if (std::isnan(value)) return put_justified(out, "NaN", 3, w);
   if (std::isinf(value)) {
@@ -234,7 +248,7 @@ char* put_gfield(char* out, double value, int w, int d) {
     }
   }
 
-  char text[kMaxDigits + 16];
+  char text[kMaxDigits + 16 + kPadWidth];
   int n = 0;
   if (negative) text[n++] = '-';
   if (e >= 0 && e <= d) {
@@ -259,7 +273,24 @@ char* put_gfield(char* out, double value, int w, int d) {
     text[n++] = static_cast<char>('0' + ae / 10);
     text[n++] = static_cast<char>('0' + ae % 10);
   }
+  if constexpr (Padded) {
+    if (n <= w && w <= kPadWidth && n <= kPadWidth) {
+      std::memcpy(out, kPadBlanks, kPadWidth);
+      std::memcpy(out + (w - n), text, kPadWidth);
+      return out + w;
+    }
+  }
   return put_justified(out, text, n, w);
+}
+
+}  // namespace
+
+char* put_gfield(char* out, double value, int w, int d) {
+  return put_g<false>(out, value, w, d);
+}
+
+char* put_gfield_padded(char* out, double value, int w, int d) {
+  return put_g<true>(out, value, w, d);
 }
 
 char* put_ifield(char* out, long long value, int w) {

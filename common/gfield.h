@@ -20,6 +20,9 @@ inline constexpr int kMaxFieldDigits = 40;
 
 // Writes the field at `out`: exactly w bytes, none when w <= 0. Returns the end of the field.
 char* put_gfield(char* out, double value, int w, int d);
+// The same, for a caller with room for 32 more bytes after out + w: they may be overwritten
+// (a field is then written in copies of a fixed size).
+char* put_gfield_padded(char* out, double value, int w, int d);
 char* put_ifield(char* out, long long value, int w);
 
 // Appends the field to `out`.

@@ -214,8 +214,8 @@ class ValueCursor {
 
 namespace {
 constexpr std::size_t kFieldCacheSize = 512;  // a power of two
-// Room beyond a pass of a layout: its line end, the whole-entry copy of a cached field, and
-// the fixed-width copy of a text or blank item.
+// Room beyond a pass of a layout: its line end, the whole-entry copy of a cached field, the
+// fixed-width copy of a text or blank item, and the 32 bytes a padded field may write.
 constexpr std::size_t kSlack = 64;
 static_assert(kSlack >= kCopyWidth + 2);
 }  // namespace
@@ -279,11 +279,11 @@ void Report::append_real(double value, int w, int d) {
     std::memcpy(at, e.text, sizeof e.text);  // the field is w bytes; the rest is overwritten
     return;
   }
-  put_gfield(at, value, w, d);
+  put_gfield_padded(at, value, w, d);
   e.bits = bits;
   e.w = static_cast<std::int16_t>(w);
   e.d = static_cast<std::int16_t>(d);
-  std::memcpy(e.text, at, static_cast<std::size_t>(w));
+  std::memcpy(e.text, at, sizeof e.text);
 }
 
 Report::Slot& Report::slot(const char* key) {

@@ -60,6 +60,10 @@ TEST(GField, HandCheckedTable) {
   };
   for (const GCase& c : cases) {
     EXPECT_EQ(gfield(c.value, c.w, c.d), c.text) << c.value << " G" << c.w << "." << c.d;
+    char padded[128];
+    put_gfield_padded(padded, c.value, c.w, c.d);
+    EXPECT_EQ(std::string(padded, static_cast<std::size_t>(c.w)), c.text)
+        << c.value << " G" << c.w << "." << c.d << " padded";
   }
 }
 
@@ -252,6 +256,15 @@ TEST(GField, SweepAgainstExactReference) {
         if (got != want && ++failures <= 20) {
           ADD_FAILURE() << std::hexfloat << s << std::defaultfloat << " G" << f[0] << "." << f[1]
                         << ": got [" << got << "] want [" << want << "]";
+        }
+        // The writer's own form, in copies of a fixed size into a buffer with room after the
+        // field: the same w bytes, and the field's end where it should be.
+        char padded[64];
+        const char* end = put_gfield_padded(padded, s, f[0], f[1]);
+        const std::string got_padded(padded, static_cast<std::size_t>(f[0]));
+        if ((got_padded != want || end != padded + f[0]) && ++failures <= 20) {
+          ADD_FAILURE() << std::hexfloat << s << std::defaultfloat << " G" << f[0] << "." << f[1]
+                        << " padded: got [" << got_padded << "] want [" << want << "]";
         }
       }
     }
