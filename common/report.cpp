@@ -163,51 +163,65 @@ class LayoutParser {
   std::size_t pos_ = 0;
 };
 
-// Walks the values of a statement, expanding runs, one scalar at a time.
+// Walks the values of a statement, expanding runs, one scalar at a time: a scalar is a run of
+// one, so stepping on is a pointer increment until the run is used up.
 class ValueCursor {
  public:
-  ValueCursor(const ReportArg* first, const ReportArg* last) : it_(first), end_(last) { settle(); }
-
-  bool done() const { return it_ == end_; }
-  ReportArg::Kind kind() const {  // kInt or kReal
-    const ReportArg::Kind k = it_->kind();
-    return (k == ReportArg::kInts) ? ReportArg::kInt
-                                   : (k == ReportArg::kReals ? ReportArg::kReal : k);
-  }
-  int int_value() const {
-    return it_->kind() == ReportArg::kInts ? it_->ints()[index_] : it_->int_value();
-  }
-  double real_value() const {
-    return it_->kind() == ReportArg::kReals ? it_->reals()[index_] : it_->real_value();
-  }
-  void next() {
-    const ReportArg::Kind k = it_->kind();
-    if (k == ReportArg::kInt || k == ReportArg::kReal) {
-      ++it_;
-    } else {
-      ++index_;
-    }
+  ValueCursor(const ReportArg* first, const ReportArg* last) : it_(first), end_(last) {
     settle();
   }
 
- private:
-  // Steps past exhausted (or empty) runs.
-  void settle() {
-    while (it_ != end_) {
-      const ReportArg::Kind k = it_->kind();
-      const std::size_t n = k == ReportArg::kInts    ? it_->ints().size()
-                            : k == ReportArg::kReals ? it_->reals().size()
-                                                     : 1;
-      if (k != ReportArg::kInts && k != ReportArg::kReals) return;
-      if (index_ < n) return;
-      ++it_;
-      index_ = 0;
+  bool done() const { return it_ == end_; }
+  ReportArg::Kind kind() const { return kind_; }  // kInt or kReal
+  int int_value() const { return *ints_; }
+  double real_value() const { return *reals_; }
+  void next() {
+    if (kind_ == ReportArg::kReal) {
+      ++reals_;
+    } else {
+      ++ints_;
     }
+    if (--left_ == 0) {
+      ++it_;
+      settle();
+    }
+  }
+
+ private:
+  // Takes up the next argument that holds values, past empty runs.
+  void settle() {
+    for (; it_ != end_; ++it_) {
+      switch (it_->kind()) {
+        case ReportArg::kInt:
+          set(ReportArg::kInt, 1, &it_->int_ref(), nullptr);
+          return;
+        case ReportArg::kReal:
+          set(ReportArg::kReal, 1, nullptr, &it_->real_ref());
+          return;
+        case ReportArg::kInts:
+          if (it_->ints().empty()) break;
+          set(ReportArg::kInt, it_->ints().size(), it_->ints().data(), nullptr);
+          return;
+        case ReportArg::kReals:
+          if (it_->reals().empty()) break;
+          set(ReportArg::kReal, it_->reals().size(), nullptr, it_->reals().data());
+          return;
+      }
+    }
+  }
+  void set(ReportArg::Kind k, std::size_t n, const int* ints, const double* reals) {
+    kind_ = k;
+    left_ = n;
+    ints_ = ints;
+    reals_ = reals;
   }
 
   const ReportArg* it_;
   const ReportArg* end_;
-  std::size_t index_ = 0;
+  ReportArg::Kind kind_ = ReportArg::kInt;
+  std::size_t left_ = 0;
+  const int* ints_ = nullptr;
+  const double* reals_ = nullptr;
 };
 
 }  // namespace

@@ -49,6 +49,8 @@ class ReportArg {
   Kind kind() const { return kind_; }
   int int_value() const { return i_; }
   double real_value() const { return d_; }
+  const int& int_ref() const { return i_; }
+  const double& real_ref() const { return d_; }
   std::span<const double> reals() const { return {reals_, n_}; }
   std::span<const int> ints() const { return {ints_, n_}; }
 
