@@ -278,25 +278,32 @@ void Report::reserve(std::size_t more) {
   cap_ = cap;
 }
 
-void Report::append_real(double value, int w, int d) {
-  char* const at = buf_.get() + len_;
-  len_ += static_cast<std::size_t>(w);
+// The real field at `at` (the buffer has room after it), from the cache of recent fields when
+// it holds this value in this width and digits.
+inline void Report::put_real(char* at, double value, int w, int d) {
   if (w > kFieldCacheText) {
-    put_gfield(at, value, w, d);
+    put_gfield_padded(at, value, w, d);
     return;
   }
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   const std::uint64_t h = (bits ^ (bits >> 29) ^ (bits >> 47)) * 0x9E3779B97F4A7C15ull;
   FieldCacheEntry& e = field_cache_[(h >> 40) & (kFieldCacheSize - 1)];
-  if (e.bits == bits && e.w == w && e.d == d) {
+  const std::uint32_t format = static_cast<std::uint32_t>(w) | static_cast<std::uint32_t>(d) << 16;
+  if (e.bits == bits && e.format == format) {
     std::memcpy(at, e.text, sizeof e.text);  // the field is w bytes; the rest is overwritten
     return;
   }
+  put_real_new(e, at, value, w, d);
+}
+
+// A field the cache does not hold: written, and kept in place of the entry's.
+void Report::put_real_new(FieldCacheEntry& e, char* at, double value, int w, int d) {
   put_gfield_padded(at, value, w, d);
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
   e.bits = bits;
-  e.w = static_cast<std::int16_t>(w);
-  e.d = static_cast<std::int16_t>(d);
+  e.format = static_cast<std::uint32_t>(w) | static_cast<std::uint32_t>(d) << 16;
   std::memcpy(e.text, at, sizeof e.text);
 }
 
@@ -397,9 +404,8 @@ void Report::write_parsed(const ParsedLayout& p, std::initializer_list<ReportArg
       if (is_int) {
         n = static_cast<std::size_t>(put_ifield(b + n, v.int_value(), it.a) - b);
       } else {
-        len_ = n;
-        append_real(v.real_value(), it.a, it.b);
-        n = len_;
+        put_real(b + n, v.real_value(), it.a, it.b);
+        n += static_cast<std::size_t>(it.a);
       }
       v.next();
     } else if (it.kind == ItemKind::kText) {

@@ -138,7 +138,9 @@ class Report {
   void write_parsed(const ParsedLayout& p, std::initializer_list<ReportArg> values);
   void reserve(std::size_t more);
   void put(const char* data, std::size_t n);  // writes to `out_`, throws when it fails
-  void append_real(double value, int w, int d);
+  struct FieldCacheEntry;
+  void put_real(char* at, double value, int w, int d);
+  [[gnu::noinline]] void put_real_new(FieldCacheEntry& e, char* at, double value, int w, int d);
 
   std::ostream& out_;
   const std::size_t block_;
@@ -160,7 +162,7 @@ class Report {
   static constexpr int kFieldCacheText = 24;  // widest field kept; copied whole on a hit
   struct FieldCacheEntry {
     std::uint64_t bits = 0;
-    std::int16_t w = -1, d = -1;
+    std::uint32_t format = 0;  // w | d << 16; 0: empty
     char text[kFieldCacheText];
   };
   std::unique_ptr<FieldCacheEntry[]> field_cache_;
