@@ -194,7 +194,7 @@ char* put_g(char* out, double value, int w, int d) {
   const bool negative = std::signbit(value) && value != 0.0;
   const double a = std::fabs(value);
 
-  char digits[kMaxDigits + kExtra + 2];
+  char digits[kMaxDigits + kExtra + 2 + 16];  // room for the 16-byte copies below
   int e = 0;  // value = 0.d1d2...dd * 10^e
   int x_direct = 0;
   if (a == 0.0) {
@@ -251,18 +251,24 @@ char* put_g(char* out, double value, int w, int d) {
   char text[kMaxDigits + 16 + kPadWidth];
   int n = 0;
   if (negative) text[n++] = '-';
+  // Up to 16 digits are moved in copies of 16 bytes (both arrays have room beyond them).
+  const auto copy_digits = [&](const char* from, int count) {
+    if (count <= 16) {
+      std::memcpy(text + n, from, 16);
+    } else {
+      std::memcpy(text + n, from, static_cast<std::size_t>(count));
+    }
+    n += count;
+  };
   if (e >= 0 && e <= d) {
-    std::memcpy(text + n, digits, static_cast<std::size_t>(e));
-    n += e;
+    copy_digits(digits, e);
     text[n++] = '.';
-    std::memcpy(text + n, digits + e, static_cast<std::size_t>(d - e));
-    n += d - e;
+    copy_digits(digits + e, d - e);
     std::memcpy(text + n, "    ", 4);
     n += 4;
   } else {
     text[n++] = '.';
-    std::memcpy(text + n, digits, static_cast<std::size_t>(d));
-    n += d;
+    copy_digits(digits, d);
     int ae = e < 0 ? -e : e;
     if (ae <= 99) text[n++] = 'E';
     text[n++] = e < 0 ? '-' : '+';
