@@ -195,7 +195,7 @@ char* put_g(char* out, double value, int w, int d) {
   const double a = std::fabs(value);
 
   char digits[kMaxDigits + kExtra + 2 + 16];  // room for the 16-byte copies below
-  int e = 0;  // value = 0.d1d2...dd * 10^e
+  int e = 0;                                  // value = 0.d1d2...dd * 10^e
   int x_direct = 0;
   if (a == 0.0) {
     std::memset(digits, '0', static_cast<std::size_t>(d));

@@ -167,9 +167,7 @@ class LayoutParser {
 // one, so stepping on is a pointer increment until the run is used up.
 class ValueCursor {
  public:
-  ValueCursor(const ReportArg* first, const ReportArg* last) : it_(first), end_(last) {
-    settle();
-  }
+  ValueCursor(const ReportArg* first, const ReportArg* last) : it_(first), end_(last) { settle(); }
 
   bool done() const { return it_ == end_; }
   ReportArg::Kind kind() const { return kind_; }  // kInt or kReal
