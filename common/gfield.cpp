@@ -38,10 +38,9 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// A field's text is at most a sign, d digits, the point, four blanks or an exponent: for
-// d <= kPaddedDigits it fits a piece of kPadWidth bytes, copied whole when the caller has room.
+// A field's text is at most a sign, d digits, the point, four blanks or an exponent: a field of
+// up to kPadWidth columns is copied whole, in pieces of that size, when the caller has room.
 constexpr int kPadWidth = 32;
-constexpr int kPaddedDigits = kPadWidth - 8;
 constexpr char kPadBlanks[kPadWidth + 1] = "                                ";
 
 constexpr int kDirectMaxDigits = 15;  // 10^15 and the digits below it fit 64 bits
