@@ -77,6 +77,18 @@ TEST(Report, SlashesAndEmptyLines) {
   EXPECT_EQ(lines_of(R"(1X "ETAS  " 3X)", {}), (Lines{" ETAS     "}));
 }
 
+// Text and blank items of every length around the 32 bytes the writer copies in one piece, each
+// followed by a field, so that whatever a piece writes beyond an item is seen to be written over.
+TEST(Report, TextsAndBlanksOfEveryLengthAroundTheCopyWidth) {
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  for (std::size_t n = 28; n <= 36; ++n) {
+    const std::string text = letters.substr(0, n);
+    SCOPED_TRACE(n);
+    EXPECT_EQ(lines_of(std::to_string(n) + "X I2 \"" + text + "\" I2 \"" + text + "\"", {7, 8}),
+              (Lines{std::string(n, ' ') + " 7" + text + " 8" + text}));
+  }
+}
+
 TEST(Report, WholeLayoutReusedWhenValuesRemain) {
   // Five values through four fields: the heading comes round again with the fifth.
   EXPECT_EQ(
