@@ -11,7 +11,7 @@ namespace {
 
 // Row block of a diagnostic print: one line per row, the whole row of the stored matrix
 // (the zeros below the diagonal included).
-void write_rows(const Mat5& K, int NV, Report& IW, std::string_view row_layout) {
+void write_rows(const Mat5& K, int NV, Report& IW, Layout row_layout) {
   for (int i = 0; i < NV; ++i) {
     Vec row{};
     for (int j = 0; j < NV; ++j) row[j] = K(i, j);
