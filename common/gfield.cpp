@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace nlbar {
 namespace {
@@ -179,13 +180,17 @@ bool exact_remainder_at_least_half(double a, int d) {
   return true;  // an exact tie: away from zero
 }
 
-// Padded: the caller has room for kPadWidth bytes beyond out + w, which may be overwritten.
-template <bool Padded>
-char* put_g(char* out, double value, int w, int d) {
-  if (w <= 0) return out;
-  if (std::isnan(value)) return put_justified(out, "NaN", 3, w);
+}  // namespace
+
+int gfield_text(char* text, double value, int d) {
+  if (std::isnan(value)) {
+    std::memcpy(text, "NaN", 3);
+    return 3;
+  }
   if (std::isinf(value)) {
-    return value > 0 ? put_justified(out, "Infinity", 8, w) : put_justified(out, "-Infinity", 9, w);
+    const std::string_view t = value > 0 ? "Infinity" : "-Infinity";
+    std::memcpy(text, t.data(), t.size());
+    return static_cast<int>(t.size());
   }
   if (d < 1) d = 1;
   if (d > kMaxDigits) d = kMaxDigits;
@@ -247,7 +252,6 @@ char* put_g(char* out, double value, int w, int d) {
     }
   }
 
-  char text[kMaxDigits + 16 + kPadWidth];
   int n = 0;
   if (negative) text[n++] = '-';
   // Up to 16 digits are moved in copies of 16 bytes (both arrays have room beyond them).
@@ -278,8 +282,19 @@ char* put_g(char* out, double value, int w, int d) {
     text[n++] = static_cast<char>('0' + ae / 10);
     text[n++] = static_cast<char>('0' + ae % 10);
   }
+  return n;
+}
+
+namespace {
+
+// Padded: the caller has room for kPadWidth bytes beyond out + w, which may be overwritten.
+template <bool Padded>
+char* put_g(char* out, double value, int w, int d) {
+  if (w <= 0) return out;
+  char text[kGFieldTextRoom];
+  const int n = gfield_text(text, value, d);
   if constexpr (Padded) {
-    if (n <= w && w <= kPadWidth && n <= kPadWidth) {
+    if (n <= w && w <= kPadWidth) {
       std::memcpy(out, kPadBlanks, kPadWidth);
       std::memcpy(out + (w - n), text, kPadWidth);
       return out + w;

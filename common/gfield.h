@@ -23,6 +23,13 @@ char* put_gfield(char* out, double value, int w, int d);
 // The same, for a caller with room for 32 more bytes after out + w: they may be overwritten
 // (a field is then written in copies of a fixed size).
 char* put_gfield_padded(char* out, double value, int w, int d);
+
+// The room gfield_text needs at `text`.
+inline constexpr int kGFieldTextRoom = kMaxFieldDigits + 48;
+// The text of a Gw.d field before it is right-justified in its w columns (it is the same for
+// every w; w asterisks stand for it when it is longer than w). Returns its length; the bytes of
+// `text` after it are left undefined.
+int gfield_text(char* text, double value, int d);
 char* put_ifield(char* out, long long value, int w);
 
 // Appends the field to `out`.

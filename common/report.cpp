@@ -141,22 +141,37 @@ inline void Report::put_real(char* at, double value, int w, int d) {
   std::memcpy(&bits, &value, sizeof bits);
   const std::uint64_t h = (bits ^ (bits >> 29) ^ (bits >> 47)) * 0x9E3779B97F4A7C15ull;
   FieldCacheEntry& e = field_cache_[(h >> 40) & (kFieldCacheSize - 1)];
-  const std::uint32_t format = static_cast<std::uint32_t>(w) | static_cast<std::uint32_t>(d) << 16;
-  if (e.bits == bits && e.format == format) {
-    std::memcpy(at, e.text, sizeof e.text);  // the field is w bytes; the rest is overwritten
+  if (e.bits == bits && e.d == d && e.len != 0 && e.len <= w) {
+    put_cached(at, e, w);
     return;
   }
   put_real_new(e, at, value, w, d);
 }
 
-// A field the cache does not hold: written, and kept in place of the entry's.
+// The cached text right-justified in w columns, in two copies of the entry's size (the buffer
+// has room after the field).
+inline void Report::put_cached(char* at, const FieldCacheEntry& e, int w) {
+  std::memcpy(at, kBlankRun, kFieldCacheText);
+  std::memcpy(at + (w - e.len), e.text, kFieldCacheText);
+}
+
+// A field the cache does not hold: written, and its text kept in place of the entry's. The text
+// is the same in every width, so a value written in G13.5 and then in G12.5 (a matrix before
+// and after its boundary conditions) is found again.
 void Report::put_real_new(FieldCacheEntry& e, char* at, double value, int w, int d) {
-  put_gfield_padded(at, value, w, d);
+  char text[kGFieldTextRoom];
+  const int n = gfield_text(text, value, d);
+  if (n > w) {
+    std::memset(at, '*', static_cast<std::size_t>(w));
+    return;
+  }
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   e.bits = bits;
-  e.format = static_cast<std::uint32_t>(w) | static_cast<std::uint32_t>(d) << 16;
-  std::memcpy(e.text, at, sizeof e.text);
+  e.d = static_cast<std::uint16_t>(d);
+  e.len = static_cast<std::uint8_t>(n);
+  std::memcpy(e.text, text, kFieldCacheText);
+  put_cached(at, e, w);
 }
 
 Report::Slot& Report::slot(const char* key) {

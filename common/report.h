@@ -141,6 +141,7 @@ class Report {
   struct FieldCacheEntry;
   void put_real(char* at, double value, int w, int d);
   [[gnu::noinline]] void put_real_new(FieldCacheEntry& e, char* at, double value, int w, int d);
+  void put_cached(char* at, const FieldCacheEntry& e, int w);
 
   std::ostream& out_;
   const std::size_t block_;
@@ -159,10 +160,11 @@ class Report {
   // Recently written real fields: a report writes the same values again and again (a matrix
   // after assembly, after the boundary conditions, the unit diagonals of restrained variables),
   // and a field is a pure function of value, width and digits, so a hit copies the text.
-  static constexpr int kFieldCacheText = 24;  // widest field kept; copied whole on a hit
+  static constexpr int kFieldCacheText = 32;  // widest field kept; copied whole on a hit
   struct FieldCacheEntry {
     std::uint64_t bits = 0;
-    std::uint32_t format = 0;  // w | d << 16; 0: empty
+    std::uint16_t d = 0;
+    std::uint8_t len = 0;  // of the text, before it is right-justified; 0: empty
     char text[kFieldCacheText];
   };
   std::unique_ptr<FieldCacheEntry[]> field_cache_;

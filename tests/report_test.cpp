@@ -171,7 +171,11 @@ TEST(Report, RejectsValuesOfWrongTypeOrWithNowhereToGo) {
 // as the field itself.
 TEST(Report, RepeatedValuesInAnyFieldMatchTheFieldItself) {
   std::mt19937_64 rng(7);
-  std::vector<double> values = {1.0, -1.0, 0.0, -0.0, 0.5, 1.03125, 99999.5};
+  // Non-finite values, and values whose text is wider than G8.5 (asterisks there, text in the
+  // other widths of the same digits).
+  std::vector<double> values = {1.0,      -1.0,      0.0,         -0.0,   0.5,
+                                1.03125,  99999.5,   -123456.0,   1e-120, -1e-120,
+                                HUGE_VAL, -HUGE_VAL, std::nan("")};
   for (int i = 0; i < 3000; ++i) {
     std::uint64_t bits = rng();
     double v;
@@ -185,9 +189,9 @@ TEST(Report, RepeatedValuesInAnyFieldMatchTheFieldItself) {
   std::string expected;
   for (int pass = 0; pass < 3; ++pass) {
     for (double v : values) {
-      r.write("G13.5 G12.5 G13.4 G11.3 G13.5", {v, v, v, v, v});
+      r.write("G13.5 G12.5 G13.4 G11.3 G13.5 G8.5 G13.5 G8.5", {v, v, v, v, v, v, v, v});
       expected += gfield(v, 13, 5) + gfield(v, 12, 5) + gfield(v, 13, 4) + gfield(v, 11, 3) +
-                  gfield(v, 13, 5) + "\r\n";
+                  gfield(v, 13, 5) + gfield(v, 8, 5) + gfield(v, 13, 5) + gfield(v, 8, 5) + "\r\n";
     }
   }
   EXPECT_EQ(os.str(), expected);
