@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <regex>
@@ -232,6 +233,47 @@ TEST(Signals, InterruptedInTheMiddleOfAReport) {
   const std::string report = read_file(d + "/out.txt");
   EXPECT_EQ(report.substr(report.size() - 2), "\r\n");
   EXPECT_EQ(report.find('\0'), std::string::npos);
+}
+
+// SIGINT while a long run's trace is being written by its own thread: the rows gathered are
+// written out before the run ends, every one of them whole (33 cells), the increments in order.
+TEST(Signals, InterruptedWithATraceLeavesWholeRows) {
+  const TempDir tmp("signal_trace");
+  const std::string& d = tmp.path();
+  std::string s = read_file(source_path("examples/barinc/spring.dat"));
+  s.replace(s.find("1.0  12  0"), 10, "1.0E-9  2147483647  0");
+  write_file(d + "/in.dat", s);
+  Child run(exe("barinc"), {"in.dat", "out.txt", "--trace", "t.csv"}, d);
+  auto size = [&] {
+    std::error_code ec;
+    const auto n = fs::file_size(d + "/t.csv", ec);
+    return ec ? 0 : n;
+  };
+  // More than the first pieces the writer hands to the file.
+  for (int i = 0; i < 4000 && size() < (1u << 20); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_GE(size(), 1u << 20);
+  run.signal(SIGINT);
+  EXPECT_EQ(run.wait(), 130);
+  EXPECT_EQ(run.err(), "barinc: interrupted by SIGINT\n");
+  const std::string trace = read_file(d + "/t.csv");
+  ASSERT_EQ(trace.back(), '\n');
+  long expected_inc = 1;
+  bool header = false;
+  for (std::size_t at = 0; at < trace.size();) {
+    const std::size_t end = trace.find('\n', at);
+    const std::string line = trace.substr(at, end - at);
+    at = end + 1;
+    if (line.rfind("#", 0) == 0) continue;
+    if (!header) {
+      header = true;
+      continue;
+    }
+    ASSERT_EQ(std::count(line.begin(), line.end(), ','), 32) << line;
+    ASSERT_EQ(line.rfind("increment," + std::to_string(expected_inc) + ",", 0), 0u) << line;
+    ++expected_inc;
+  }
+  EXPECT_GT(expected_inc, 1000);
 }
 
 // At the prompt for a file name nothing is open yet: the run ends at once.
