@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/fixed_copies.h"
+
 namespace nlbar {
 namespace {
 
@@ -33,16 +35,6 @@ char* put_justified(char* out, const char* text, int len, int w) {
 }
 
 __extension__ typedef unsigned __int128 U128;
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// A field's text is at most a sign, d digits, the point, four blanks or an exponent: a field of
-// up to kPadWidth columns is copied whole, in pieces of that size, when the caller has room.
-constexpr int kPadWidth = 32;
-constexpr char kPadBlanks[kPadWidth + 1] = "                                ";
 
 constexpr int kDirectMaxDigits = 15;  // 10^15 and the digits below it fit 64 bits
 
@@ -285,32 +277,10 @@ int gfield_text(char* text, double value, int d) {
   return n;
 }
 
-namespace {
-
-// Padded: the caller has room for kPadWidth bytes beyond out + w, which may be overwritten.
-template <bool Padded>
-char* put_g(char* out, double value, int w, int d) {
+char* put_gfield(char* out, double value, int w, int d) {
   if (w <= 0) return out;
   char text[kGFieldTextRoom];
-  const int n = gfield_text(text, value, d);
-  if constexpr (Padded) {
-    if (n <= w && w <= kPadWidth) {
-      std::memcpy(out, kPadBlanks, kPadWidth);
-      std::memcpy(out + (w - n), text, kPadWidth);
-      return out + w;
-    }
-  }
-  return put_justified(out, text, n, w);
-}
-
-}  // namespace
-
-char* put_gfield(char* out, double value, int w, int d) {
-  return put_g<false>(out, value, w, d);
-}
-
-char* put_gfield_padded(char* out, double value, int w, int d) {
-  return put_g<true>(out, value, w, d);
+  return put_justified(out, text, gfield_text(text, value, d), w);
 }
 
 char* put_ifield(char* out, long long value, int w) {

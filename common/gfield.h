@@ -20,10 +20,6 @@ inline constexpr int kMaxFieldDigits = 40;
 
 // Writes the field at `out`: exactly w bytes, none when w <= 0. Returns the end of the field.
 char* put_gfield(char* out, double value, int w, int d);
-// The same, for a caller with room for 32 more bytes after out + w: they may be overwritten
-// (a field is then written in copies of a fixed size).
-char* put_gfield_padded(char* out, double value, int w, int d);
-
 // The room gfield_text needs at `text`.
 inline constexpr int kGFieldTextRoom = kMaxFieldDigits + 48;
 // The text of a Gw.d field before it is right-justified in its w columns (it is the same for

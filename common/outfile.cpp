@@ -47,8 +47,8 @@ bool OutputFile::start(std::size_t first) {
     error_ = EBADF;
     return false;
   }
-  struct stat st {};
   if (!regular_) return true;
+  struct stat st {};
   if (::fstat(fd_, &st) != 0 || st.st_size < 0 || static_cast<std::size_t>(st.st_size) > first) {
     if (::ftruncate(fd_, 0) != 0) error_ = errno;
   } else {

@@ -7,15 +7,13 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "common/fixed_copies.h"
 #include "common/interrupt.h"
 #include "common/layout.h"
 
 namespace nlbar {
 
 namespace {
-
-// A run of blanks as long as the piece a blank item is copied in.
-constexpr char kBlankRun[kCopyWidth + 1] = "                                ";
 
 // Walks the values of a statement, expanding runs, one scalar at a time: a scalar is a run of
 // one, so stepping on is a pointer increment until the run is used up.
@@ -80,10 +78,11 @@ class ValueCursor {
 
 namespace {
 constexpr std::size_t kFieldCacheSize = 512;  // a power of two
-// Room beyond a pass of a layout: its line end, the whole-entry copy of a cached field, the
-// fixed-width copy of a text or blank item, and the 32 bytes a padded field may write.
+// Room beyond a pass of a layout: its line end, and what the fixed-size copies of a text or
+// blank item and of a cached field's blanks and text write beyond the item.
 constexpr std::size_t kSlack = 64;
 static_assert(kSlack >= kCopyWidth + 2);
+static_assert(kBlankPieceWidth >= kCopyWidth);
 }  // namespace
 
 Report::Report(std::ostream& out, std::size_t block)
@@ -134,7 +133,7 @@ void Report::reserve(std::size_t more) {
 // it holds this value in this width and digits.
 inline void Report::put_real(char* at, double value, int w, int d) {
   if (w > kFieldCacheText) {
-    put_gfield_padded(at, value, w, d);
+    put_gfield(at, value, w, d);
     return;
   }
   std::uint64_t bits;
@@ -151,7 +150,8 @@ inline void Report::put_real(char* at, double value, int w, int d) {
 // The cached text right-justified in w columns, in two copies of the entry's size (the buffer
 // has room after the field).
 inline void Report::put_cached(char* at, const FieldCacheEntry& e, int w) {
-  std::memcpy(at, kBlankRun, kFieldCacheText);
+  static_assert(kBlankPieceWidth >= kFieldCacheText && kSlack >= kFieldCacheText);
+  std::memcpy(at, kBlankPiece, kFieldCacheText);
   std::memcpy(at + (w - e.len), e.text, kFieldCacheText);
 }
 
@@ -285,7 +285,7 @@ void Report::write_parsed(const ParsedLayout& p, std::initializer_list<ReportArg
     } else if (it.kind == ItemKind::kBlanks) {
       const auto len = static_cast<std::size_t>(it.a);
       if (len <= kCopyWidth) {
-        std::memcpy(b + n, kBlankRun, kCopyWidth);
+        std::memcpy(b + n, kBlankPiece, kCopyWidth);
       } else {
         std::memset(b + n, ' ', len);
       }

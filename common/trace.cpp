@@ -22,6 +22,15 @@ constexpr std::string_view kHeader =
     "reac3,reac4,reac5,axial_force,ls_trials,ls_step,ls_ratios,acc_a,acc_b,arc_root,load_step,"
     "arc_length,passes,stiff_factor,neg_pivots,status,switched,sign,message\n";
 
+// The values a row's span points to, copied into the record's own array (as many as it holds),
+// and the span of the copy: the record then no longer depends on the caller's storage.
+template <std::size_t N>
+std::span<const double> kept(std::span<const double> from, std::array<double, N>& into) {
+  const std::size_t n = std::min(from.size(), N);
+  std::copy_n(from.begin(), n, into.begin());
+  return {into.data(), n};
+}
+
 void append_int(std::string& out, long long v) {
   char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -187,12 +196,8 @@ void Trace::pass(const PassRow& r) {
   x.inc = inc_;
   x.load_factor = load_factor_;
   x.p = r;
-  const std::size_t nd = std::min<std::size_t>(r.dt.size(), x.dt.size());
-  std::copy_n(r.dt.begin(), nd, x.dt.begin());
-  x.p.dt = std::span<const double>(x.dt.data(), nd);
-  const std::size_t nr = std::min<std::size_t>(r.ls_ratios.size(), x.ratios.size());
-  std::copy_n(r.ls_ratios.begin(), nr, x.ratios.begin());
-  x.p.ls_ratios = std::span<const double>(x.ratios.data(), nr);
+  x.p.dt = kept(r.dt, x.dt);
+  x.p.ls_ratios = kept(r.ls_ratios, x.ratios);
   ++passes_;
   last_conv_ = r.conv_factor;
   commit();
@@ -246,12 +251,8 @@ void Trace::increment(const IncrementRow& r) {
   x.passes = passes_;
   x.last_conv = last_conv_;
   x.i = r;
-  const std::size_t nd = std::min<std::size_t>(r.dt.size(), x.dt.size());
-  std::copy_n(r.dt.begin(), nd, x.dt.begin());
-  x.i.dt = std::span<const double>(x.dt.data(), nd);
-  const std::size_t nr = std::min<std::size_t>(r.reac.size(), x.reac.size());
-  std::copy_n(r.reac.begin(), nr, x.reac.begin());
-  x.i.reac = std::span<const double>(x.reac.data(), nr);
+  x.i.dt = kept(r.dt, x.dt);
+  x.i.reac = kept(r.reac, x.reac);
   const std::string_view st = r.status ? r.status : "";
   const std::size_t ns = std::min(st.size(), sizeof x.status - 1);
   std::copy_n(st.begin(), ns, x.status);

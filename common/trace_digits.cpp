@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/fixed_copies.h"
+
 namespace nlbar {
 namespace {
 
@@ -145,23 +147,18 @@ constexpr auto kPow5 = [] {
   return floor | 1;
 }
 
-constexpr char kPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 constexpr char kZeros[] = "00000000";
 
 // The decimal digits of f (no leading zeros) ending at `end`; returns their start.
 char* digits_before(char* end, std::uint64_t f) {
   while (f >= 100) {
     end -= 2;
-    std::memcpy(end, kPairs + 2 * (f % 100), 2);
+    std::memcpy(end, kDigitPairs + 2 * (f % 100), 2);
     f /= 100;
   }
   if (f >= 10) {
     end -= 2;
-    std::memcpy(end, kPairs + 2 * f, 2);
+    std::memcpy(end, kDigitPairs + 2 * f, 2);
   } else {
     *--end = static_cast<char>('0' + f);
   }
@@ -171,10 +168,10 @@ char* digits_before(char* end, std::uint64_t f) {
 // Eight digits of x < 10^8, with leading zeros.
 [[gnu::always_inline]] inline void put8(char* out, std::uint32_t x) {
   const std::uint32_t hi = x / 10000, lo = x % 10000;
-  std::memcpy(out, kPairs + 2 * (hi / 100), 2);
-  std::memcpy(out + 2, kPairs + 2 * (hi % 100), 2);
-  std::memcpy(out + 4, kPairs + 2 * (lo / 100), 2);
-  std::memcpy(out + 6, kPairs + 2 * (lo % 100), 2);
+  std::memcpy(out, kDigitPairs + 2 * (hi / 100), 2);
+  std::memcpy(out + 2, kDigitPairs + 2 * (hi % 100), 2);
+  std::memcpy(out + 4, kDigitPairs + 2 * (lo / 100), 2);
+  std::memcpy(out + 6, kDigitPairs + 2 * (lo % 100), 2);
 }
 
 // Seventeen digits of f < 10^17, with leading zeros.
@@ -302,9 +299,9 @@ char* put_shortest(char* out, double v) {
   *out++ = x < 0 ? '-' : '+';
   if (ax >= 100) {
     *out++ = static_cast<char>('0' + ax / 100);
-    std::memcpy(out, kPairs + 2 * (ax % 100), 2);
+    std::memcpy(out, kDigitPairs + 2 * (ax % 100), 2);
   } else {
-    std::memcpy(out, kPairs + 2 * ax, 2);
+    std::memcpy(out, kDigitPairs + 2 * ax, 2);
   }
   return out + 2;
 }

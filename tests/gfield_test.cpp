@@ -60,10 +60,12 @@ TEST(GField, HandCheckedTable) {
   };
   for (const GCase& c : cases) {
     EXPECT_EQ(gfield(c.value, c.w, c.d), c.text) << c.value << " G" << c.w << "." << c.d;
-    char padded[128];
-    put_gfield_padded(padded, c.value, c.w, c.d);
-    EXPECT_EQ(std::string(padded, static_cast<std::size_t>(c.w)), c.text)
-        << c.value << " G" << c.w << "." << c.d << " padded";
+    // The text the report's field cache keeps: the field after its leading blanks.
+    char text[kGFieldTextRoom];
+    const int n = gfield_text(text, c.value, c.d);
+    EXPECT_EQ(std::string(text, static_cast<std::size_t>(n)),
+              std::string(c.text).substr(std::string(c.text).find_first_not_of(' ')))
+        << c.value << " G" << c.w << "." << c.d << " text";
   }
 }
 
@@ -257,14 +259,17 @@ TEST(GField, SweepAgainstExactReference) {
           ADD_FAILURE() << std::hexfloat << s << std::defaultfloat << " G" << f[0] << "." << f[1]
                         << ": got [" << got << "] want [" << want << "]";
         }
-        // The writer's own form, in copies of a fixed size into a buffer with room after the
-        // field: the same w bytes, and the field's end where it should be.
-        char padded[64];
-        const char* end = put_gfield_padded(padded, s, f[0], f[1]);
-        const std::string got_padded(padded, static_cast<std::size_t>(f[0]));
-        if ((got_padded != want || end != padded + f[0]) && ++failures <= 20) {
+        // The text the report's field cache keeps, the same in every width: the field after
+        // its blanks, or w asterisks when it is longer.
+        char text[kGFieldTextRoom];
+        const auto n = static_cast<std::size_t>(gfield_text(text, s, f[1]));
+        const auto w = static_cast<std::size_t>(f[0]);
+        const std::string got_text(text, n);
+        const bool same =
+            n <= w ? want == std::string(w - n, ' ') + got_text : want == std::string(w, '*');
+        if (!same && ++failures <= 20) {
           ADD_FAILURE() << std::hexfloat << s << std::defaultfloat << " G" << f[0] << "." << f[1]
-                        << " padded: got [" << got_padded << "] want [" << want << "]";
+                        << " text: got [" << got_text << "] want [" << want << "]";
         }
       }
     }
