@@ -228,7 +228,10 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
   std::optional<Trace> tracer;
   try {
     reader.emplace(input, input_name);
-    writer.emplace(report, kReportBlock);
+    // A report on a file has its blocks written beside the run; one in memory (the Python
+    // module's, the tests') may be read by its owner, and is written in the run's thread.
+    writer.emplace(report, kReportBlock,
+                   dynamic_cast<const OutputFile*>(report.rdbuf()) != nullptr);
     // The name stands in a "# input = ..." line: a line end in it would start a row of its own.
     tracer.emplace(trace.out, prog, escape_controls(input_name));
   } catch (const std::bad_alloc&) {

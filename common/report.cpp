@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "common/block_writer.h"
 #include "common/fixed_copies.h"
 #include "common/interrupt.h"
 #include "common/layout.h"
@@ -85,9 +86,10 @@ static_assert(kSlack >= kCopyWidth + 2);
 static_assert(kBlankPieceWidth >= kCopyWidth);
 }  // namespace
 
-Report::Report(std::ostream& out, std::size_t block)
+Report::Report(std::ostream& out, std::size_t block, bool background)
     : out_(out),
       block_(block),
+      background_(background && block > 0),
       slots_(64),
       field_cache_(std::make_unique<FieldCacheEntry[]>(kFieldCacheSize)) {
   // A whole block and a few statements beyond it, from the start: the memory of a run does not
@@ -98,20 +100,64 @@ Report::Report(std::ostream& out, std::size_t block)
 
 // What is still held goes out; a failure stays in the state of the stream for its owner.
 Report::~Report() {
+  if (writer_) {
+    if (!writer_->wait()) failed_ = true;
+    writer_.reset();
+  }
   if (!failed_ && len_ > 0) out_.write(buf_.get(), static_cast<std::streamsize>(len_));
+}
+
+void Report::lost() {
+  failed_ = true;
+  len_ = 0;
+  throw ReportWriteError();
 }
 
 void Report::put(const char* data, std::size_t n) {
   out_.write(data, static_cast<std::streamsize>(n));
-  if (!out_) {
-    failed_ = true;
-    len_ = 0;
-    throw ReportWriteError();
+  if (!out_) lost();
+}
+
+// The writer and its second buffer come with the first full block, so a short report never
+// has either. Without the memory or a thread the blocks are written here, as without one.
+bool Report::start_writer() {
+  if (writer_) return true;
+  if (!background_) return false;
+  try {
+    spare_.reset(new char[cap_]);
+    spare_cap_ = cap_;
+    writer_ = std::make_unique<BlockWriter>(out_);
+  } catch (const std::exception&) {
+    background_ = false;
+    spare_.reset();
+    return false;
   }
+  return true;
+}
+
+// Whole blocks go out; the rest moves to the front of a buffer for the next statements.
+void Report::send_blocks(std::size_t n) {
+  const std::size_t out = n - n % block_;
+  if (start_writer()) {
+    // The spare buffer is free once the block in flight is written; the rest, shorter than a
+    // block, goes there and this buffer goes to the writer.
+    if (!writer_->wait()) lost();
+    std::memcpy(spare_.get(), buf_.get() + out, n - out);
+    writer_->hand_over(buf_.get(), out);
+    std::swap(buf_, spare_);
+    std::swap(cap_, spare_cap_);
+    len_ = n - out;
+    return;
+  }
+  char* b = buf_.get();
+  put(b, out);
+  std::memmove(b, b + out, n - out);
+  len_ = n - out;
 }
 
 void Report::flush() {
   if (failed_) throw ReportWriteError();
+  if (writer_ && !writer_->wait()) lost();
   const std::size_t n = len_;
   len_ = 0;
   if (n > 0) put(buf_.get(), n);
@@ -228,7 +274,8 @@ void Report::write(Layout layout, std::initializer_list<ReportArg> values) {
 void Report::write_parsed(const ParsedLayout& p, std::initializer_list<ReportArg> values) {
   // A statement boundary: an interrupted run ends here, its report holding whole lines.
   check_interrupt();
-  if (failed_ || !out_) {
+  // The stream is the writer's while it has a block: its failures are found at the next one.
+  if (failed_ || (!writer_ && !out_)) {
     failed_ = true;
     throw ReportWriteError();
   }
@@ -303,11 +350,7 @@ void Report::write_parsed(const ParsedLayout& p, std::initializer_list<ReportArg
     len_ = 0;
     put(b, n);
   } else if (n >= block_) {
-    // Whole blocks go out; the rest moves to the front for the next statements.
-    const std::size_t out = n - n % block_;
-    put(b, out);
-    std::memmove(b, b + out, n - out);
-    len_ = n - out;
+    send_blocks(n);
   }
 }
 

@@ -68,6 +68,7 @@ class ReportArg {
 };
 
 struct ParsedLayout;  // a layout compiled once into its items (report.cpp)
+class BlockWriter;
 
 // The layout of a statement given as a string literal (or a constexpr character array): text
 // that exists, unchanged, for the whole run. Its address alone therefore identifies it, and a
@@ -104,7 +105,12 @@ class Report {
   // `out` in writes of whole blocks of `block` bytes, and the rest at flush() or when the
   // report is destroyed; a failed write is found by the statement that makes it, by flush(),
   // or, after the report is destroyed, in the state of `out`.
-  explicit Report(std::ostream& out, std::size_t block = 0);
+  // With `background`, once a first block is full the blocks are written by a thread of the
+  // report's own (common/block_writer.h) while the statements go on into a second buffer:
+  // `out` is then not to be used by anyone else until flush() or the report's end, and a
+  // failed write is found when the next block is handed over (one block later), by flush(),
+  // or in the state of `out` after the report is destroyed.
+  explicit Report(std::ostream& out, std::size_t block = 0, bool background = false);
   ~Report();
   Report(const Report&) = delete;
   Report& operator=(const Report&) = delete;
@@ -138,6 +144,9 @@ class Report {
   void write_parsed(const ParsedLayout& p, std::initializer_list<ReportArg> values);
   void reserve(std::size_t more);
   void put(const char* data, std::size_t n);  // writes to `out_`, throws when it fails
+  void send_blocks(std::size_t n);            // the whole blocks of the first n bytes of the buffer
+  bool start_writer();
+  [[noreturn]] void lost();  // a write failed: the report takes no more
   struct FieldCacheEntry;
   void put_real(char* at, double value, int w, int d);
   [[gnu::noinline]] void put_real_new(FieldCacheEntry& e, char* at, double value, int w, int d);
@@ -150,6 +159,11 @@ class Report {
   std::unique_ptr<char[]> buf_;
   std::size_t len_ = 0, cap_ = 0;
   bool failed_ = false;
+  // With a block writer: the buffer it may be writing from, and the writer once started.
+  bool background_;
+  std::unique_ptr<char[]> spare_;
+  std::size_t spare_cap_ = 0;
+  std::unique_ptr<BlockWriter> writer_;
 
   // Compiled layouts, each owned once; `slots_` finds one by the address of its text (open
   // addressing, a power of two of slots, at most half of them in use).

@@ -131,6 +131,22 @@ const std::vector<Fault>& faults() {
       {"FileSizeLimit", [](const std::string& d) { input(d, example("barinc/spring.dat")); },
        "ulimit -f 1; exec barinc in.dat out.txt", 2,
        "barinc: out.txt: error writing the report file: File too large"},
+      // 28 MB of report against a limit of 1.5 MiB (3072 blocks of 512 bytes for sh; a shell
+      // counting in KiB gives 3 MiB): the first block is written, a later one stops part of the
+      // way in the writer thread, and the run notices it at the next block. The file then
+      // holds the start of the report written without a limit, more than the first block.
+      {"FileSizeLimitInALongReport",
+       [](const std::string& d) { input(d, spring_with(8, "0.0005  20000  1")); },
+       "ulimit -f 3072; exec barinc in.dat out.txt", 2,
+       "barinc: out.txt: error writing the report file: File too large",
+       [](const std::string& d) {
+         const std::string cut = read_file(d + "/out.txt");
+         ASSERT_GT(cut.size(), std::size_t{1} << 20);
+         ASSERT_EQ(shell(d, "barinc in.dat full.txt").code, 0);
+         const std::string full = read_file(d + "/full.txt");
+         ASSERT_GT(full.size(), cut.size());
+         EXPECT_EQ(full.substr(0, cut.size()), cut);
+       }},
       {"FileSizeLimitKeepsResout",
        [](const std::string& d) { input(d, example("bararc/restart_1.dat")); },
        "ulimit -f 1; exec bararc in.dat out.txt", 2,

@@ -246,7 +246,13 @@ std::string unbuffered_report(int repeats) {
 // line ends of the report's statements, and one real block size shows it on a report larger
 // than the block. Whatever the block, the bytes are those of the report written statement by
 // statement; only whole blocks go out before the flush, and the stream always holds a prefix.
-TEST(ReportBlocks, SameReportAtEveryBlockSize) {
+// With the block writer the blocks are written by its thread while the statements go on into
+// the other buffer, so every boundary also falls inside a statement that swaps the buffers;
+// the stream is looked at once the report has been flushed.
+class ReportBlocks : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ReportBlocks, SameReportAtEveryBlockSize) {
+  const bool background = GetParam();
   const std::string small = unbuffered_report(12);
   std::vector<std::size_t> blocks;
   for (std::size_t b = 1; b <= 97; ++b) blocks.push_back(b);
@@ -257,10 +263,12 @@ TEST(ReportBlocks, SameReportAtEveryBlockSize) {
     Device device;
     std::ostream out(&device);
     {
-      Report r(out, block);
+      Report r(out, block, background);
       write_mixed_report(r, 12);
-      ASSERT_EQ(device.taken, small.substr(0, device.taken.size()));
-      ASSERT_EQ(device.taken.size() % block, 0u);
+      if (!background) {
+        ASSERT_EQ(device.taken, small.substr(0, device.taken.size()));
+        ASSERT_EQ(device.taken.size() % block, 0u);
+      }
       r.flush();
     }
     ASSERT_EQ(device.taken, small);
@@ -272,7 +280,7 @@ TEST(ReportBlocks, SameReportAtEveryBlockSize) {
   Device device;
   std::ostream out(&device);
   {
-    Report r(out, kReportBlock);
+    Report r(out, kReportBlock, background);
     write_mixed_report(r, 7000);
     // Destroyed without a flush: what it still holds goes out all the same.
   }
@@ -285,15 +293,18 @@ TEST(ReportBlocks, SameReportAtEveryBlockSize) {
 
 // The device fills up at every byte of the first blocks and in the middle of later ones: the
 // statement that sends the failing block (or the flush, for the last part) throws, the device
-// holds the start of the report, and every later statement and flush throws as well.
-TEST(ReportBlocks, FailedWriteMidBlockIsFoundAndSticks) {
+// holds the start of the report, and every later statement and flush throws as well. With the
+// block writer the failure is found one block later, when the next block is handed over; what
+// the device holds is the same.
+TEST_P(ReportBlocks, FailedWriteMidBlockIsFoundAndSticks) {
+  const bool background = GetParam();
   const std::string whole = unbuffered_report(12);
   for (const std::size_t block : {std::size_t{7}, std::size_t{64}, std::size_t{1000}}) {
     for (std::size_t room = 0; room < whole.size(); room += room < 200 ? 1 : 37) {
       SCOPED_TRACE(testing::Message() << "block " << block << ", room " << room);
       Device device(room);
       std::ostream out(&device);
-      Report r(out, block);
+      Report r(out, block, background);
       bool thrown = false;
       try {
         write_mixed_report(r, 12);
@@ -309,6 +320,11 @@ TEST(ReportBlocks, FailedWriteMidBlockIsFoundAndSticks) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Writer, ReportBlocks, ::testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) {
+                           return i.param ? "BlockWriterThread" : "RunThread";
+                         });
 
 }  // namespace
 }  // namespace nlbar
