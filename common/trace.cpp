@@ -22,15 +22,6 @@ constexpr std::string_view kHeader =
     "reac3,reac4,reac5,axial_force,ls_trials,ls_step,ls_ratios,acc_a,acc_b,arc_root,load_step,"
     "arc_length,passes,stiff_factor,neg_pivots,status,switched,sign,message\n";
 
-// The values a row's span points to, copied into the record's own array (as many as it holds),
-// and the span of the copy: the record then no longer depends on the caller's storage.
-template <std::size_t N>
-std::span<const double> kept(std::span<const double> from, std::array<double, N>& into) {
-  const std::size_t n = std::min(from.size(), N);
-  std::copy_n(from.begin(), n, into.begin());
-  return {into.data(), n};
-}
-
 void append_int(std::string& out, long long v) {
   char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -189,56 +180,95 @@ void Trace::start_increment(int inc, double load_factor) {
   passes_ = 0;
 }
 
+namespace {
+// The optional cells of a pass row and of an increment row, as bits of Rec::given.
+enum : std::uint8_t { kLsTrials = 1, kLsStep = 2, kAccA = 4, kAccB = 8, kArcRoot = 16 };
+enum : std::uint8_t {
+  kLoadStep = 1,
+  kArcLength = 2,
+  kStiffFactor = 4,
+  kNegPivots = 8,
+  kSwitched = 16,
+  kSign = 32
+};
+
+// The values a row's span points to, copied into the record's own array (as many as it
+// holds): the record then no longer depends on the caller's storage. Returns how many.
+template <std::size_t N>
+std::uint8_t kept(std::span<const double> from, std::array<double, N>& into) {
+  const std::size_t n = std::min(from.size(), N);
+  std::copy_n(from.begin(), n, into.begin());
+  return static_cast<std::uint8_t>(n);
+}
+
+// The value of an optional cell, its bit set in `bits` when it has one.
+template <class T>
+T given(std::uint8_t& bits, std::uint8_t bit, const std::optional<T>& v) {
+  if (!v) return T{};
+  bits |= bit;
+  return *v;
+}
+}  // namespace
+
 void Trace::pass(const PassRow& r) {
   if (!out_) return;
   Rec& x = next_rec();
   x.is_pass = true;
   x.inc = inc_;
-  x.load_factor = load_factor_;
-  x.p = r;
-  x.p.dt = kept(r.dt, x.dt);
-  x.p.ls_ratios = kept(r.ls_ratios, x.ratios);
+  x.n1 = r.pass;
+  std::uint8_t g = 0;
+  x.n2 = given(g, kLsTrials, r.ls_trials);
+  x.x[0] = r.conv_factor;
+  x.x[1] = r.oob_norm;
+  x.x[2] = r.ref_norm;
+  x.x[3] = r.load_factor ? *r.load_factor : load_factor_;
+  x.x[4] = r.axial_force;
+  x.x[5] = given(g, kLsStep, r.ls_step);
+  x.x[6] = given(g, kAccA, r.acc_a);
+  x.x[7] = given(g, kAccB, r.acc_b);
+  x.x[8] = given(g, kArcRoot, r.arc_root);
+  x.given = g;
+  x.ndt = kept(r.dt, x.dt);
+  x.nmore = kept(r.ls_ratios, x.more);
   ++passes_;
   last_conv_ = r.conv_factor;
   commit();
 }
 
 void Trace::put_pass(const Rec& x) {
-  const PassRow& r = x.p;
   p_ = std::copy_n("pass", 4, rows_.get() + rows_len_);
   cell_int(x.inc);
-  cell_int(r.pass);
-  cell_real(r.conv_factor);
-  cell_real(r.oob_norm);
-  cell_real(r.ref_norm);
-  cell_real(r.load_factor ? *r.load_factor : x.load_factor);
-  cell_reals(r.dt, 5);
+  cell_int(x.n1);
+  cell_real(x.x[0]);
+  cell_real(x.x[1]);
+  cell_real(x.x[2]);
+  cell_real(x.x[3]);
+  cell_reals({x.dt.data(), x.ndt}, 5);
   cell_empty(5);  // reactions
-  cell_real(r.axial_force);
-  if (r.ls_trials) {
-    cell_int(*r.ls_trials);
-  } else {
-    cell_empty(1);
-  }
-  if (r.ls_step) {
-    cell_real(*r.ls_step);
-  } else {
-    cell_empty(1);
-  }
-  // The ratios share one cell: the first one's comma opens it, the others are joined by ';'.
-  if (r.ls_ratios.empty()) cell_empty(1);
-  for (std::size_t i = 0; i < r.ls_ratios.size(); ++i) {
-    char* const start = p_;
-    cell_real(r.ls_ratios[i]);
-    if (i > 0) *start = ';';
-  }
-  for (const auto& v : {r.acc_a, r.acc_b, r.arc_root}) {
-    if (v) {
-      cell_real(*v);
+  cell_real(x.x[4]);
+  auto real_if = [&](std::uint8_t bit, double v) {
+    if (x.given & bit) {
+      cell_real(v);
     } else {
       cell_empty(1);
     }
+  };
+  if (x.given & kLsTrials) {
+    cell_int(x.n2);
+  } else {
+    cell_empty(1);
   }
+  real_if(kLsStep, x.x[5]);
+  // The ratios share one cell: the first one's comma opens it, the others are joined by ';'.
+  if (x.nmore == 0) cell_empty(1);
+  for (std::size_t i = 0; i < x.nmore; ++i) {
+    char* const start = p_;
+    cell_real(x.more[i]);
+    if (i > 0) *start = ';';
+  }
+  real_if(kAccA, x.x[6]);
+  real_if(kAccB, x.x[7]);
+  real_if(kArcRoot, x.x[8]);
   cell_empty(9);  // load_step .. message
   end_row();
 }
@@ -248,66 +278,69 @@ void Trace::increment(const IncrementRow& r) {
   Rec& x = next_rec();
   x.is_pass = false;
   x.inc = inc_;
-  x.passes = passes_;
-  x.last_conv = last_conv_;
-  x.i = r;
-  x.i.dt = kept(r.dt, x.dt);
-  x.i.reac = kept(r.reac, x.reac);
+  x.n1 = passes_;
+  std::uint8_t g = 0;
+  x.n2 = given(g, kNegPivots, r.neg_pivots);
+  x.n3 = given(g, kSwitched, r.switched);
+  x.n4 = given(g, kSign, r.sign);
+  x.x[0] = last_conv_;
+  x.x[1] = r.load_factor;
+  x.x[2] = r.axial_force;
+  x.x[3] = given(g, kLoadStep, r.load_step);
+  x.x[4] = given(g, kArcLength, r.arc_length);
+  x.x[5] = given(g, kStiffFactor, r.stiff_factor);
+  x.given = g;
+  x.ndt = kept(r.dt, x.dt);
+  x.nmore = kept(r.reac, x.more);
   const std::string_view st = r.status ? r.status : "";
   const std::size_t ns = std::min(st.size(), sizeof x.status - 1);
   std::copy_n(st.begin(), ns, x.status);
   x.status[ns] = '\0';
-  x.i.status = x.status;
   passes_ = 0;
   commit();
 }
 
 void Trace::put_increment(const Rec& x) {
-  const IncrementRow& r = x.i;
+  auto real_if = [&](std::uint8_t bit, double v) {
+    if (x.given & bit) {
+      cell_real(v);
+    } else {
+      cell_empty(1);
+    }
+  };
+  auto int_if = [&](std::uint8_t bit, int v) {
+    if (x.given & bit) {
+      cell_int(v);
+    } else {
+      cell_empty(1);
+    }
+  };
   p_ = std::copy_n("increment", 9, rows_.get() + rows_len_);
   cell_int(x.inc);
   cell_empty(1);  // pass
-  if (x.passes > 0) {
-    cell_real(x.last_conv);
+  if (x.n1 > 0) {
+    cell_real(x.x[0]);
   } else {
     cell_empty(1);
   }
   cell_empty(2);  // norms
-  cell_real(r.load_factor);
-  cell_reals(r.dt, 5);
-  cell_reals(r.reac, 5);
-  cell_real(r.axial_force);
+  cell_real(x.x[1]);
+  cell_reals({x.dt.data(), x.ndt}, 5);
+  cell_reals({x.more.data(), x.nmore}, 5);
+  cell_real(x.x[2]);
   cell_empty(6);  // line search, acceleration, arc-length root
-  for (const auto& v : {r.load_step, r.arc_length}) {
-    if (v) {
-      cell_real(*v);
-    } else {
-      cell_empty(1);
-    }
-  }
-  if (x.passes > 0) {
-    cell_int(x.passes);
+  real_if(kLoadStep, x.x[3]);
+  real_if(kArcLength, x.x[4]);
+  if (x.n1 > 0) {
+    cell_int(x.n1);
   } else {
     cell_empty(1);
   }
-  if (r.stiff_factor) {
-    cell_real(*r.stiff_factor);
-  } else {
-    cell_empty(1);
-  }
-  if (r.neg_pivots) {
-    cell_int(*r.neg_pivots);
-  } else {
-    cell_empty(1);
-  }
-  cell_text(r.status);  // empty when the increment was not iterated
-  for (const auto& v : {r.switched, r.sign}) {
-    if (v) {
-      cell_int(*v);
-    } else {
-      cell_empty(1);
-    }
-  }
+  real_if(kStiffFactor, x.x[5]);
+  int_if(kNegPivots, x.n2);
+  cell_text(x.status);  // empty when the increment was not iterated
+  int_if(kSwitched, x.n3);
+  int_if(kSign, x.n4);
   cell_empty(1);  // message
   end_row();
 }

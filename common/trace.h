@@ -106,21 +106,31 @@ class Trace {
   void flush();
 
  private:
-  // A row as the program gave it, with the values its spans point to copied in, and what the
-  // trace knew when it came (the increment, its load factor, the passes so far): enough to
-  // write its text later, on another thread.
-  struct Rec {
+  // A row reduced to the values its cells show, with what the trace knew when it came (the
+  // increment, its load factor, the passes so far): enough to write its text later, on
+  // another thread. The run's thread writes each record and the writer's thread reads it, so
+  // its size is what travels between the two processors' caches for every row: a row of
+  // either kind fills the first three of its four cache lines (the fourth holds only the
+  // ratios of a long line search).
+  struct alignas(64) Rec {
     bool is_pass = false;
+    std::uint8_t ndt = 0;  // values in dt
+    std::uint8_t nmore =
+        0;  // values in more: a pass's line-search ratios, an increment's reactions
+    std::uint8_t given = 0;  // the optional cells that hold a value (kGiven... bits)
     int inc = 0;
-    double load_factor = 0.0;
-    int passes = 0;
-    double last_conv = 0.0;
-    PassRow p;
-    IncrementRow i;
+    int n1 = 0;  // a pass: its number; an increment: its passes
+    int n2 = 0;  // a pass: line-search trials; an increment: negative pivots
+    int n3 = 0;  // an increment: switched
+    int n4 = 0;  // an increment: sign
+    // A pass: the convergence factor, the two norms, the load factor, the axial force, the
+    // line-search step, the acceleration's a and b, the arc-length root. An increment: the
+    // last pass's convergence factor, the load factor, the axial force, the load step, the
+    // arc length, the stiffness factor.
+    std::array<double, 9> x{};
     std::array<double, 5> dt{};
-    std::array<double, 5> reac{};
-    std::array<double, 10> ratios{};
     char status[16] = {};
+    std::array<double, 10> more{};
   };
   static constexpr int kBatchRows = 128;
   static constexpr int kBatches = 8;

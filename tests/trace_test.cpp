@@ -18,6 +18,7 @@
 
 #include "common/frame.h"
 #include "common/stop.h"
+#include "common/trace_thread.h"
 #include "tests/support/run.h"
 
 namespace {
@@ -203,14 +204,14 @@ TEST(TraceRows, LargeStrainConstantData) {
 }
 
 // A long run's rows go to the file as they come: the writer holds a bounded piece, never the
-// whole trace.
+// whole trace, and the stream grows by at most that piece and one row at a time.
 TEST(TraceRows, RowsReachTheFileWhileTheRunGoesOn) {
   std::ostringstream out;
   Trace tr(&out, "baritr", "a.dat");
   const nlbar::Vec dt{};
   std::size_t seen = 0;
   int grew = 0;
-  for (int inc = 1; inc <= 20000; ++inc) {
+  for (int inc = 1; inc <= 60000; ++inc) {
     tr.start_increment(inc);
     nlbar::PassRow row3;
     row3.pass = 0;
@@ -221,11 +222,12 @@ TEST(TraceRows, RowsReachTheFileWhileTheRunGoesOn) {
     row4.status = "converged";
     tr.increment(row4);
     const auto now = static_cast<std::size_t>(out.tellp());
+    ASSERT_LE(now - seen, nlbar::kTraceFlushSize + nlbar::kTraceRowRoom);
     if (now > seen) ++grew;
     seen = now;
   }
-  EXPECT_GT(grew, 10);
-  EXPECT_GT(seen, std::size_t{1} << 20);
+  EXPECT_GE(grew, 3);
+  EXPECT_GT(seen, 3 * nlbar::kTraceFlushSize);
 }
 
 // Rows of every shape for `n` increments: passes with and without line searches, values
