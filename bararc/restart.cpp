@@ -193,14 +193,11 @@ void RestartFiles::open() {
     return;
   }
   // Both files exist (created empty when absent) before RESOUT is locked: a second run on the
-  // same RESOUT finds them made by the first and is refused with every file as it was. Under
-  // the lock no other run writes this RESOUT, so a temporary of its pattern is one a killed run
-  // left.
+  // same RESOUT finds them made by the first and is refused with every file as it was.
   resin_existed_ = open_restart_file(resin_);
   open_restart_file(resout_);
   lock_.take(resout_);
   test_hold("lock");
-  remove_stale_temporaries(resout_);
 }
 
 RestartRecord RestartFiles::read_resin() const {
@@ -233,6 +230,11 @@ void RestartFiles::write_resout(const RestartRecord& rec) const {
     memory_->resout = frame_records({pack_restart(rec)});
     return;
   }
+  // Under the lock no other run writes this RESOUT, so a temporary of its pattern is one a
+  // killed run left. Only a run that writes RESOUT makes temporaries, so only such a run looks
+  // for them, in the same step: reading the directory costs a run that writes none a good part
+  // of its start (and grows with the directory, where a study keeps its reports).
+  remove_stale_temporaries(resout_);
   replace_file(resout_, frame_records({pack_restart(rec)}));
 }
 

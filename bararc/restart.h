@@ -61,19 +61,20 @@ class RestartFiles {
   RestartFiles(std::string resin, std::string resout)
       : resin_(std::move(resin)), resout_(std::move(resout)) {}
 
-  // Takes the lock of RESOUT's directory for the run (RunRefused when another run holds it),
-  // removes the temporaries a killed run left there, then opens RESIN and RESOUT, creating
-  // each empty when absent and leaving an existing one as it is. Throws InputError naming the
-  // file that cannot be opened or created, or that is not a regular file.
+  // Opens RESIN and RESOUT, creating each empty when absent and leaving an existing one as it
+  // is, then takes the lock of RESOUT for the run (RunRefused when another run holds it).
+  // Throws InputError naming the file that cannot be opened or created, or that is not a
+  // regular file.
   void open();
 
   // The restart record of RESIN. Throws InputError naming RESIN and what is wrong with it
   // when it is missing, empty, short or not framed as a restart file.
   RestartRecord read_resin() const;
 
-  // Replaces RESOUT by a file holding `rec` as its only record (see replace_file): RESOUT is
-  // never left half-written, and an interrupt before the rename leaves it as it was. Throws
-  // InputError naming RESOUT when a step fails.
+  // Removes the temporaries a killed run left beside RESOUT, then replaces RESOUT by a file
+  // holding `rec` as its only record (see replace_file): RESOUT is never left half-written,
+  // and an interrupt before the rename leaves it as it was. Throws InputError naming RESOUT
+  // when a step fails.
   void write_resout(const RestartRecord& rec) const;
 
  private:
