@@ -146,6 +146,22 @@ void Trace::cell_int(long long v) {
 }
 
 // `cells` cells from the values, empty ones after the last value.
+void Trace::cell_real_if(bool given, double v) {
+  if (given) {
+    cell_real(v);
+  } else {
+    cell_empty(1);
+  }
+}
+
+void Trace::cell_int_if(bool given, long long v) {
+  if (given) {
+    cell_int(v);
+  } else {
+    cell_empty(1);
+  }
+}
+
 void Trace::cell_reals(std::span<const double> v, std::size_t cells) {
   for (std::size_t i = 0; i < cells; ++i) {
     if (i < v.size()) {
@@ -246,19 +262,8 @@ void Trace::put_pass(const Rec& x) {
   cell_reals({x.dt.data(), x.ndt}, 5);
   cell_empty(5);  // reactions
   cell_real(x.x[4]);
-  auto real_if = [&](std::uint8_t bit, double v) {
-    if (x.given & bit) {
-      cell_real(v);
-    } else {
-      cell_empty(1);
-    }
-  };
-  if (x.given & kLsTrials) {
-    cell_int(x.n2);
-  } else {
-    cell_empty(1);
-  }
-  real_if(kLsStep, x.x[5]);
+  cell_int_if(x.given & kLsTrials, x.n2);
+  cell_real_if(x.given & kLsStep, x.x[5]);
   // The ratios share one cell: the first one's comma opens it, the others are joined by ';'.
   if (x.nmore == 0) cell_empty(1);
   for (std::size_t i = 0; i < x.nmore; ++i) {
@@ -266,9 +271,9 @@ void Trace::put_pass(const Rec& x) {
     cell_real(x.more[i]);
     if (i > 0) *start = ';';
   }
-  real_if(kAccA, x.x[6]);
-  real_if(kAccB, x.x[7]);
-  real_if(kArcRoot, x.x[8]);
+  cell_real_if(x.given & kAccA, x.x[6]);
+  cell_real_if(x.given & kAccB, x.x[7]);
+  cell_real_if(x.given & kArcRoot, x.x[8]);
   cell_empty(9);  // load_step .. message
   end_row();
 }
@@ -301,46 +306,24 @@ void Trace::increment(const IncrementRow& r) {
 }
 
 void Trace::put_increment(const Rec& x) {
-  auto real_if = [&](std::uint8_t bit, double v) {
-    if (x.given & bit) {
-      cell_real(v);
-    } else {
-      cell_empty(1);
-    }
-  };
-  auto int_if = [&](std::uint8_t bit, int v) {
-    if (x.given & bit) {
-      cell_int(v);
-    } else {
-      cell_empty(1);
-    }
-  };
   p_ = std::copy_n("increment", 9, rows_.get() + rows_len_);
   cell_int(x.inc);
-  cell_empty(1);  // pass
-  if (x.n1 > 0) {
-    cell_real(x.x[0]);
-  } else {
-    cell_empty(1);
-  }
-  cell_empty(2);  // norms
+  cell_empty(1);                   // pass
+  cell_real_if(x.n1 > 0, x.x[0]);  // the last pass's convergence factor
+  cell_empty(2);                   // norms
   cell_real(x.x[1]);
   cell_reals({x.dt.data(), x.ndt}, 5);
   cell_reals({x.more.data(), x.nmore}, 5);
   cell_real(x.x[2]);
   cell_empty(6);  // line search, acceleration, arc-length root
-  real_if(kLoadStep, x.x[3]);
-  real_if(kArcLength, x.x[4]);
-  if (x.n1 > 0) {
-    cell_int(x.n1);
-  } else {
-    cell_empty(1);
-  }
-  real_if(kStiffFactor, x.x[5]);
-  int_if(kNegPivots, x.n2);
+  cell_real_if(x.given & kLoadStep, x.x[3]);
+  cell_real_if(x.given & kArcLength, x.x[4]);
+  cell_int_if(x.n1 > 0, x.n1);
+  cell_real_if(x.given & kStiffFactor, x.x[5]);
+  cell_int_if(x.given & kNegPivots, x.n2);
   cell_text(x.status);  // empty when the increment was not iterated
-  int_if(kSwitched, x.n3);
-  int_if(kSign, x.n4);
+  cell_int_if(x.given & kSwitched, x.n3);
+  cell_int_if(x.given & kSign, x.n4);
   cell_empty(1);  // message
   end_row();
 }

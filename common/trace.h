@@ -153,6 +153,8 @@ class Trace {
   void begin_rows();
   void cell_real(double v);
   void cell_int(long long v);
+  void cell_real_if(bool given, double v);  // an empty cell when not given
+  void cell_int_if(bool given, long long v);
   void cell_reals(std::span<const double> v, std::size_t cells);
   void cell_empty(int n);
   void cell_text(std::string_view s);
