@@ -114,10 +114,9 @@ class Trace {
   // ratios of a long line search).
   struct alignas(64) Rec {
     bool is_pass = false;
-    std::uint8_t ndt = 0;  // values in dt
-    std::uint8_t nmore =
-        0;  // values in more: a pass's line-search ratios, an increment's reactions
-    std::uint8_t given = 0;  // the optional cells that hold a value (kGiven... bits)
+    std::uint8_t ndt = 0;    // values in dt
+    std::uint8_t nmore = 0;  // values in more: a pass's ratios, an increment's reactions
+    std::uint8_t given = 0;  // the optional cells that hold a value, one bit each (trace.cpp)
     int inc = 0;
     int n1 = 0;  // a pass: its number; an increment: its passes
     int n2 = 0;  // a pass: line-search trials; an increment: negative pivots
