@@ -122,7 +122,7 @@ TEST(BarpathFiles, MemoryStaysFlatInTheReportSize) {
   RunResult r = run(
       "/bin/sh", {"-c", "ulimit -v 40000; exec " + exe("barpath") + " huge.txt --csv o.csv"}, dir);
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(split(read_file(dir + "/o.csv"), "\r\n").size(), 2001u);
+  EXPECT_EQ(split(read_file(dir + "/o.csv"), "\n").size(), 2001u);
 #endif
 }
 
@@ -139,7 +139,7 @@ TEST(BarpathFiles, StarredFieldsAreCountedNotRead) {
   RunResult r = barpath({"r.txt"}, dir);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  std::vector<std::string> lines = split(r.out, "\r\n");
+  std::vector<std::string> lines = split(r.out, "\n");
   ASSERT_EQ(lines.size(), 4u);
   // Increments 2 and 3 keep their values ("LD. FACTOR =    3.0000", "-1.2492" under TOTAL
   // DISPS. ARE) and get the numbers that follow 1.

@@ -94,7 +94,7 @@ enum class Pending { none, qfi, ibc, spring_var, inc_disps, final_disps, final_r
 
 class Scanner {
  public:
-  Scanner(LineReader& in, Path& p) : in_(in), p_(p) {}
+  Scanner(LineReader& in, Path& p, RowSink* rows) : in_(in), p_(p), feed_(p, rows) {}
   void run(const std::string& first);
 
  private:
@@ -117,6 +117,7 @@ class Scanner {
 
   LineReader& in_;
   Path& p_;
+  RowFeed feed_;
   long long at_ = 0;  // number of the line being read
   bool shallow_ = false, large_ = false, iauto_line_ = false, known_ = false;
   std::optional<int> ninc_;  // increments the run was asked for, when the echo says
@@ -214,7 +215,7 @@ void Scanner::finish() {
     cur_->last_pass = !cur_->failed && cur_->corrections.has_value();
     cur_->failed = true;
   }
-  p_.rows.push_back(std::move(*cur_));
+  feed_.add(std::move(*cur_));
   cur_.reset();
 }
 
@@ -288,8 +289,8 @@ void Scanner::line(std::string_view l) {
   } else if (prog == Program::barinc && starts(l, kAnUpdate)) {
     // With full output barinc writes the bar force after the displacements that end its
     // increment.
-    if (!cur_ && !p_.rows.empty() && p_.rows.back().inc == last_inc_) {
-      p_.rows.back().axial_force = real(l, kAnUpdate);
+    if (Row* last = feed_.last(); !cur_ && last && last->inc == last_inc_) {
+      last->axial_force = real(l, kAnUpdate);
     }
   } else if (!cur_) {
     return;
@@ -339,15 +340,15 @@ void Scanner::note_early() {
     }
   }
   const std::string of = ninc_ ? " of " + std::to_string(*ninc_) : "";
-  const int done = p_.rows.empty() ? 0 : last_inc_;
+  const int done = feed_.any() ? last_inc_ : 0;
   if (p_.program == Program::barnew) {
-    if (p_.rows.empty())
+    if (!feed_.any())
       p_.early = "the report ends before the final displacements" + why + ": no point";
   } else if (cur_) {
     if (!cur_->passes.empty()) p_.stopped = cur_, p_.stopped->failed = true;
-    std::string last = p_.rows.empty()
+    std::string last = !feed_.any()
                            ? "no increment is complete"
-                           : "the path goes up to increment " + std::to_string(p_.rows.back().inc);
+                           : "the path goes up to increment " + std::to_string(feed_.last_inc());
     p_.early = "the report ends in increment " + std::to_string(last_inc_) + of + why + ": " + last;
   } else if (!ninc_line_) {
     // A report cut off inside its echo.
@@ -392,24 +393,25 @@ void Scanner::run(const std::string& first) {
     line(l);
     if (!trim(l).empty()) last_text_ = l;
   }
+  feed_.finish();
   note_early();
 }
 
 }  // namespace
 
-Path read_report(LineReader& in, const std::string& first) {
+Path read_report(LineReader& in, const std::string& first, RowSink* rows) {
   Path p;
   p.name = in.name();
-  Scanner(in, p).run(first);
+  Scanner(in, p, rows).run(first);
   return p;
 }
 
-Path read_run(const std::string& file) {
+Path read_run(const std::string& file, RowSink* rows) {
   LineReader in(file);
   std::string first;
   if (!in.next(first)) throw ReportError(file + ": " + kNotARun);
-  if (first == kTraceFirstLine) return read_trace(in);
-  return read_report(in, first);
+  if (first == kTraceFirstLine) return read_trace(in, rows);
+  return read_report(in, first, rows);
 }
 
 }  // namespace barpath

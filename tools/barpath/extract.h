@@ -59,7 +59,7 @@ struct Path {
   std::array<double, 2> x{0.0, 0.0}, z{0.0, 0.0};
   std::vector<std::pair<int, double>> springs;
   std::optional<double> k15;
-  std::vector<Row> rows;  // complete increments, in order
+  std::vector<Row> rows;  // complete increments, in order (those kept, when read into a RowSink)
   // The passes of an increment that the run stopped in (ITER 100 and the like): no point of
   // the path, but what the convergence plot shows of how the method failed.
   std::optional<Row> stopped;
@@ -67,11 +67,53 @@ struct Path {
   std::string stop;   // the stop message (a trace's stop row, a report's last stop line)
 };
 
+// Where the complete increments of a run go as they are read, so that a caller can write each
+// at once instead of holding the run (a table of a run of any length in bounded memory).
+class RowSink {
+ public:
+  virtual ~RowSink() = default;
+  // `r` is complete: no later line of the file changes it. `p` holds the run's constant data
+  // read so far (all of the echo, or of a trace's "# name = value" lines).
+  virtual void row(Path& p, Row&& r) = 0;
+};
+
+// The increments of a run as a reader finds them: the last one is held back until the next
+// begins or the file ends (a report may add to it, as barinc's bar force after its
+// displacements), then handed to the RowSink, or kept in the path's rows when there is none.
+class RowFeed {
+ public:
+  RowFeed(Path& p, RowSink* sink) : p_(p), sink_(sink) {}
+  void add(Row&& r) {
+    hand_on();
+    last_ = std::move(r);
+    last_inc_ = last_->inc;
+  }
+  Row* last() { return last_ ? &*last_ : nullptr; }
+  void finish() { hand_on(); }
+  bool any() const { return last_inc_.has_value(); }
+  int last_inc() const { return last_inc_.value_or(0); }  // of the last complete increment
+
+ private:
+  void hand_on() {
+    if (!last_) return;
+    if (sink_)
+      sink_->row(p_, std::move(*last_));
+    else
+      p_.rows.push_back(std::move(*last_));
+    last_.reset();
+  }
+  Path& p_;
+  RowSink* sink_;
+  std::optional<Row> last_;
+  std::optional<int> last_inc_;
+};
+
 // Reads the report or trace in `file` (a trace opens with "# nlbar trace = 1"); throws
-// ReportError when the file is missing, is neither, or holds a value that cannot be read.
-Path read_run(const std::string& file);
+// ReportError when the file is missing, is neither, or holds a value that cannot be read. The
+// increments go to `rows` as they are read, or, without it, into the path's rows.
+Path read_run(const std::string& file, RowSink* rows = nullptr);
 
 // Reads a report from `in`, whose first line `first` has been read already.
-Path read_report(LineReader& in, const std::string& first);
+Path read_report(LineReader& in, const std::string& first, RowSink* rows = nullptr);
 
 }  // namespace barpath

@@ -3,9 +3,9 @@
 // ends a line) is refused at its first overlong line.
 #pragma once
 
-#include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace barpath {
 
@@ -40,8 +40,14 @@ class LineReader {
   const std::string& name() const { return name_; }
 
  private:
+  // Read in blocks far longer than a line: a line is found with one memchr and copied once.
+  static constexpr size_t kBlock = 1 << 16;
+  bool fill();
+
   std::string name_;
-  std::FILE* f_ = nullptr;
+  int fd_ = -1;
+  std::vector<char> buf_;
+  size_t at_ = 0, end_ = 0;  // the unread bytes
   long long number_ = 0;
 };
 

@@ -15,13 +15,19 @@
 //
 // Exit codes: 0 written (a run that ends early still gives its path, with a note on standard
 // error); 2 bad command line, a missing file, a file that is neither report nor trace, an
-// output that is an input, or an output that cannot be written. Every check is made before the
-// first output is written, so bad input leaves no file.
+// output that is an input, an output that a running program writes, or an output that cannot
+// be written; 130 and 143 interrupted (SIGINT, SIGTERM). The table's rows are written as they
+// are read; each output file goes to a temporary and is put in place only when every output
+// of the call is complete, so a call that fails leaves every file as it was (standard output
+// keeps what it was given).
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "common/interrupt.h"
+#include "common/stop.h"
 #include "tools/barpath/extract.h"
 #include "tools/barpath/options.h"
 #include "tools/barpath/output.h"
@@ -31,13 +37,82 @@
 
 namespace {
 
+using namespace barpath;
+
+// One line on standard error, its control characters escaped as the programs escape theirs: a
+// file name, an option value or a trace's text cannot forge a line or reach the terminal as a
+// control sequence.
 int fail(const std::string& message) {
-  std::cerr << "barpath: " << message << '\n';
+  std::cerr << "barpath: " << nlbar::escape_controls(message) << '\n';
   return 2;
 }
 
+// The rows of the runs as they are read: each goes to the table at once, and is kept for the
+// plots and the page when the call makes any.
+class RowsOut : public RowSink {
+ public:
+  RowsOut(Sink* table, bool keep) : table_(table), keep_(keep) {}
+  void row(Path& p, Row&& r) override {
+    nlbar::check_interrupt();
+    if (table_) {
+      if (p.name != name_) name_ = p.name, cell_ = table_name_cell(p.name);
+      put_table_row(*table_, cell_, r);
+    }
+    if (keep_) p.rows.push_back(std::move(r));
+  }
+
+ private:
+  Sink* table_;
+  bool keep_;
+  std::string name_, cell_;  // the report cell of the run being read
+};
+
+// Steps 3 to 6 of run(): the outputs opened, the inputs read into them, the plots and the page
+// made, the outputs put in place.
+void write_all(Options& opt, const std::vector<std::pair<std::string, std::string>>& outputs) {
+  Outputs outs(outputs);
+  outs.open();
+  size_t k = 0;
+
+  // 3. Every input, the table's rows written as they are read.
+  Sink* table = opt.csv ? &outs.sink(k++) : nullptr;
+  if (table) put_table_header(*table);
+  RowsOut rows(table, !opt.svgs.empty() || opt.html);
+  std::vector<Path> runs;
+  std::vector<Point> ref;
+  for (const std::string& f : opt.inputs) runs.push_back(read_run(f, &rows));
+  if (opt.ref) ref = read_reference(*opt.ref);
+  std::vector<std::string> names;
+  for (size_t r = 0; r < runs.size(); ++r) {
+    names.push_back(r < opt.labels.size() ? opt.labels[r] : short_name(runs[r].name));
+  }
+
+  // 4. The plots and the page.
+  PlotInput in{runs, names, opt, opt.ref ? &ref : nullptr};
+  check_axes(in);
+  for (const auto& [file, kind] : opt.svgs) outs.sink(k++).put(svg_chart(make_chart(kind, in)));
+  if (opt.html) {
+    std::vector<PageRun> page;
+    std::string title;
+    for (size_t r = 0; r < runs.size(); ++r) {
+      page.push_back(page_run(runs[r], names[r]));
+      title += (r ? ", " : "") + names[r];
+    }
+    outs.sink(k++).put(html_page(page, opt.title ? *opt.title : title));
+  }
+
+  // 5. Runs that end early give their path up to the last complete increment.
+  for (const Path& p : runs) {
+    if (!p.early.empty())
+      std::cerr << "barpath: " << nlbar::escape_controls(p.name + ": " + p.early) << '\n';
+  }
+
+  // 6. The outputs in place.
+  nlbar::check_interrupt();
+  outs.commit();
+}
+
 int run(int argc, char** argv) {
-  using namespace barpath;
   // 1. The command line.
   Options opt;
   try {
@@ -46,12 +121,18 @@ int run(int argc, char** argv) {
     return fail(e.message + " (barpath --help shows the usage)");
   }
   if (opt.help || opt.version) {
-    std::string text = opt.help ? kUsage : "barpath " NLBAR_VERSION "\n";
-    if (auto err = write_output("-", text)) return fail(*err);
+    try {
+      Sink out(std::cout.rdbuf(), "standard output");
+      out.put(opt.help ? kUsage : "barpath " NLBAR_VERSION "\n");
+      out.flush();
+    } catch (const OutputError& e) {
+      return fail(e.message);
+    }
     return 0;
   }
 
   // 2. No output may be an input or another output.
+  if (!opt.csv && opt.svgs.empty() && !opt.html) opt.csv = "-";
   std::vector<std::pair<std::string, std::string>> outputs;
   if (opt.csv) outputs.push_back({"--csv", *opt.csv});
   for (const auto& [file, kind] : opt.svgs) outputs.push_back({"--svg", file});
@@ -63,56 +144,19 @@ int run(int argc, char** argv) {
   for (const auto& o : outputs) console += o.second == "-";
   if (console > 1) return fail("standard output (-) is given as more than one output");
 
-  // 3. Every input, read before anything is written.
-  std::vector<Path> runs;
-  std::vector<Point> ref;
+  // From here an interrupt is noted and ends the call where it leaves nothing behind.
+  nlbar::defer_interrupts();
   try {
-    for (const std::string& f : opt.inputs) runs.push_back(read_run(f));
-    if (opt.ref) ref = read_reference(*opt.ref);
+    write_all(opt, outputs);
   } catch (const ReportError& e) {
     return fail(e.what());
-  }
-  std::vector<std::string> names;
-  for (size_t k = 0; k < runs.size(); ++k) {
-    names.push_back(k < opt.labels.size() ? opt.labels[k] : short_name(runs[k].name));
-  }
-
-  // 4. Every output, made in memory.
-  std::vector<std::string> texts;
-  if (!opt.csv && opt.svgs.empty() && !opt.html) opt.csv = "-";
-  if (opt.csv) texts.push_back(csv_table(runs));
-  try {
-    PlotInput in{runs, names, opt, opt.ref ? &ref : nullptr};
-    check_axes(in);
-    for (const auto& [file, kind] : opt.svgs) texts.push_back(svg_chart(make_chart(kind, in)));
   } catch (const UsageError& e) {
     return fail(e.message);
-  }
-  if (opt.html) {
-    std::vector<PageRun> page;
-    std::string title;
-    for (size_t r = 0; r < runs.size(); ++r) {
-      page.push_back(page_run(runs[r], names[r]));
-      title += (r ? ", " : "") + names[r];
-    }
-    texts.push_back(html_page(page, opt.title ? *opt.title : title));
-  }
-
-  // 5. Runs that end early give their path up to the last complete increment.
-  for (const Path& p : runs) {
-    if (!p.early.empty()) std::cerr << "barpath: " << p.name << ": " << p.early << '\n';
-  }
-
-  // 6. The outputs.
-  size_t k = 0;
-  if (opt.csv) {
-    if (auto err = write_output(*opt.csv, texts[k++])) return fail(*err);
-  }
-  for (const auto& [file, kind] : opt.svgs) {
-    if (auto err = write_output(file, texts[k++])) return fail(*err);
-  }
-  if (opt.html) {
-    if (auto err = write_output(*opt.html, texts[k++])) return fail(*err);
+  } catch (const OutputError& e) {
+    return fail(e.message);
+  } catch (const nlbar::Interrupted& i) {
+    fail(std::string("interrupted by ") + (i.signal == SIGINT ? "SIGINT" : "SIGTERM"));
+    return 128 + i.signal;
   }
   return 0;
 }
@@ -120,6 +164,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  nlbar::install_interrupt_handler("barpath");
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -1,16 +1,87 @@
 // Outputs (output.h).
 #include "tools/barpath/output.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
+#include <random>
+
+#include "common/outfile.h"
+#include "common/stop.h"
 
 namespace barpath {
 
 namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kConsoleName = "standard output";
+
+struct FileId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> file_id(const std::string& file) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0) return std::nullopt;
+  return FileId{st.st_dev, st.st_ino};
+}
+
+// The file a name leads to through symbolic links (a link is replaced at its target, not by a
+// file of its own); the name itself when it is no link. A loop is left to the open to refuse.
+std::string resolve_links(const std::string& file) {
+  fs::path p = file;
+  std::error_code ec;
+  for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++hops) {
+    const fs::path to = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = to.is_absolute() ? to : p.parent_path() / to;
+  }
+  return p.string();
+}
+
+std::string directory_of(const std::string& file) {
+  const fs::path dir = fs::path(file).parent_path();
+  return dir.empty() ? "." : dir.string();
+}
+
+// Creates a new file ".<name>.<16 hexadecimal digits>.tmp" beside `target`, exclusively (it
+// can be no other process's file), with the permission bits `mode` when they are not 0 (those
+// of the output it replaces); its name, or empty with errno set.
+std::string create_temporary(const std::string& target, mode_t mode) {
+  const std::string prefix =
+      (fs::path(directory_of(target)) / ("." + fs::path(target).filename().string() + "."))
+          .string();
+  std::random_device rd;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char digits[17];
+    const unsigned long long v = (static_cast<unsigned long long>(rd()) << 32) ^ rd();
+    std::snprintf(digits, sizeof digits, "%016llx", v);
+    const std::string name = prefix + digits + ".tmp";
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return "";
+    const bool ok = mode == 0 || ::fchmod(fd, mode) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!ok) {
+      ::unlink(name.c_str());
+      errno = err;
+      return "";
+    }
+    return name;
+  }
+  errno = EEXIST;
+  return "";
+}
 
 struct Id {
   std::string name;  // the absolute path with links and dot entries resolved where they exist
@@ -63,21 +134,118 @@ std::optional<std::string> output_clash(
   return std::nullopt;
 }
 
-std::optional<std::string> write_output(const std::string& file, const std::string& text) {
-  const bool console = file == "-";
-  std::FILE* f = console ? stdout : std::fopen(file.c_str(), "wb");
-  const std::string name = console ? "standard output" : file;
-  if (!f) return name + ": cannot write the file (" + std::strerror(errno) + ")";
+void Sink::flush() {
+  const auto n = static_cast<std::streamsize>(buf_.size());
   errno = 0;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fflush(f) == 0 && ok;
-  int err = errno;
-  if (!console) ok = std::fclose(f) == 0 && ok, err = err ? err : errno;
-  if (!ok) {
-    return name + ": cannot write" + (console ? "" : " the file") + " (" +
-           (err ? std::strerror(err) : "write error") + ")";
+  bool ok = to_->sputn(buf_.data(), n) == n;
+  ok = to_->pubsync() == 0 && ok;
+  const int err = errno;
+  buf_.clear();
+  if (ok) return;
+  std::string why = nlbar::write_error_reason(to_);
+  why = !why.empty() ? why.substr(2) : err != 0 ? std::strerror(err) : "write error";
+  const bool console = name_ == kConsoleName;
+  throw OutputError{name_ + ": cannot write" + (console ? "" : " the file") + " (" + why + ")"};
+}
+
+struct Outputs::Entry {
+  std::string option, file;  // as given
+  std::string target;        // the file the name leads to, through symbolic links
+  bool console = false;      // standard output
+  bool direct = false;       // a FIFO or a device: written as it is, not replaced
+  nlbar::OutputFile held;    // the output itself, locked (written only when direct)
+  nlbar::OutputFile temp;    // the temporary beside it
+  std::string temp_name;
+  std::optional<FileId> created;  // the output as this call created it, when it was absent
+  std::optional<FileId> temp_id;
+  bool placed = false;
+  std::optional<Sink> sink;
+};
+
+Outputs::Outputs(std::vector<std::pair<std::string, std::string>> outputs) {
+  for (auto& [option, file] : outputs) {
+    auto e = std::make_unique<Entry>();
+    e->option = std::move(option);
+    e->file = std::move(file);
+    e->console = e->file == "-";
+    entries_.push_back(std::move(e));
   }
-  return std::nullopt;
+}
+
+Outputs::~Outputs() {
+  if (committed_) return;
+  for (const auto& e : entries_) {
+    e->temp.close();
+    if (!e->temp_name.empty() && !e->placed) ::unlink(e->temp_name.c_str());
+    if (e->created && file_id(e->target) == e->created) ::unlink(e->target.c_str());
+  }
+}
+
+void Outputs::open() {
+  for (const auto& e : entries_) {
+    if (e->console) {
+      e->sink.emplace(std::cout.rdbuf(), kConsoleName);
+      continue;
+    }
+    const std::string what = "output of " + e->option;
+    e->target = resolve_links(e->file);
+    struct stat st {};
+    const bool existed = ::stat(e->target.c_str(), &st) == 0;
+    e->direct = existed && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+    // The programs' own open and lock: a file that a running program writes is refused here,
+    // and one that this call holds is refused to a program started before the call ends.
+    try {
+      e->held.open(e->target, what);
+    } catch (const nlbar::InputError& err) {
+      throw OutputError{e->file + ": " + err.reason()};
+    }
+    if (e->direct) {
+      e->sink.emplace(&e->held, e->file);
+      continue;
+    }
+    if (!existed) e->created = file_id(e->target);
+    e->temp_name = create_temporary(e->target, existed ? st.st_mode & 07777 : 0);
+    if (e->temp_name.empty()) {
+      throw OutputError{e->file + ": cannot write the " + what + " (creating a temporary file in " +
+                        directory_of(e->target) + "): " + std::strerror(errno)};
+    }
+    e->temp_id = file_id(e->temp_name);
+    try {
+      e->temp.open(e->temp_name, what);
+    } catch (const nlbar::InputError& err) {
+      throw OutputError{e->file + ": " + err.reason()};
+    }
+    e->sink.emplace(&e->temp, e->file);
+  }
+}
+
+Sink& Outputs::sink(std::size_t k) {
+  return *entries_.at(k)->sink;
+}
+
+void Outputs::commit() {
+  // Every output complete and closed before the first is put in place.
+  for (const auto& e : entries_) {
+    e->sink->flush();
+    nlbar::OutputFile& f = e->direct ? e->held : e->temp;
+    if (!e->console && !f.close()) {
+      throw OutputError{e->file + ": cannot write the file (" + std::strerror(f.error()) + ")"};
+    }
+  }
+  for (const auto& e : entries_) {
+    if (e->temp_name.empty()) continue;
+    if (std::rename(e->temp_name.c_str(), e->target.c_str()) != 0) {
+      const std::string why = std::strerror(errno);
+      for (const auto& d : entries_) {
+        if (d->placed && file_id(d->target) == d->temp_id) ::unlink(d->target.c_str());
+      }
+      throw OutputError{e->file + ": cannot put the output of " + e->option +
+                        " in place (renaming " + e->temp_name + "): " + why +
+                        "; no output written"};
+    }
+    e->placed = true;
+  }
+  committed_ = true;
 }
 
 }  // namespace barpath

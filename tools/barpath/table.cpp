@@ -2,69 +2,73 @@
 #include "tools/barpath/table.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <optional>
+
+#include "common/stop.h"
+#include "common/trace_digits.h"
 
 namespace barpath {
 
-std::string number_text(double v) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
-  // The fewest significant digits that read back as the same double, then written in fixed
-  // form unless the exponent is far from zero.
-  char buf[48];
-  int digits = 1;
-  for (; digits < 17; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
-    if (std::strtod(buf, nullptr) == v) break;
-  }
-  std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
-  int exp10 = std::atoi(std::strchr(buf, 'e') + 1);
-  if (exp10 >= -4 && exp10 < 16) {
-    std::snprintf(buf, sizeof buf, "%.*f", std::max(0, digits - 1 - exp10), v);
-  }
-  return buf;
-}
-
 namespace {
 
-std::string quoted(const std::string& cell) {
-  if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
+// Longest row after the report cell: 16 reals and 3 whole numbers with their commas.
+constexpr size_t kRowRoom = 16 * (nlbar::kShortestMax + 1) + 3 * 12 + 8;
+
+char* put_real(char* at, double v) {
+  if (std::isnan(v)) return std::copy_n("nan", 3, at);
+  if (std::isinf(v)) return v > 0 ? std::copy_n("inf", 3, at) : std::copy_n("-inf", 4, at);
+  return nlbar::put_shortest(at, v);
+}
+
+char* put_cell(char* at, const std::optional<double>& v) {
+  *at++ = ',';
+  return v ? put_real(at, *v) : at;
+}
+
+char* put_cell(char* at, const std::optional<int>& v) {
+  *at++ = ',';
+  return v ? std::to_chars(at, at + 12, *v).ptr : at;
+}
+
+}  // namespace
+
+void put_table_header(Sink& out) {
+  out.put(
+      "report,inc,load_factor,dt1,dt2,dt3,dt4,dt5,reac1,reac2,reac3,reac4,reac5,axial_force,"
+      "corrections,conv_factor,stiff_factor,neg_pivots,failed\n");
+}
+
+std::string table_name_cell(const std::string& file) {
+  const std::string name = nlbar::escape_controls(file);
+  if (name.find_first_of(",\"") == std::string::npos) return name;
   std::string out = "\"";
-  for (char c : cell) {
+  for (char c : name) {
     if (c == '"') out += '"';
     out += c;
   }
   return out + '"';
 }
 
-std::string cell(const std::optional<double>& v) {
-  return v ? number_text(*v) : "";
-}
-std::string cell(const std::optional<int>& v) {
-  return v ? std::to_string(*v) : "";
-}
-
-}  // namespace
-
-std::string csv_table(const std::vector<Path>& paths) {
-  std::string out =
-      "report,inc,load_factor,dt1,dt2,dt3,dt4,dt5,reac1,reac2,reac3,reac4,reac5,axial_force,"
-      "corrections,conv_factor,stiff_factor,neg_pivots,failed\r\n";
-  for (const Path& p : paths) {
-    for (const Row& r : p.rows) {
-      out += quoted(p.name) + ',' + std::to_string(r.inc) + ',' + number_text(r.load_factor);
-      for (const auto& v : r.dt) out += ',' + cell(v);
-      for (const auto& v : r.reac) out += ',' + cell(v);
-      out += ',' + cell(r.axial_force) + ',' + cell(r.corrections) + ',' + cell(r.conv_factor) +
-             ',' + cell(r.stiff_factor) + ',' + cell(r.neg_pivots) + ',' + (r.failed ? '1' : '0');
-      out += "\r\n";
-    }
-  }
-  return out;
+void put_table_row(Sink& out, const std::string& name_cell, const Row& r) {
+  char buf[kRowRoom];
+  char* at = buf;
+  *at++ = ',';
+  at = std::to_chars(at, at + 12, r.inc).ptr;
+  *at++ = ',';
+  at = put_real(at, r.load_factor);
+  for (const auto& v : r.dt) at = put_cell(at, v);
+  for (const auto& v : r.reac) at = put_cell(at, v);
+  at = put_cell(at, r.axial_force);
+  at = put_cell(at, r.corrections);
+  at = put_cell(at, r.conv_factor);
+  at = put_cell(at, r.stiff_factor);
+  at = put_cell(at, r.neg_pivots);
+  *at++ = ',';
+  *at++ = r.failed ? '1' : '0';
+  *at++ = '\n';
+  out.put(name_cell);
+  out.put(std::string_view(buf, static_cast<size_t>(at - buf)));
 }
 
 }  // namespace barpath

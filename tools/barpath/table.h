@@ -1,19 +1,25 @@
-// The path table: one row per increment of every report, as comma-separated values.
+// The path table: one row per increment of every report, as comma-separated values in the
+// dialect of the run trace: LF line ends, reals in the shortest form that reads back to the
+// same double ("0.01", "-899.87", "1e+121"), "nan", "inf" and "-inf" for the values that are
+// not finite, a cell quoted only where it holds a comma or a double quote (doubled inside).
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "tools/barpath/extract.h"
+#include "tools/barpath/output.h"
 
 namespace barpath {
 
-// A number in the fewest digits that read back as the same double ("0.01", "-899.87",
-// "1e+121"); "NaN", "Infinity" and "-Infinity" for the values that are not finite.
-std::string number_text(double v);
+// The header row.
+void put_table_header(Sink& out);
 
-// The table with its header row, lines ended by CR LF, cells quoted where they hold a comma,
-// a double quote or a line end (doubled quotes inside).
-std::string csv_table(const std::vector<Path>& paths);
+// The report cell of a run read from `file`: the name with its control characters escaped (a
+// name cannot break a row or send a sequence to a terminal), quoted where it must be.
+std::string table_name_cell(const std::string& file);
+
+// One row; `name_cell` from table_name_cell.
+void put_table_row(Sink& out, const std::string& name_cell, const Row& r);
 
 }  // namespace barpath

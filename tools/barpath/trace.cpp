@@ -6,10 +6,11 @@
 // increment) keeps the complete increments only.
 #include "tools/barpath/trace.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <string_view>
 
 #include "tools/barpath/fields.h"
@@ -18,35 +19,75 @@ namespace barpath {
 
 namespace {
 
-// The cells of one CSV row; a quoted cell may hold commas and doubled quotes.
-std::vector<std::string> cells(std::string_view l) {
-  std::vector<std::string> out(1);
-  bool quoted = false;
-  for (size_t i = 0; i < l.size(); ++i) {
-    char c = l[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < l.size() && l[i + 1] == '"') {
-        out.back() += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        out.back() += c;
+// The columns barpath reads, found by name in the header row.
+enum Col {
+  kKind,
+  kInc,
+  kPass,
+  kConvFactor,
+  kLoadFactor,
+  kDt1,
+  kReac1 = kDt1 + 5,
+  kAxialForce = kReac1 + 5,
+  kPasses,
+  kStiffFactor,
+  kNegPivots,
+  kLoadStep,
+  kArcLength,
+  kStatus,
+  kSwitched,
+  kSign,
+  kMessage,
+  kCols
+};
+constexpr const char* kColNames[kCols] = {
+    "kind",   "inc",         "pass",   "conv_factor",  "load_factor", "dt1",       "dt2",
+    "dt3",    "dt4",         "dt5",    "reac1",        "reac2",       "reac3",     "reac4",
+    "reac5",  "axial_force", "passes", "stiff_factor", "neg_pivots",  "load_step", "arc_length",
+    "status", "switched",    "sign",   "message"};
+
+// The cells of one CSV row as views of the line; a quoted cell may hold commas and doubled
+// quotes, and its text goes to `unquoted`, which has room for a whole line so that no view
+// into it moves.
+void cells(std::string_view l, std::vector<std::string_view>& out, std::string& unquoted) {
+  out.clear();
+  unquoted.clear();
+  size_t i = 0;
+  for (;;) {
+    if (i < l.size() && l[i] == '"') {
+      const size_t from = unquoted.size();
+      for (++i; i < l.size(); ++i) {
+        if (l[i] == '"' && i + 1 < l.size() && l[i + 1] == '"') {
+          unquoted += '"';
+          ++i;
+        } else if (l[i] == '"') {
+          ++i;
+          break;
+        } else {
+          unquoted += l[i];
+        }
       }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      out.emplace_back();
+      // Text after the closing quote belongs to the cell too.
+      const size_t comma = std::min(l.find(',', i), l.size());
+      unquoted.append(l.substr(i, comma - i));
+      out.push_back(std::string_view(unquoted).substr(from));
+      i = comma;
     } else {
-      out.back() += c;
+      const size_t comma = std::min(l.find(',', i), l.size());
+      out.push_back(l.substr(i, comma - i));
+      i = comma;
     }
+    if (i >= l.size()) return;
+    ++i;  // past the comma
   }
-  return out;
 }
 
 class TraceReader {
  public:
-  explicit TraceReader(LineReader& in) : in_(in) {}
+  TraceReader(LineReader& in, RowSink* rows) : in_(in), feed_(p_, rows) {
+    at_.fill(-1);
+    unquoted_.reserve(kMaxLine + 1);
+  }
   Path run();
 
  private:
@@ -54,14 +95,17 @@ class TraceReader {
     throw ReportError(in_.name() + ", line " + std::to_string(in_.number()) + ": " + what);
   }
   void constant(std::string_view name, std::string_view value);
-  const std::string* cell(const std::vector<std::string>& row, const char* col) const;
-  std::optional<double> real(const std::vector<std::string>& row, const char* col) const;
-  std::optional<int> integer(const std::vector<std::string>& row, const char* col) const;
-  void row(const std::vector<std::string>& r);
+  using Cells = std::vector<std::string_view>;
+  const std::string_view* cell(const Cells& row, Col col) const;
+  std::optional<double> real(const Cells& row, Col col) const;
+  std::optional<int> integer(const Cells& row, Col col) const;
+  void row(const Cells& r);
 
   LineReader& in_;
   Path p_;
-  std::map<std::string, size_t> cols_;
+  RowFeed feed_;
+  std::array<int, kCols> at_;  // the index of each column, -1 when the trace has none
+  std::string unquoted_;
   std::vector<Pass> passes_;  // of the increment being read
   int passes_inc_ = 0;
 };
@@ -142,76 +186,77 @@ void TraceReader::constant(std::string_view name, std::string_view value) {
   }
 }
 
-const std::string* TraceReader::cell(const std::vector<std::string>& row, const char* col) const {
-  auto it = cols_.find(col);
-  if (it == cols_.end() || it->second >= row.size() || row[it->second].empty()) return nullptr;
-  return &row[it->second];
+const std::string_view* TraceReader::cell(const Cells& row, Col col) const {
+  const int at = at_[col];
+  if (at < 0 || static_cast<size_t>(at) >= row.size() || row[at].empty()) return nullptr;
+  return &row[at];
 }
 
-std::optional<double> TraceReader::real(const std::vector<std::string>& row,
-                                        const char* col) const {
-  const std::string* c = cell(row, col);
+std::optional<double> TraceReader::real(const Cells& row, Col col) const {
+  const std::string_view* c = cell(row, col);
   if (!c) return std::nullopt;
   std::optional<double> v = parse_real(*c);
-  if (!v) fail("cannot read \"" + *c + "\" in column " + col + " as a number");
+  if (!v)
+    fail("cannot read \"" + std::string(*c) + "\" in column " + kColNames[col] + " as a number");
   return v;
 }
 
-std::optional<int> TraceReader::integer(const std::vector<std::string>& row,
-                                        const char* col) const {
+std::optional<int> TraceReader::integer(const Cells& row, Col col) const {
   std::optional<double> v = real(row, col);
   if (!v) return std::nullopt;
   if (!(std::fabs(*v) < 2147483647.0) || *v != std::floor(*v)) {
-    fail("cannot read \"" + *cell(row, col) + "\" in column " + col + " as a whole number");
+    fail("cannot read \"" + std::string(*cell(row, col)) + "\" in column " + kColNames[col] +
+         " as a whole number");
   }
   return static_cast<int>(*v);
 }
 
-void TraceReader::row(const std::vector<std::string>& r) {
-  const std::string kind = r[0];
+void TraceReader::row(const Cells& r) {
+  const std::string_view kind = r[0];
   if (kind == "pass") {
-    std::optional<int> inc = integer(r, "inc"), pass = integer(r, "pass");
-    std::optional<double> conv = real(r, "conv_factor");
+    std::optional<int> inc = integer(r, kInc), pass = integer(r, kPass);
+    std::optional<double> conv = real(r, kConvFactor);
     if (!inc || !pass || !conv) fail("a pass row needs inc, pass and conv_factor");
     if (*inc != passes_inc_) passes_.clear(), passes_inc_ = *inc;
     passes_.push_back({*pass, *conv});
   } else if (kind == "increment") {
     Row row;
-    std::optional<int> inc = integer(r, "inc");
-    std::optional<double> lf = real(r, "load_factor");
+    std::optional<int> inc = integer(r, kInc);
+    std::optional<double> lf = real(r, kLoadFactor);
     if (!inc || !lf) fail("an increment row needs inc and load_factor");
     row.inc = *inc;
     row.load_factor = *lf;
-    static const char* dt[] = {"dt1", "dt2", "dt3", "dt4", "dt5"};
-    static const char* reac[] = {"reac1", "reac2", "reac3", "reac4", "reac5"};
-    for (int k = 0; k < p_.nv; ++k) row.dt[k] = real(r, dt[k]), row.reac[k] = real(r, reac[k]);
-    row.axial_force = real(r, "axial_force");
-    std::optional<int> used = integer(r, "passes");
+    for (int k = 0; k < p_.nv; ++k) {
+      row.dt[k] = real(r, static_cast<Col>(kDt1 + k));
+      row.reac[k] = real(r, static_cast<Col>(kReac1 + k));
+    }
+    row.axial_force = real(r, kAxialForce);
+    std::optional<int> used = integer(r, kPasses);
     if (used) row.corrections = *used;  // the number of the last pass, as the report counts
-    row.conv_factor = real(r, "conv_factor");
-    row.stiff_factor = real(r, "stiff_factor");
-    row.neg_pivots = integer(r, "neg_pivots");
-    row.load_step = real(r, "load_step");
-    row.arc_length = real(r, "arc_length");
-    const std::string* status = cell(r, "status");
+    row.conv_factor = real(r, kConvFactor);
+    row.stiff_factor = real(r, kStiffFactor);
+    row.neg_pivots = integer(r, kNegPivots);
+    row.load_step = real(r, kLoadStep);
+    row.arc_length = real(r, kArcLength);
+    const std::string_view* status = cell(r, kStatus);
     row.failed = status && *status != "converged";
     row.last_pass = status && *status == "last_pass";
-    row.switched = integer(r, "switched").value_or(0) == 1;
-    row.sign_reversed = integer(r, "sign").value_or(1) == -1;
+    row.switched = integer(r, kSwitched).value_or(0) == 1;
+    row.sign_reversed = integer(r, kSign).value_or(1) == -1;
     if (passes_inc_ == row.inc) row.passes = std::move(passes_);
     if (!row.passes.empty()) row.corrections = row.passes.back().pass;
     passes_.clear();
     passes_inc_ = 0;
-    p_.rows.push_back(std::move(row));
+    feed_.add(std::move(row));
   } else if (kind == "stop") {
-    const std::string* m = cell(r, "message");
-    if (m) p_.stop = *m;
+    const std::string_view* m = cell(r, kMessage);
+    if (m) p_.stop = std::string(*m);
     p_.early =
-        "the run stopped" + (m ? " (\"" + *m + "\")" : std::string()) +
-        (p_.rows.empty() ? ": no increment is complete"
-                         : ": the path goes up to increment " + std::to_string(p_.rows.back().inc));
+        "the run stopped" + (m ? " (\"" + std::string(*m) + "\")" : std::string()) +
+        (!feed_.any() ? ": no increment is complete"
+                      : ": the path goes up to increment " + std::to_string(feed_.last_inc()));
   } else {
-    fail("unknown row kind \"" + kind + "\"");
+    fail("unknown row kind \"" + std::string(kind) + "\"");
   }
 }
 
@@ -219,6 +264,7 @@ Path TraceReader::run() {
   p_.name = in_.name();
   p_.from_trace = true;
   std::string l;
+  Cells r;
   bool header = false;
   while (in_.next(l)) {
     if (!header && l.rfind("# ", 0) == 0) {
@@ -227,23 +273,28 @@ Path TraceReader::run() {
       constant(std::string_view(l).substr(2, eq - 2), std::string_view(l).substr(eq + 3));
       continue;
     }
-    std::vector<std::string> r = cells(l);
+    cells(l, r, unquoted_);
     if (!header) {
-      for (size_t k = 0; k < r.size(); ++k) cols_[r[k]] = k;
-      if (!cols_.count("kind") || !cols_.count("inc")) fail("not the header row of a trace");
+      // Of a name that a header holds twice, the last one counts.
+      for (size_t k = 0; k < r.size(); ++k) {
+        for (int c = 0; c < kCols; ++c)
+          if (r[k] == kColNames[c]) at_[c] = static_cast<int>(k);
+      }
+      if (at_[kKind] < 0 || at_[kInc] < 0) fail("not the header row of a trace");
       header = true;
       continue;
     }
     row(r);
   }
   if (!header) throw ReportError(in_.name() + ": the trace ends before its header row");
+  feed_.finish();
   return std::move(p_);
 }
 
 }  // namespace
 
-Path read_trace(LineReader& in) {
-  return TraceReader(in).run();
+Path read_trace(LineReader& in, RowSink* rows) {
+  return TraceReader(in, rows).run();
 }
 
 }  // namespace barpath

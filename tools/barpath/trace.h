@@ -8,7 +8,8 @@ namespace barpath {
 
 constexpr const char* kTraceFirstLine = "# nlbar trace = 1";
 
-// Reads the rest of a trace from `in`, whose first line was kTraceFirstLine.
-Path read_trace(LineReader& in);
+// Reads the rest of a trace from `in`, whose first line was kTraceFirstLine; the increments go
+// to `rows` as they are read (see read_run).
+Path read_trace(LineReader& in, RowSink* rows = nullptr);
 
 }  // namespace barpath
