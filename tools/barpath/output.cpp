@@ -54,9 +54,9 @@ std::string directory_of(const std::string& file) {
 }
 
 // Creates a new file ".<name>.<16 hexadecimal digits>.tmp" beside `target`, exclusively (it
-// can be no other process's file), with the permission bits `mode` when they are not 0 (those
-// of the output it replaces); its name, or empty with errno set.
-std::string create_temporary(const std::string& target, mode_t mode) {
+// can be no other process's file), with the permission bits `mode` when given (those of the
+// output it replaces); its name, or empty with errno set.
+std::string create_temporary(const std::string& target, std::optional<mode_t> mode) {
   const std::string prefix =
       (fs::path(directory_of(target)) / ("." + fs::path(target).filename().string() + "."))
           .string();
@@ -69,7 +69,7 @@ std::string create_temporary(const std::string& target, mode_t mode) {
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return "";
-    const bool ok = mode == 0 || ::fchmod(fd, mode) == 0;
+    const bool ok = !mode || ::fchmod(fd, *mode) == 0;
     const int err = errno;
     ::close(fd);
     if (!ok) {
@@ -188,10 +188,14 @@ void Outputs::open() {
       continue;
     }
     const std::string what = "output of " + e->option;
-    e->target = resolve_links(e->file);
     struct stat st {};
-    const bool existed = ::stat(e->target.c_str(), &st) == 0;
-    e->direct = existed && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+    const bool existed = ::stat(e->file.c_str(), &st) == 0;
+    e->target = resolve_links(e->file);
+    // A name the system makes for a descriptor (/dev/stdout leads to /proc/self/fd/1) is
+    // written as it is, as is a FIFO or a device: there is no file there to replace.
+    e->direct = (existed && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) ||
+                e->target.rfind("/proc/", 0) == 0;
+    if (e->direct) e->target = e->file;
     // The programs' own open and lock: a file that a running program writes is refused here,
     // and one that this call holds is refused to a program started before the call ends.
     try {
@@ -204,7 +208,8 @@ void Outputs::open() {
       continue;
     }
     if (!existed) e->created = file_id(e->target);
-    e->temp_name = create_temporary(e->target, existed ? st.st_mode & 07777 : 0);
+    e->temp_name = create_temporary(
+        e->target, existed ? std::optional<mode_t>(st.st_mode & 07777) : std::nullopt);
     if (e->temp_name.empty()) {
       throw OutputError{e->file + ": cannot write the " + what + " (creating a temporary file in " +
                         directory_of(e->target) + "): " + std::strerror(errno)};
