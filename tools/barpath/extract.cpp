@@ -85,8 +85,19 @@ constexpr std::string_view kStopLines[] = {" FAILED TO CONVERGE ****", kArcFaile
 // Echo lines held at most before the program is known: every echo is far shorter.
 constexpr size_t kMaxEcho = 400;
 
+// Every label is two characters long at least; most lines differ from a label in its second.
+// Where `label` stands in `line` (npos when nowhere). Labels open with a blank, of which a
+// line has many: the search is for the rest, which is rare, and then checks the blank.
+size_t find_label(std::string_view line, std::string_view label) {
+  const std::string_view rest = label.substr(1);
+  for (size_t at = line.find(rest, 1); at != std::string_view::npos; at = line.find(rest, at + 1))
+    if (line[at - 1] == label[0]) return at - 1;
+  return std::string_view::npos;
+}
+
 bool starts(std::string_view line, std::string_view label) {
-  return line.substr(0, label.size()) == label;
+  return line.size() >= label.size() && line[1] == label[1] &&
+         line.compare(0, label.size(), label) == 0;
 }
 
 // The value line that follows a heading line.
@@ -124,17 +135,18 @@ class Scanner {
   bool ninc_line_ = false;   // the echo's NINC line has been read (NINC may have overflowed)
   int iauto_ = 0, itemx_ = 0;
   Pending pending_ = Pending::none;
-  std::optional<Row> cur_;  // the increment being read
-  int last_inc_ = 0;        // number of the last increment begun
-  bool ended_ = false;      // bararc's end-of-run block seen
-  std::string last_text_;   // the last line that is not blank
+  std::optional<Row> cur_;                     // the increment being read
+  int last_inc_ = 0;                           // number of the last increment begun
+  bool ended_ = false;                         // bararc's end-of-run block seen
+  std::optional<std::string_view> last_stop_;  // the last line that is not blank, when a stop line
+  void note_text(std::string_view l);
 };
 
 std::string_view Scanner::after(std::string_view l, std::string_view label,
                                 std::string_view next) const {
   std::string_view rest = l.substr(label.size());
   if (!next.empty()) {
-    size_t at = rest.find(next);
+    size_t at = find_label(rest, next);
     if (at == std::string_view::npos) {
       fail(at_,
            "no \"" + std::string(trim(next)) + "\" after \"" + std::string(trim(label)) + "\"");
@@ -250,6 +262,10 @@ void Scanner::line(std::string_view l) {
     case Pending::none:
       break;
   }
+  // Every label opens with a blank and a capital, "=" or "*": value and blank lines, most of a
+  // long report, need no label test.
+  if (l.size() < 2 || l[0] != ' ' || !((l[1] >= 'A' && l[1] <= 'Z') || l[1] == '=' || l[1] == '*'))
+    return;
   if (l == kQfi.substr(0, kQfi.size() - 1) || l == kQfi) {
     pending_ = Pending::qfi;
   } else if (l == kIbc) {
@@ -258,10 +274,10 @@ void Scanner::line(std::string_view l) {
     p_.x[1] = real(l, kShallowAL, kShallowAnit);
   } else if (!cur_ && starts(l, kX1)) {
     p_.x[0] = real(l, kX1, kX2);
-    p_.x[1] = real(l.substr(l.find(kX2)), kX2);
+    p_.x[1] = real(l.substr(find_label(l, kX2)), kX2);
   } else if (!cur_ && starts(l, kZ1)) {
     p_.z[0] = real(l, kZ1, kZ2);
-    p_.z[1] = real(l.substr(l.find(kZ2)), kZ2);
+    p_.z[1] = real(l.substr(find_label(l, kZ2)), kZ2);
   } else if (!cur_ && starts(l, kSpring.substr(0, kSpring.size() - 1))) {
     p_.springs.push_back({0, real(l, kSpring.substr(0, kSpring.size() - 1))});
     pending_ = Pending::spring_var;
@@ -281,7 +297,7 @@ void Scanner::line(std::string_view l) {
     begin(1, 1.0);  // barnew solves the one load level of the load vector itself
   } else if ((prog == Program::barinc || prog == Program::baritr) && starts(l, kInc)) {
     std::optional<int> inc = integer(l, kInc, kLdFactor);
-    begin(inc, real(l, l.substr(0, l.find(kLdFactor) + kLdFactor.size())));
+    begin(inc, real(l, l.substr(0, find_label(l, kLdFactor) + kLdFactor.size())));
   } else if (arc && starts(l, kIncrement)) {
     begin(integer(l, kIncrement), 0.0);
   } else if (arc && starts(l, kEndOfRun)) {
@@ -296,7 +312,7 @@ void Scanner::line(std::string_view l) {
     return;
   } else if (arc && starts(l, kCstif)) {
     cur_->stiff_factor = real(l, kCstif, kNegPivs);
-    cur_->neg_pivots = integer(l, l.substr(0, l.find(kNegPivs) + kNegPivs.size()));
+    cur_->neg_pivots = integer(l, l.substr(0, find_label(l, kNegPivs) + kNegPivs.size()));
   } else if (prog == Program::baritr && starts(l, kNegWarning)) {
     cur_->neg_pivots = integer(l, kNegWarning);
   } else if (arc && starts(l, kSwitched)) {
@@ -305,14 +321,14 @@ void Scanner::line(std::string_view l) {
     cur_->sign_reversed = true;
   } else if (arc && starts(l, kTotalLd)) {
     cur_->load_factor = real(l, kTotalLd, kIncFactor);
-    size_t f = l.find(kIncFactor), n = l.find(kIncLength);
+    size_t f = find_label(l, kIncFactor), n = find_label(l, kIncLength);
     cur_->load_step = real(l.substr(f), kIncFactor, kIncLength);
     if (n != std::string_view::npos) cur_->arc_length = real(l.substr(n), kIncLength);
   } else if (arc && starts(l, kArcAdjust)) {
     cur_->load_factor = real(l, kArcAdjust);
   } else if (starts(l, kPass)) {
     std::optional<int> pass = integer(l, kPass, kConvFac);
-    double conv = real(l, l.substr(0, l.find(kConvFac) + kConvFac.size()));
+    double conv = real(l, l.substr(0, find_label(l, kConvFac) + kConvFac.size()));
     int n = pass ? *pass : static_cast<int>(cur_->passes.size());
     cur_->corrections = n;
     cur_->conv_factor = conv;
@@ -331,13 +347,18 @@ void Scanner::line(std::string_view l) {
   }
 }
 
+void Scanner::note_text(std::string_view l) {
+  if (trim(l).empty()) return;
+  last_stop_.reset();
+  for (std::string_view stop : kStopLines)
+    if (l == stop) last_stop_ = stop;
+}
+
 void Scanner::note_early() {
   std::string why;
-  for (std::string_view stop : kStopLines) {
-    if (last_text_ == stop) {
-      why = " (after \"" + std::string(trim(stop)) + "\")";
-      p_.stop = std::string(trim(stop));
-    }
+  if (last_stop_) {
+    why = " (after \"" + std::string(trim(*last_stop_)) + "\")";
+    p_.stop = std::string(trim(*last_stop_));
   }
   const std::string of = ninc_ ? " of " + std::to_string(*ninc_) : "";
   const int done = feed_.any() ? last_inc_ : 0;
@@ -385,13 +406,13 @@ void Scanner::run(const std::string& first) {
   for (const auto& [n, text] : echo) {
     at_ = n;
     line(text);
-    if (!trim(text).empty()) last_text_ = text;
+    note_text(text);
   }
   echo.clear();
-  while (in_.next(l)) {
+  for (std::string_view v; in_.next(v);) {
     at_ = in_.number();
-    line(l);
-    if (!trim(l).empty()) last_text_ = l;
+    line(v);
+    note_text(v);
   }
   feed_.finish();
   note_early();

@@ -64,7 +64,10 @@ struct Path {
   // the path, but what the convergence plot shows of how the method failed.
   std::optional<Row> stopped;
   std::string early;  // how far a run that ends early got; empty for a complete one
-  std::string stop;   // the stop message (a trace's stop row, a report's last stop line)
+  // The increments of a run too long to be kept whole (see thin.h), which `rows` holds only
+  // some of; 0 when it holds them all.
+  std::size_t thinned_from = 0;
+  std::string stop;  // the stop message (a trace's stop row, a report's last stop line)
 };
 
 // Where the complete increments of a run go as they are read, so that a caller can write each

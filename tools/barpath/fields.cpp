@@ -1,6 +1,7 @@
 // Reading report fields back into numbers (fields.h).
 #include "tools/barpath/fields.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <limits>
 
@@ -52,6 +53,7 @@ Field read_real(std::string_view t) {
   ++i;
   n += digits(t, i);
   if (n == 0) return {};
+  // The text as it reads: mantissa, then "E", sign and exponent digits.
   std::string text(t.substr(0, i));
   if (i < t.size()) {
     // Exponent: "E", sign, two digits; or, beyond 99 in size, sign and three digits alone.
@@ -65,10 +67,14 @@ Field read_real(std::string_view t) {
     text += sign;
     text += t.substr(t.size() - e);
   }
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size()) return {};
-  return {true, v};  // an underflow or overflow of strtod gives the nearest double, as wanted
+  double v = 0.0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec == std::errc::result_out_of_range) {
+    // An underflow or overflow: strtod gives the nearest double (0 or infinity), as wanted.
+    return {true, std::strtod(text.c_str(), nullptr)};
+  }
+  if (ec != std::errc() || end != text.data() + text.size()) return {};
+  return {true, v};
 }
 
 Field read_int(std::string_view t) {

@@ -149,7 +149,9 @@ std::string run_data(const PageRun& r, PagePrecision precision) {
   o += "]";
   if (r.k15) o += ",\"k15\":" + real_text(*r.k15, false);
   if (r.betok) o += ",\"betok\":" + real_text(*r.betok, false);
-  o += ",\"n\":" + std::to_string(incs.size()) + ",\"cols\":{";
+  o += ",\"n\":" + std::to_string(incs.size());
+  if (r.thinned_from) o += ",\"of\":" + std::to_string(r.thinned_from);
+  o += ",\"cols\":{";
   member(o, "inc", int_column(gather<int>(incs, [](const PageIncrement& i) { return i.inc; })));
   member(o, "lambda",
          real_column(gather<double>(incs, [](const PageIncrement& i) { return i.load_factor; }),

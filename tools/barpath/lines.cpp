@@ -36,6 +36,13 @@ bool LineReader::fill() {
 }
 
 bool LineReader::next(std::string& line) {
+  std::string_view v;
+  const bool got = next(v);
+  line.assign(v);
+  return got;
+}
+
+bool LineReader::next(std::string_view& line) {
   size_t scanned = 0;  // bytes after at_ known to hold no line end
   for (;;) {
     const char* from = buf_.data() + at_ + scanned;
@@ -43,16 +50,16 @@ bool LineReader::next(std::string& line) {
     if (lf != nullptr) {
       const size_t len = static_cast<size_t>(static_cast<const char*>(lf) - buf_.data()) - at_;
       if (len > kMaxLine) break;
-      line.assign(buf_.data() + at_, len);
+      line = std::string_view(buf_.data() + at_, len);
       at_ += len + 1;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       ++number_;
       return true;
     }
     scanned = end_ - at_;
     if (scanned > kMaxLine) break;
     if (!fill()) {
-      line.clear();
+      line = {};
       return false;  // a last line without its line end is not returned
     }
   }

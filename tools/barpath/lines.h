@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace barpath {
@@ -35,6 +36,8 @@ class LineReader {
   // of a line, and a number cut short would read as another number. Throws ReportError on a
   // read error or a line longer than kMaxLine.
   bool next(std::string& line);
+  // The same as a view of the reader's buffer, valid until the next call.
+  bool next(std::string_view& line);
   // Number of the line last returned, from 1.
   long long number() const { return number_; }
   const std::string& name() const { return name_; }

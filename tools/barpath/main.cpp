@@ -34,6 +34,7 @@
 #include "tools/barpath/page_run.h"
 #include "tools/barpath/plots.h"
 #include "tools/barpath/table.h"
+#include "tools/barpath/thin.h"
 
 namespace {
 
@@ -47,25 +48,49 @@ int fail(const std::string& message) {
   return 2;
 }
 
-// The rows of the runs as they are read: each goes to the table at once, and is kept for the
-// plots and the page when the call makes any.
+// Increments kept for the plots and the page over all runs of a call, and at least per run:
+// beyond them a run is thinned as it is read (thin.h).
+constexpr size_t kKeptIncrements = 20000, kKeptPerRun = 1000;
+
+// The rows of the runs as they are read: each goes to the table at once, and is kept (up to
+// a limit, see thin.h) for the plots and the page when the call makes any.
 class RowsOut : public RowSink {
  public:
-  RowsOut(Sink* table, bool keep) : table_(table), keep_(keep) {}
+  RowsOut(Sink* table, std::optional<size_t> keep) : table_(table), limit_(keep) {
+    if (limit_) store_.emplace(*limit_);
+  }
   void row(Path& p, Row&& r) override {
     nlbar::check_interrupt();
     if (table_) {
       if (p.name != name_) name_ = p.name, cell_ = table_name_cell(p.name);
       put_table_row(*table_, cell_, r);
     }
-    if (keep_) p.rows.push_back(std::move(r));
+    if (store_) store_->add(std::move(r));
+  }
+  // The rows kept of the run just read go into `p`; the store starts afresh for the next.
+  void finish(Path& p) {
+    if (!store_) return;
+    p.rows = store_->take();
+    if (store_->thinned()) p.thinned_from = store_->seen();
+    store_.emplace(*limit_);
   }
 
  private:
   Sink* table_;
-  bool keep_;
+  std::optional<size_t> limit_;
+  std::optional<RowStore> store_;
   std::string name_, cell_;  // the report cell of the run being read
 };
+
+// What a plot of thinned runs says under its title.
+void note_thinning(Chart& c, const std::vector<Path>& runs) {
+  for (const Path& p : runs) {
+    if (p.thinned_from == 0) continue;
+    c.note += (c.note.empty() ? "" : "; ") + std::string("runs of many increments thinned, ") +
+              "limit points, failed increments and sign changes kept";
+    return;
+  }
+}
 
 // Steps 3 to 6 of run(): the outputs opened, the inputs read into them, the plots and the page
 // made, the outputs put in place.
@@ -77,10 +102,16 @@ void write_all(Options& opt, const std::vector<std::pair<std::string, std::strin
   // 3. Every input, the table's rows written as they are read.
   Sink* table = opt.csv ? &outs.sink(k++) : nullptr;
   if (table) put_table_header(*table);
-  RowsOut rows(table, !opt.svgs.empty() || opt.html);
+  std::optional<size_t> keep;
+  if (!opt.svgs.empty() || opt.html)
+    keep = std::max(kKeptPerRun, kKeptIncrements / std::max<size_t>(1, opt.inputs.size()));
+  RowsOut rows(table, keep);
   std::vector<Path> runs;
   std::vector<Point> ref;
-  for (const std::string& f : opt.inputs) runs.push_back(read_run(f, &rows));
+  for (const std::string& f : opt.inputs) {
+    runs.push_back(read_run(f, &rows));
+    rows.finish(runs.back());
+  }
   if (opt.ref) ref = read_reference(*opt.ref);
   std::vector<std::string> names;
   for (size_t r = 0; r < runs.size(); ++r) {
@@ -90,7 +121,11 @@ void write_all(Options& opt, const std::vector<std::pair<std::string, std::strin
   // 4. The plots and the page.
   PlotInput in{runs, names, opt, opt.ref ? &ref : nullptr};
   check_axes(in);
-  for (const auto& [file, kind] : opt.svgs) outs.sink(k++).put(svg_chart(make_chart(kind, in)));
+  for (const auto& [file, kind] : opt.svgs) {
+    Chart c = make_chart(kind, in);
+    note_thinning(c, runs);
+    outs.sink(k++).put(svg_chart(c));
+  }
   if (opt.html) {
     std::vector<PageRun> page;
     std::string title;

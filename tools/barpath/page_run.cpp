@@ -72,6 +72,7 @@ PageRun page_run(const Path& p, const std::string& name) {
   if (p.program != Program::barinc) r.betok = p.betok;
   r.stop = p.stop.empty() ? p.early : p.stop;
   for (const Row& row : p.rows) r.increments.push_back(increment(p, row));
+  r.thinned_from = p.thinned_from;
   return r;
 }
 

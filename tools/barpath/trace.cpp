@@ -10,6 +10,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string_view>
 
@@ -49,11 +50,13 @@ constexpr const char* kColNames[kCols] = {
 // The cells of one CSV row as views of the line; a quoted cell may hold commas and doubled
 // quotes, and its text goes to `unquoted`, which has room for a whole line so that no view
 // into it moves.
-void cells(std::string_view l, std::vector<std::string_view>& out, std::string& unquoted) {
+// Only the first `most` cells are split off.
+void cells(std::string_view l, std::vector<std::string_view>& out, std::string& unquoted,
+           size_t most = SIZE_MAX) {
   out.clear();
   unquoted.clear();
   size_t i = 0;
-  for (;;) {
+  while (out.size() < most) {
     if (i < l.size() && l[i] == '"') {
       const size_t from = unquoted.size();
       for (++i; i < l.size(); ++i) {
@@ -73,7 +76,8 @@ void cells(std::string_view l, std::vector<std::string_view>& out, std::string& 
       out.push_back(std::string_view(unquoted).substr(from));
       i = comma;
     } else {
-      const size_t comma = std::min(l.find(',', i), l.size());
+      size_t comma = i;
+      while (comma < l.size() && l[comma] != ',') ++comma;  // cells are short: no call a cell
       out.push_back(l.substr(i, comma - i));
       i = comma;
     }
@@ -81,6 +85,8 @@ void cells(std::string_view l, std::vector<std::string_view>& out, std::string& 
     ++i;  // past the comma
   }
 }
+
+constexpr std::string_view kPassRow = "pass,";
 
 class TraceReader {
  public:
@@ -106,17 +112,16 @@ class TraceReader {
   RowFeed feed_;
   std::array<int, kCols> at_;  // the index of each column, -1 when the trace has none
   std::string unquoted_;
-  std::vector<Pass> passes_;  // of the increment being read
+  size_t pass_cells_ = SIZE_MAX;  // the cells a pass row needs
+  std::vector<Pass> passes_;      // of the increment being read
   int passes_inc_ = 0;
 };
 
+// A real as the trace writes it; from_chars takes "nan", "inf" and "-inf" too.
 std::optional<double> parse_real(std::string_view t) {
-  if (t == "nan") return std::numeric_limits<double>::quiet_NaN();
-  if (t == "inf") return std::numeric_limits<double>::infinity();
-  if (t == "-inf") return -std::numeric_limits<double>::infinity();
   double v = 0;
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (ec != std::errc() || end != t.data() + t.size() || t.empty()) return std::nullopt;
+  if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
   return v;
 }
 
@@ -263,17 +268,19 @@ void TraceReader::row(const Cells& r) {
 Path TraceReader::run() {
   p_.name = in_.name();
   p_.from_trace = true;
-  std::string l;
+  std::string_view l;
   Cells r;
   bool header = false;
   while (in_.next(l)) {
     if (!header && l.rfind("# ", 0) == 0) {
       size_t eq = l.find(" = ");
-      if (eq == std::string::npos) fail("a constant line without \" = \"");
-      constant(std::string_view(l).substr(2, eq - 2), std::string_view(l).substr(eq + 3));
+      if (eq == std::string_view::npos) fail("a constant line without \" = \"");
+      constant(l.substr(2, eq - 2), l.substr(eq + 3));
       continue;
     }
-    cells(l, r, unquoted_);
+    // A pass row, half of a long trace, needs its first few cells only.
+    cells(l, r, unquoted_,
+          header && l.substr(0, kPassRow.size()) == kPassRow ? pass_cells_ : SIZE_MAX);
     if (!header) {
       // Of a name that a header holds twice, the last one counts.
       for (size_t k = 0; k < r.size(); ++k) {
@@ -281,6 +288,8 @@ Path TraceReader::run() {
           if (r[k] == kColNames[c]) at_[c] = static_cast<int>(k);
       }
       if (at_[kKind] < 0 || at_[kInc] < 0) fail("not the header row of a trace");
+      pass_cells_ =
+          static_cast<size_t>(std::max({at_[kKind], at_[kInc], at_[kPass], at_[kConvFactor]})) + 1;
       header = true;
       continue;
     }

@@ -344,7 +344,8 @@
   const info = $('runs-info');
   for (const r of runs) {
     const li = info.appendChild(document.createElement('li'));
-    const what = [r.program, r.input ? 'input ' + r.input : '', r.source ? 'read from ' + r.source : '', r.date ? 'run ' + r.date : '', r.n + ' increments'];
+    const what = [r.program, r.input ? 'input ' + r.input : '', r.source ? 'read from ' + r.source : '', r.date ? 'run ' + r.date : '',
+      r.of ? `${r.of} increments, ${r.n} of them on this page (thinned; limit points, failed increments and sign changes all kept)` : r.n + ' increments'];
     li.textContent = `${r.name}: ${what.filter((t) => t).join(', ')}`;
     if (r.stop) {
       const span = li.appendChild(document.createElement('span'));
