@@ -16,7 +16,8 @@ then, R times each (default 5) in a shuffled order:
 
 Each ratio is barpath's fastest repetition over the baseline's fastest, against its target
 (trace_table at most 0.5, report_table at most 2). Then barpath's peak resident size for
---csv, --svg and --html of the trace and the full report (target: under 64 MiB).
+--csv, --svg and --html of the trace and the full report (target: under 64 MiB), read by GNU
+time (/usr/bin/time). Needs pandas for the system's Python 3.
 """
 import argparse
 import os
@@ -41,17 +42,23 @@ INPUT = """4  1  2.0E5  10.0  0.0  0.0   NV ITYPE E ARA POISS ANIT - shallow inc
 
 
 def child(args, cwd):
-    """Wall time (s) and peak resident size (KiB) of one child run; fails on a non-zero exit."""
+    """Wall time (s) of one child run; fails on a non-zero exit."""
     start = time.perf_counter()
-    proc = subprocess.Popen(args, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(proc.pid, 0)
+    proc = subprocess.run(args, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     wall = time.perf_counter() - start
-    err = proc.stderr.read().decode(errors="replace")
-    proc.stderr.close()
-    proc.returncode = os.waitstatus_to_exitcode(status)
     if proc.returncode != 0:
-        sys.exit(f"{' '.join(args)}: exit {proc.returncode}: {err}")
-    return wall, usage.ru_maxrss
+        sys.exit(f"{' '.join(args)}: exit {proc.returncode}: {proc.stderr.decode(errors='replace')}")
+    return wall
+
+
+def peak_kib(args, cwd):
+    """Peak resident size (KiB) of one child run, read by GNU time: a child that this process
+    started itself would count this process's own peak (the kernel keeps it across exec)."""
+    proc = subprocess.run(["/usr/bin/time", "-f", "%M"] + args, cwd=cwd,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if proc.returncode != 0:
+        sys.exit(f"{' '.join(args)}: exit {proc.returncode}: {proc.stderr.decode(errors='replace')}")
+    return int(proc.stderr.decode().split()[-1])
 
 
 def pandas_read(path):
@@ -87,14 +94,14 @@ def main():
         sizes = {n: os.path.getsize(os.path.join(work, n)) / 1e6 for n in ("t.csv",)}
 
         cases = {
-            "trace_table": (lambda: child([barpath, "t.csv", "--csv", "o.csv"], work)[0],
+            "trace_table": (lambda: child([barpath, "t.csv", "--csv", "o.csv"], work),
                             lambda: pandas_read(os.path.join(work, "t.csv")), 0.5),
         }
         for iwrit in (0, 1):
             rep = f"r{iwrit}.txt"
             cases[f"report_table_iwrit{iwrit}"] = (
-                lambda rep=rep: child([barpath, rep, "--csv", "o.csv"], work)[0],
-                lambda iwrit=iwrit, rep=rep: child([bararc, f"in{iwrit}.dat", rep], work)[0],
+                lambda rep=rep: child([barpath, rep, "--csv", "o.csv"], work),
+                lambda iwrit=iwrit, rep=rep: child([bararc, f"in{iwrit}.dat", rep], work),
                 2.0,
             )
         # Every report exists before barpath first reads it.
@@ -128,10 +135,10 @@ def main():
                            ("--csv of the IWRIT = 1 report", ["r1.txt", "--csv", "o.csv"]),
                            ("--svg and --html of the report", ["r1.txt", "--svg", "o.svg",
                                                                "--html", "o.html"])):
-            wall, rss = child([barpath] + args, work)
+            rss = peak_kib([barpath] + args, work)
             met = rss < 64 * 1024
             ok = ok and met
-            print(f"  peak resident size, {what:31s} {rss / 1024:6.1f} MiB ({wall:.2f} s) "
+            print(f"  peak resident size, {what:31s} {rss / 1024:6.1f} MiB "
                   f"{'met' if met else 'NOT MET'}")
         print(f"  page of the trace: {os.path.getsize(os.path.join(work, 't.html')) / 1e6:.2f} MB")
         return 0 if ok else 1

@@ -34,6 +34,7 @@
 #include "tools/barpath/page_run.h"
 #include "tools/barpath/plots.h"
 #include "tools/barpath/table.h"
+#include "tools/barpath/table_thread.h"
 #include "tools/barpath/thin.h"
 
 namespace {
@@ -56,14 +57,14 @@ constexpr size_t kKeptIncrements = 20000, kKeptPerRun = 1000;
 // a limit, see thin.h) for the plots and the page when the call makes any.
 class RowsOut : public RowSink {
  public:
-  RowsOut(Sink* table, std::optional<size_t> keep) : table_(table), limit_(keep) {
+  RowsOut(TableWriter* table, std::optional<size_t> keep) : table_(table), limit_(keep) {
     if (limit_) store_.emplace(*limit_);
   }
   void row(Path& p, Row&& r) override {
     nlbar::check_interrupt();
     if (table_) {
       if (p.name != name_) name_ = p.name, cell_ = table_name_cell(p.name);
-      put_table_row(*table_, cell_, r);
+      table_->add(cell_, r);
     }
     if (store_) store_->add(std::move(r));
   }
@@ -76,7 +77,7 @@ class RowsOut : public RowSink {
   }
 
  private:
-  Sink* table_;
+  TableWriter* table_;
   std::optional<size_t> limit_;
   std::optional<RowStore> store_;
   std::string name_, cell_;  // the report cell of the run being read
@@ -100,12 +101,12 @@ void write_all(Options& opt, const std::vector<std::pair<std::string, std::strin
   size_t k = 0;
 
   // 3. Every input, the table's rows written as they are read.
-  Sink* table = opt.csv ? &outs.sink(k++) : nullptr;
-  if (table) put_table_header(*table);
+  std::optional<TableWriter> table;
+  if (opt.csv) table.emplace(outs.sink(k++));
   std::optional<size_t> keep;
   if (!opt.svgs.empty() || opt.html)
     keep = std::max(kKeptPerRun, kKeptIncrements / std::max<size_t>(1, opt.inputs.size()));
-  RowsOut rows(table, keep);
+  RowsOut rows(table ? &*table : nullptr, keep);
   std::vector<Path> runs;
   std::vector<Point> ref;
   for (const std::string& f : opt.inputs) {
@@ -113,6 +114,7 @@ void write_all(Options& opt, const std::vector<std::pair<std::string, std::strin
     rows.finish(runs.back());
   }
   if (opt.ref) ref = read_reference(*opt.ref);
+  if (table) table->finish();
   std::vector<std::string> names;
   for (size_t r = 0; r < runs.size(); ++r) {
     names.push_back(r < opt.labels.size() ? opt.labels[r] : short_name(runs[r].name));

@@ -50,7 +50,12 @@ std::string table_name_cell(const std::string& file) {
   return out + '"';
 }
 
-void put_table_row(Sink& out, const std::string& name_cell, const Row& r) {
+TableRow table_row(const Row& r) {
+  return {r.inc,         r.load_factor,  r.dt,          r.reac,       r.axial_force,
+          r.conv_factor, r.stiff_factor, r.corrections, r.neg_pivots, r.failed};
+}
+
+void put_table_row(Sink& out, const std::string& name_cell, const TableRow& r) {
   char buf[kRowRoom];
   char* at = buf;
   *at++ = ',';

@@ -19,7 +19,18 @@ void put_table_header(Sink& out);
 // name cannot break a row or send a sequence to a terminal), quoted where it must be.
 std::string table_name_cell(const std::string& file);
 
+// The values of a row that the table shows.
+struct TableRow {
+  int inc = 0;
+  double load_factor = 0.0;
+  std::array<std::optional<double>, 5> dt, reac;
+  std::optional<double> axial_force, conv_factor, stiff_factor;
+  std::optional<int> corrections, neg_pivots;
+  bool failed = false;
+};
+TableRow table_row(const Row& r);
+
 // One row; `name_cell` from table_name_cell.
-void put_table_row(Sink& out, const std::string& name_cell, const Row& r);
+void put_table_row(Sink& out, const std::string& name_cell, const TableRow& r);
 
 }  // namespace barpath
