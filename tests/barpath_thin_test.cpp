@@ -1,6 +1,7 @@
 // The increments barpath keeps of a long run for its plots and its page: at most the limit,
 // in order, and never one that tells the shape of the path (the first and the last, failed
-// increments, the limit points, where the sign rule or the negative pivots change).
+// increments, the limit points, where the sign rule or the negative pivots change) or one
+// asked for by number.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,7 +43,8 @@ std::set<int> kept_of(RowStore& s) {
 }
 
 TEST(RowStore, LongRunKeepsItsShapeWithinTheLimit) {
-  RowStore s(kLimit);
+  const std::set<int> wanted = {12345, 54321};  // asked for by number (--inc)
+  RowStore s(kLimit, &wanted);
   for (int k = 1; k <= kN; ++k) s.add(snap(k));
   EXPECT_EQ(s.seen(), static_cast<std::size_t>(kN));
   EXPECT_TRUE(s.thinned());
@@ -58,7 +60,8 @@ TEST(RowStore, LongRunKeepsItsShapeWithinTheLimit) {
     if (d < 1 && (top == 0 || r.load_factor > snap(top).load_factor)) top = k;
     if (d > 1 && d < 2 && (bottom == 0 || r.load_factor < snap(bottom).load_factor)) bottom = k;
   }
-  for (int k : {1, kN, top, bottom, 40000, 60001, 30000, 70001}) EXPECT_TRUE(kept.count(k)) << k;
+  for (int k : {1, kN, top, bottom, 40000, 60001, 30000, 70001, 12345, 54321})
+    EXPECT_TRUE(kept.count(k)) << k;
   for (int k = 9973; k <= kN; k += 9973) EXPECT_TRUE(kept.count(k)) << "failed " << k;
 }
 

@@ -57,8 +57,9 @@ constexpr size_t kKeptIncrements = 20000, kKeptPerRun = 1000;
 // a limit, see thin.h) for the plots and the page when the call makes any.
 class RowsOut : public RowSink {
  public:
-  RowsOut(TableWriter* table, std::optional<size_t> keep) : table_(table), limit_(keep) {
-    if (limit_) store_.emplace(*limit_);
+  RowsOut(TableWriter* table, std::optional<size_t> keep, const std::set<int>& wanted)
+      : table_(table), limit_(keep), wanted_(wanted) {
+    if (limit_) store_.emplace(*limit_, &wanted_);
   }
   void row(Path& p, Row&& r) override {
     nlbar::check_interrupt();
@@ -73,12 +74,13 @@ class RowsOut : public RowSink {
     if (!store_) return;
     p.rows = store_->take();
     if (store_->thinned()) p.thinned_from = store_->seen();
-    store_.emplace(*limit_);
+    store_.emplace(*limit_, &wanted_);
   }
 
  private:
   TableWriter* table_;
   std::optional<size_t> limit_;
+  const std::set<int>& wanted_;  // increments asked for by number: never thinned away
   std::optional<RowStore> store_;
   std::string name_, cell_;  // the report cell of the run being read
 };
@@ -106,7 +108,7 @@ void write_all(Options& opt, const std::vector<std::pair<std::string, std::strin
   std::optional<size_t> keep;
   if (!opt.svgs.empty() || opt.html)
     keep = std::max(kKeptPerRun, kKeptIncrements / std::max<size_t>(1, opt.inputs.size()));
-  RowsOut rows(table ? &*table : nullptr, keep);
+  RowsOut rows(table ? &*table : nullptr, keep, opt.incs);
   std::vector<Path> runs;
   std::vector<Point> ref;
   for (const std::string& f : opt.inputs) {

@@ -45,7 +45,7 @@ void RowStore::add(Row&& r) {
   const std::size_t index = seen_++;
   const bool negative = r.neg_pivots.value_or(0) > 0;
   bool shape = index == 0 || r.failed || r.switched || r.sign_reversed != last_reversed_ ||
-               negative != last_negative_;
+               negative != last_negative_ || (wanted_ && wanted_->count(r.inc));
   last_reversed_ = r.sign_reversed, last_negative_ = negative;
   if (!r.failed) {
     settle(r);

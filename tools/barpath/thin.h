@@ -4,10 +4,13 @@
 // and the last, failed ones, limit points and turning points (where the load factor or a
 // displacement changes direction), the increments where the sign rule, the switch to arc
 // length or the count of negative pivots changes. Only a run that has more of those than half
-// the limit has them thinned too.
+// the limit has them thinned too. Increments asked for by number (--inc) count as shape ones.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "tools/barpath/extract.h"
@@ -16,7 +19,9 @@ namespace barpath {
 
 class RowStore {
  public:
-  explicit RowStore(std::size_t limit) : limit_(limit < 4 ? 4 : limit) {}
+  // `wanted`: the increment numbers always kept (none when null); it must outlive the store.
+  explicit RowStore(std::size_t limit, const std::set<int>* wanted = nullptr)
+      : limit_(limit < 4 ? 4 : limit), wanted_(wanted) {}
   // The next increment of the run.
   void add(Row&& r);
   // The increments kept, in order; the store is empty after.
@@ -37,6 +42,7 @@ class RowStore {
   void thin();
 
   std::size_t limit_;
+  const std::set<int>* wanted_;
   std::size_t seen_ = 0;
   std::size_t every_ = 1;  // ordinary increments kept: those whose index it divides
   bool thinned_ = false;
