@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
 #include <thread>
 
 #include "common/outfile.h"
@@ -275,6 +276,33 @@ TEST(BarpathOutputs, InterruptLeavesNothing) {
   EXPECT_EQ(added(d, before), std::vector<std::string>{});
 }
 
+// An output that cannot be put in place when the others are (here: its name became a
+// directory while barpath read its input from a FIFO) takes the outputs put in place before
+// it away again: the call leaves none of its outputs and no temporary.
+TEST(BarpathOutputs, LaterOutputThatCannotBePutInPlaceTakesTheEarlierAway) {
+  const TempDir tmp("barpath_rename");
+  const std::string d = tmp.path();
+  ASSERT_EQ(::mkfifo((d + "/t.csv").c_str(), 0600), 0);
+  Child call(exe("barpath"), {"t.csv", "--csv", "a.csv", "--svg", "b.svg"}, d);
+  auto temporaries = [&] {
+    int n = 0;
+    for (const std::string& name : names_in(d)) n += name.rfind(".", 0) == 0;
+    return n;
+  };
+  ASSERT_TRUE(eventually([&] { return temporaries() == 2; }));
+  fs::remove(d + "/b.svg");
+  fs::create_directories(d + "/b.svg/in");
+  write_file(d + "/t.csv", read_file(source_path("tests/data/barpath/restrained.trace.csv")));
+  EXPECT_EQ(call.wait(), 2);
+  EXPECT_TRUE(std::regex_match(
+      call.err(), std::regex("barpath: b\\.svg: cannot put the output of --svg in place "
+                             "\\(renaming \\./\\.b\\.svg\\.[0-9a-f]{16}\\.tmp\\): Is a "
+                             "directory; no output written\n")))
+      << call.err();
+  EXPECT_FALSE(file_exists(d + "/a.csv"));
+  EXPECT_EQ(temporaries(), 0);
+}
+
 // ---- Control characters reach the terminal escaped ----
 
 const std::string kLastRow = "increment,2,,,,,2,0.5,-7,0,0,,,,,,,2,,,,,,,,,,,,,,,\n";
@@ -304,6 +332,8 @@ TEST_P(Escaped, AsTheProgramsEscapeThem) {
   RunResult r = barpath(c.args, d);
   EXPECT_EQ(r.err, c.err);
   EXPECT_EQ(r.out.substr(0, c.out.size()), c.out);
+  // Whatever goes to the terminal holds no byte that a terminal takes as a control.
+  EXPECT_EQ(r.out.find_first_of(std::string("\x1b\x07\x7f\r\0", 5)), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -357,7 +387,20 @@ INSTANTIATE_TEST_SUITE_P(
                    {"t.csv", "--y", "dt1\x1b[8m"},
                    "barpath: --y dt1\\x1B[8m: not one of dtN, -dtN, lambda, loadN, reacN, "
                    "force, inc, pass (N 1 to 5) (barpath --help shows the usage)\n",
-                   ""}),
+                   ""},
+        // A page or a plot on the terminal: its title and the run's name escaped in them.
+        EscapeCase{"page_on_the_terminal",
+                   "# input = x.dat",
+                   "# input = \x1b]2;x\x07\x7f.dat",
+                   {"\x1b[2Jt\x7f.csv", "--html", "-", "--title", "\x1b[2J\x7f\r"},
+                   "",
+                   "<!DOCTYPE html>"},
+        EscapeCase{"plot_on_the_terminal",
+                   "",
+                   "",
+                   {"\x1b[2Jt\x7f.csv", "--svg", "-", "--label", "\x1b[5m\x7f"},
+                   "",
+                   "<?xml"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

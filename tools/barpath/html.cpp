@@ -30,7 +30,8 @@ std::string real_text(double v, bool single) {
   return std::string(buf, r.ptr);
 }
 
-// A JSON string; '<' is escaped too so that no text can close the script element it sits in.
+// A JSON string; '<' is escaped too so that no text can close the script element it sits in,
+// and DEL with the other control characters, so that no byte of the page is one.
 std::string quoted(const std::string& s) {
   static const char* hex = "0123456789abcdef";
   std::string o = "\"";
@@ -38,7 +39,7 @@ std::string quoted(const std::string& s) {
     if (c == '"' || c == '\\') {
       o += '\\';
       o += static_cast<char>(c);
-    } else if (c < 0x20 || c == '<' || c == '>' || c == '&') {
+    } else if (c < 0x20 || c == 0x7f || c == '<' || c == '>' || c == '&') {
       o += "\\u00";
       o += hex[c >> 4];
       o += hex[c & 15];
@@ -215,10 +216,19 @@ std::string run_data(const PageRun& r, PagePrecision precision) {
   return o + "}";
 }
 
+// Text of an element: markup characters as entities, control characters as character
+// references (the browser shows the same; the page itself holds no control byte).
 std::string html_text(const std::string& s) {
   std::string o;
   for (char c : s) {
-    if (c == '&')
+    const auto u = static_cast<unsigned char>(c);
+    if ((u < 0x20 && c != '\n' && c != '\t') || u == 0x7f) {
+      static const char* hex = "0123456789ABCDEF";
+      o += "&#x";
+      o += hex[u >> 4];
+      o += hex[u & 15];
+      o += ';';
+    } else if (c == '&')
       o += "&amp;";
     else if (c == '<')
       o += "&lt;";
