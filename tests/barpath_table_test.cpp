@@ -56,51 +56,43 @@ TEST(BarpathTable, RealsInTheShortestFormThatReadsBack) {
 
 struct LongCase {
   const char* name;
-  std::vector<std::string> args;
+  std::vector<std::string> args;  // in.csv: the trace; in.txt: the report
 };
 
-class LongRun : public ::testing::TestWithParam<LongCase> {
- protected:
-  // One bararc run of 200000 increments (about 0.3 s) for all cases: the snap-through of
-  // bench/barpath_bench.py, report and trace.
-  static void SetUpTestSuite() {
-    dir_ = new TempDir("barpath_long_run", TempDir::never);
-    write_file(dir_->path() + "/in.dat",
-               "4  1  2.0E5  10.0  0.0  0.0\n0.0  100.0\n0.0  5.0\n0.0  0.0  0.0  -1.0\n"
-               "1  1  1  0\n0\n1.0  200000  0  1  1  0  0\n1.0E-6  1  10  0\n4  50.0  0.01  0\n"
-               "5.0E-5  5.0E-5  5.0E-6\n");
-#if !defined(__SANITIZE_ADDRESS__)
-    RunResult r = run(exe("bararc"), {"--trace", "t.csv", "in.dat", "r.txt"}, dir_->path());
-    ASSERT_EQ(r.code, 0) << r.err;
-#endif
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-  }
-  static TempDir* dir_;
-};
-TempDir* LongRun::dir_ = nullptr;
+class LongRun : public ::testing::TestWithParam<LongCase> {};
 
-// Holding the run's 200000 increments takes some 90 MB; the limit is 40 MB.
+// A bararc run of 200000 increments (about 0.3 s; the snap-through of bench/barpath_bench.py)
+// writes the one input a case reads. Holding the run's increments takes some 90 MB; the limit
+// is 40 MB.
 TEST_P(LongRun, FitsInBoundedMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address-space limit cannot be set under AddressSanitizer";
 #else
-  const std::string d = dir_->path();
+  const LongCase& c = GetParam();
+  const TempDir tmp(std::string("barpath_long_") + c.name);
+  const std::string d = tmp.path();
+  write_file(d + "/in.dat",
+             "4  1  2.0E5  10.0  0.0  0.0\n0.0  100.0\n0.0  5.0\n0.0  0.0  0.0  -1.0\n"
+             "1  1  1  0\n0\n1.0  200000  0  1  1  0  0\n1.0E-6  1  10  0\n4  50.0  0.01  0\n"
+             "5.0E-5  5.0E-5  5.0E-6\n");
+  const bool trace = c.args[0] == "in.csv";
+  RunResult made = run(exe("bararc"),
+                       trace ? std::vector<std::string>{"--trace", "in.csv", "in.dat", "/dev/null"}
+                             : std::vector<std::string>{"in.dat", "in.txt"},
+                       d);
+  ASSERT_EQ(made.code, 0) << made.err;
   std::string call = "ulimit -v 40000; exec " + exe("barpath");
-  for (const std::string& a : GetParam().args) call += " " + a;
+  for (const std::string& a : c.args) call += " " + a;
   RunResult r = run("/bin/sh", {"-c", call}, d);
   ASSERT_EQ(r.code, 0) << r.err;
   if (file_exists(d + "/o.csv")) {
     EXPECT_EQ(split(read_file(d + "/o.csv"), "\n").size(), 200001u);
-    std::remove((d + "/o.csv").c_str());
   }
   if (file_exists(d + "/o.svg")) {
     EXPECT_NE(read_file(d + "/o.svg")
                   .find("runs of many increments thinned, limit points, "
                         "failed increments and sign changes kept"),
               std::string::npos);
-    std::remove((d + "/o.svg").c_str());
   }
   if (file_exists(d + "/o.html")) {
     const std::string page = read_file(d + "/o.html");
@@ -108,17 +100,16 @@ TEST_P(LongRun, FitsInBoundedMemory) {
     ASSERT_TRUE(std::regex_search(page, m, std::regex("\"n\":([0-9]+),\"of\":200000")));
     EXPECT_LE(std::stoi(m[1]), 20000);
     EXPECT_LT(page.size(), 2'900'000u);
-    std::remove((d + "/o.html").c_str());
   }
 #endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LongRun,
-                         ::testing::Values(LongCase{"trace_table", {"t.csv", "--csv", "o.csv"}},
-                                           LongCase{"trace_plot", {"t.csv", "--svg", "o.svg"}},
-                                           LongCase{"trace_page", {"t.csv", "--html", "o.html"}},
+                         ::testing::Values(LongCase{"trace_table", {"in.csv", "--csv", "o.csv"}},
+                                           LongCase{"trace_plot", {"in.csv", "--svg", "o.svg"}},
+                                           LongCase{"trace_page", {"in.csv", "--html", "o.html"}},
                                            LongCase{"report_all",
-                                                    {"r.txt", "--csv", "o.csv", "--svg", "o.svg",
+                                                    {"in.txt", "--csv", "o.csv", "--svg", "o.svg",
                                                      "--html", "o.html"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
