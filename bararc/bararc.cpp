@@ -60,7 +60,7 @@ set back by the automatic increments) or no increment converged, 2 bad input
 or files (INPUT 1000, INPUT2 1009, INPUT2 1100, LSLOOP 1, and the program's
 own checks of the input and of the restart files). Increments that failed
 are counted on standard error.
-
+)" + std::string(nlbar::kInterruptHelp) + R"(
 Example:  bararc examples/bararc/snap_arc.dat snap_arc.txt
 Restart:  bararc --resout run1.res restart_1.dat run1.txt
           bararc --resin run1.res --resout run2.res restart_2.dat run2.txt

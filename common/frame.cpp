@@ -188,8 +188,9 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
     console.err << prog << ": " << e.what() << "\n";
     return kExitInput;
   } catch (const NotAnOption& e) {
-    console.err << prog << ": " << e.arg
-                << ": not an option (a file of this name goes after \"--\")\n"
+    console.err << prog << ": " << e.arg << ": not an option"
+                << (e.suggestion.empty() ? "" : "; did you mean " + e.suggestion + "?")
+                << " (a file of this name goes after \"--\")\n"
                 << info.usage.substr(0, info.usage.find("\n\n") + 1);
     return kExitInput;
   }

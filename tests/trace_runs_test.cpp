@@ -186,24 +186,25 @@ struct Case {
   std::vector<std::string> args;  // with the trace, in some position
 };
 
-// Examples of every program, the trace option in front, between the names and at the end.
+// Examples of every program, the trace option in front, between the names and at the end, as
+// "--trace FILE" and as "--trace=FILE".
 std::vector<Case> cases() {
   auto ex = [](const std::string& p, const std::string& f) {
     return source_path("examples/" + p + "/" + f);
   };
   return {
       {"barinc", ex("barinc", "spring.dat"), {"--trace", "t.csv", "IN", "OUT"}},
-      {"barinc", ex("barinc", "prescribed.dat"), {"IN", "OUT", "--trace", "t.csv"}},
-      {"barnew", ex("barnew", "far.dat"), {"IN", "--trace", "t.csv", "OUT"}},
+      {"barinc", ex("barinc", "prescribed.dat"), {"IN", "OUT", "--trace=t.csv"}},
+      {"barnew", ex("barnew", "far.dat"), {"IN", "--trace=t.csv", "OUT"}},
       {"barnew", ex("barnew", "zero.dat"), {"--trace", "t.csv", "--", "IN", "OUT"}},
       {"baritr", ex("baritr", "green_full.dat"), {"IN", "OUT", "--trace", "t.csv"}},
-      {"baritr", ex("baritr", "log_modified.dat"), {"--trace", "t.csv", "IN", "OUT"}},
+      {"baritr", ex("baritr", "log_modified.dat"), {"--trace=t.csv", "IN", "OUT"}},
       {"baritr", ex("baritr", "displacement.dat"), {"IN", "OUT", "--trace", "t.csv"}},
       {"baritr", ex("baritr", "limit.dat"), {"IN", "OUT", "--trace", "t.csv"}},
       {"bararc", ex("bararc", "snap_arc.dat"), {"IN", "OUT", "--trace", "t.csv"}},
       {"bararc", ex("bararc", "switch.dat"), {"--trace", "t.csv", "IN", "OUT"}},
       {"bararc", ex("bararc", "lsearch.dat"), {"IN", "--trace", "t.csv", "OUT"}},
-      {"bararc", ex("bararc", "accel.dat"), {"IN", "OUT", "--trace", "t.csv"}},
+      {"bararc", ex("bararc", "accel.dat"), {"IN", "OUT", "--trace=t.csv"}},
       {"bararc", ex("bararc", "sign_rule.dat"), {"IN", "OUT", "--trace", "t.csv"}},
       {"bararc", ex("bararc", "restart_1.dat"), {"IN", "OUT", "--trace", "t.csv"}},
   };
