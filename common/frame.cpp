@@ -261,6 +261,7 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
       TR.end(units.ending.code, info.name);
       TR.flush();
       console.out << info.name << "\n";
+      if (!units.ending.warning.empty()) print_error(console, prog, units.ending.warning);
       if (!units.ending.note.empty()) console.err << prog << ": " << units.ending.note << "\n";
       code = units.ending.code;
     } catch (const Stop& stop) {

@@ -46,6 +46,9 @@ struct RunLimits {
 struct Ending {
   int code = 0;
   std::string note;  // without the program name; empty: none
+  // A line for standard error about what the run left (a restart record that is not finite),
+  // without the program name, before the note; empty: none.
+  std::string warning = {};
 };
 
 // What a program's body works with: the input reader on unit 5, the report on unit 6, the run

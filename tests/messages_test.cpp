@@ -317,9 +317,8 @@ TEST(Options, UnknownOneIsRefusedWithTheUsage) {
     SCOPED_TRACE(program);
     const RunResult help = run(exe(program), {"--help"}, tmp.path());
     EXPECT_EQ(help.code, 0);
-    for (const char* named :
-         {"--trace FILE", "--trace=FILE", "--strict", "share/nlbar/examples",
-          "Interrupted by SIGINT (Ctrl-C) or SIGTERM: exit code 130 or 143"})
+    for (const char* named : {"--trace FILE", "--trace=FILE", "--strict", "share/nlbar/examples",
+                              "Interrupted by SIGINT (Ctrl-C) or SIGTERM: exit code 130 or 143"})
       EXPECT_NE(help.out.find(named), std::string::npos) << named;
     const RunResult h = run(exe(program), {"-h"}, tmp.path());
     EXPECT_EQ(h.code, 0);

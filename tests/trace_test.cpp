@@ -537,6 +537,22 @@ TEST(TraceOption, EndRowIsLastOfEveryEnding) {
   }
 }
 
+// A run that leaves something it must warn about (a restart record that is not finite) says
+// so on standard error after its stop message, before the note of how it ended.
+TEST(TraceOption, EndingWarningThenNote) {
+  Dir d;
+  auto body = [](nlbar::Units& u) {
+    u.ending = {nlbar::kExitAnalysis, "1 of 1 increments failed"};
+    u.ending.warning = "RESOUT: AN = nan: not finite";
+  };
+  std::istringstream keyboard;
+  std::ostringstream out, err;
+  nlbar::Console console{keyboard, out, err};
+  EXPECT_EQ(nlbar::run_program(kFake, {"in.dat", "out.txt"}, console, body), 1);
+  EXPECT_EQ(out.str(), "FAKE\n");
+  EXPECT_EQ(err.str(), "fake: RESOUT: AN = nan: not finite\nfake: 1 of 1 increments failed\n");
+}
+
 // An input whose name holds a line end: the trace's "# input" line gives it escaped, so the
 // name cannot start a line of its own among the constant data.
 TEST(TraceOption, InputNameWithALineEndStaysOnItsLine) {
