@@ -319,9 +319,13 @@ PYBIND11_MODULE(_core, m) {
   // was cut short.
   py::class_<TraceView>(m, "TraceTables")
       .def_property_readonly("passes",
-                             [](const TraceView& v) { return TableView{v.t, &v.t->passes}; })
+                             [](const TraceView& v) {
+                               return TableView{v.t, &v.t->passes};
+                             })
       .def_property_readonly("increments",
-                             [](const TraceView& v) { return TableView{v.t, &v.t->increments}; })
+                             [](const TraceView& v) {
+                               return TableView{v.t, &v.t->increments};
+                             })
       .def_property_readonly("constants",
                              [](const TraceView& v) {
                                py::list l;
