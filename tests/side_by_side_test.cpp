@@ -280,6 +280,37 @@ TEST(Signals, InterruptedWithATraceLeavesWholeRows) {
   EXPECT_GT(expected_inc, 1000);
 }
 
+// SIGINT at any report statement of a run that iterates with full output (baritr, modified
+// Newton-Raphson, several passes an increment): however many passes the report shows, the
+// trace has a row for each, one that the interrupt cut short after its test included.
+TEST(Signals, InterruptedRunHasARowForEveryPassOfItsReport) {
+  const TempDir tmp("signal_passes");
+  const std::string& d = tmp.path();
+  std::string s = read_file(source_path("examples/baritr/green_full.dat"));
+  s.replace(s.find("2.0  7  0"), 9, "1.0E-4  140000  1");
+  s.replace(s.find("1.0E-6  1 "), 10, "1.0E-12  2 ");
+  write_file(d + "/in.dat", s);
+  Child run(exe("baritr"), {"in.dat", "out.txt", "--trace", "t.csv"}, d);
+  auto size = [&] {
+    std::error_code ec;
+    const auto n = fs::file_size(d + "/out.txt", ec);
+    return ec ? 0 : n;
+  };
+  for (int i = 0; i < 4000 && size() < (2u << 20); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  run.signal(SIGINT);
+  ASSERT_EQ(run.wait(), 130);
+  auto count = [](const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+      ++n;
+    return n;
+  };
+  const std::size_t passes = count(read_file(d + "/out.txt"), " ITERN. NO. = ");
+  EXPECT_GT(passes, 1000u);
+  EXPECT_EQ(count(read_file(d + "/t.csv"), "\npass,"), passes);
+}
+
 // SIGKILL while a long run writes its trace: no end row is written, and barpath reads the
 // whole rows there are and says that the trace ends early.
 TEST(Signals, KilledRunsTraceIsKnownToBeCut) {

@@ -513,13 +513,17 @@ TEST(TraceOption, EndRowIsLastOfEveryEnding) {
        [](nlbar::Units&) { throw nlbar::InputError("in.dat", "cannot read \"x\""); },
        2,
        {"end" + commas29 + "2,,,\"in.dat: cannot read \"\"x\"\"\""}},
-      {"interrupted",
+      // Interrupted after the test of pass 0 of increment 2, before its correction.
+      {"interrupted in a pass",
        [&](nlbar::Units& u) {
          row(u);
+         u.TR.start_increment(2);
+         u.TR.tested(0, 0.5, 1, 2);
          throw nlbar::Interrupted{SIGTERM};
        },
        143,
-       {inc, "end" + commas29 + "143,,,interrupted by SIGTERM"}},
+       {inc, "pass,2,0,0.5,1,2" + std::string(27, ','),
+        "end" + commas29 + "143,,,interrupted by SIGTERM"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
