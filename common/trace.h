@@ -124,7 +124,9 @@ class Trace {
     bool is_pass = false;
     std::uint8_t ndt = 0;    // values in dt
     std::uint8_t nmore = 0;  // values in more: a pass's ratios, an increment's reactions
-    std::uint8_t given = 0;  // the optional cells that hold a value, one bit each (trace.cpp)
+    // The optional cells that hold a value, one bit each, and a bit for a pass cut short
+    // (trace.cpp).
+    std::uint8_t given = 0;
     int inc = 0;
     int n1 = 0;  // a pass: its number; an increment: its passes
     int n2 = 0;  // a pass: line-search trials; an increment: negative pivots
