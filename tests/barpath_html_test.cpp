@@ -35,12 +35,14 @@ const char* const kStoppedTrace =
     "pass,1,1,0.125,,,1,0,0,0,-1.5,0,,,,,,-4,,,,,,,,,,,,,,,\n"
     "increment,1,,0.125,,,1,0,0,0,-1.5,0,0,0,1,-1,0,-4,,,,,,,,,2,,,converged,,,\n"
     "pass,2,0,0.75,,,1,0,0,0,-2,0,,,,,,-5,,,,,,,,,,,,,,,\n"
-    "stop,2,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,ITER 100\n";
+    "stop,2,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,ITER 100\n"
+    "end,,,,,,,,,,,,,,,,,,,,,,,,,,,,,1,,,ITER 100\n";
 
 struct PageCase {
   const char* name;
   const char* fixture;                // in tests/data/barpath, or "" for kStoppedTrace
   std::vector<std::string> contains;  // parts of the embedded JSON
+  bool cut = false;                   // the fixture without its end row, as a killed run leaves it
 };
 
 class PageOfSource : public ::testing::TestWithParam<PageCase> {};
@@ -53,6 +55,10 @@ TEST_P(PageOfSource, EmbedsTheRun) {
     copy_fixture(c.fixture, dir, "run.txt");
   else
     write_file(dir + "/run.txt", kStoppedTrace);
+  if (c.cut) {
+    const std::string whole = read_file(dir + "/run.txt");
+    write_file(dir + "/run.txt", whole.substr(0, whole.rfind("\nend,") + 1));
+  }
   // 1715941800 s is 2024-05-17 10:30:00 UTC (date -u -d @1715941800); the page tells the
   // file's modification time in local time, here UTC.
   const utimbuf when{1715941800, 1715941800};
@@ -107,7 +113,14 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"stopped_trace",
                  "",
                  {"\"input\":\"sprung.dat\"", "\"stop\":\"ITER 100\"", "\"x\":[0,250],\"z\":[1,26]",
-                  "\"springs\":[[4,0.5],[2,7.25]]", "\"k15\":10000", "\"n\":1,"}}),
+                  "\"springs\":[[4,0.5],[2,7.25]]", "\"k15\":10000", "\"n\":1,"}},
+        // A trace that a kill cut short (no end row): the page says so where it says how a run
+        // stopped.
+        PageCase{"cut_trace",
+                 "arc.trace.csv",
+                 {"\"stop\":\"the trace ends early (the run was interrupted?): the path goes up to "
+                  "increment 4\""},
+                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The page's title is --title, else the runs' names; the table is written only when asked for.

@@ -259,6 +259,27 @@ TEST(BarpathPlot, ConvergenceFromAReport) {
   EXPECT_NEAR(std::log10(p[5].second), std::log10(0.418e-6), 0.02);
 }
 
+// A trace that stops inside an increment keeps that increment's passes for the convergence
+// plot, as a report does: arc.trace.csv stopped in increment 4 after its passes 0 to 2 (0.2,
+// 0.002, exactly 0) draws four increments, the stopped one marked failed as increment 3 is.
+TEST(BarpathPlot, ConvergenceOfTheIncrementATraceStoppedIn) {
+  const TempDir tmp_dir("barpath_plot_stopped_trace");
+  const std::string dir = tmp_dir.path();
+  std::string t = read_file(source_path("tests/data/barpath/arc.trace.csv"));
+  t = t.substr(0, t.rfind("\nincrement,") + 1) + "stop" + std::string(32, ',') + "ITER 100\nend" +
+      std::string(29, ',') + "1,,,ITER 100\n";
+  write_file(dir + "/s.csv", t);
+  const RunResult r = barpath({"s.csv", "--svg", "c.svg", "--plot", "convergence"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const Element svg = parse_svg(dir + "/c.svg");
+  EXPECT_EQ(find_all(svg, "polyline", "path").size(), 4u);
+  EXPECT_EQ(find_all(svg, "path", "failed").size(), 2u);
+  const auto last = data(svg, 3, true);
+  ASSERT_EQ(last.size(), 3u);
+  EXPECT_NEAR(std::log10(last[0].second), std::log10(0.2), 0.02);
+  EXPECT_NEAR(std::log10(last[1].second), std::log10(0.002), 0.02);
+}
+
 TEST(BarpathPlot, PassesPerIncrementWithFailuresAsCrosses) {
   Element svg = plot("passes", {"arc.trace.csv"}, {"--svg", "p.svg", "--plot", "passes"});
   expect_points(data(svg, 0), {{1, 2}, {2, 4}, {4, 2}}, 0.05);

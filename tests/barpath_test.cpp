@@ -199,6 +199,41 @@ INSTANTIATE_TEST_SUITE_P(
             "the report ends after its last increment, before \"AT END OF RUN\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A trace is complete when its end row is last: arc.trace.csv (4 increments, the end row last)
+// cut at its end row, inside it, inside the last increment row, and ended by an interrupt.
+TEST(Barpath, TraceWithoutItsEndRowEndsEarly) {
+  const TempDir tmp_dir("barpath_cut_trace");
+  const std::string dir = tmp_dir.path();
+  copy_fixture("arc.trace.csv", dir, "full.csv");
+  const std::string full = read_file(dir + "/full.csv");
+  const size_t end_row = full.rfind("\nend,") + 1;
+  const size_t last_inc = full.rfind("\nincrement,", end_row - 2) + 1;
+  const std::string early = "the trace ends early (the run was interrupted?): ";
+  struct Case {
+    std::string name, text;
+    size_t rows;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"whole", full, 4, ""},
+      {"no_end_row", full.substr(0, end_row), 4, early + "the path goes up to increment 4"},
+      {"end_row_cut", full.substr(0, end_row + 12), 4, early + "the path goes up to increment 4"},
+      {"increment_cut", full.substr(0, last_inc + 20), 3,
+       early + "the path goes up to increment 3"},
+      {"interrupted",
+       full.substr(0, end_row) + "end" + std::string(29, ',') + "130,,,interrupted by SIGINT\n", 4,
+       "the run was interrupted (\"interrupted by SIGINT\"): the path goes up to increment 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(dir + "/" + c.name + ".csv", c.text);
+    const RunResult r = barpath({c.name + ".csv"}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(split(r.out, "\r\n").size(), c.rows + 1);
+    EXPECT_EQ(r.err, c.note.empty() ? "" : "barpath: " + c.name + ".csv: " + c.note + "\n");
+  }
+}
+
 // baritr stopped by "ITER 100" in increment 8 of 10 (the limit point of examples/baritr).
 TEST(Barpath, StoppedRunSaysHowFarItGot) {
   const TempDir tmp_dir("barpath_stopped");

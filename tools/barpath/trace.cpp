@@ -3,7 +3,9 @@
 // The columns are found by their names in the header row, so a reader of this version keeps
 // working when a later writer adds columns. Pass rows are held until the increment row that
 // follows them; a trace that ends without that row (a run stopped in the middle of an
-// increment) keeps the complete increments only.
+// increment) keeps the complete increments only, and the passes of the last one for the
+// convergence plot. Every run that ends writes an "end" row last: a trace without it was cut
+// short (a last line cut in the middle is never read, see LineReader).
 #include "tools/barpath/trace.h"
 
 #include <charconv>
@@ -64,7 +66,14 @@ class TraceReader {
   std::map<std::string, size_t> cols_;
   std::vector<Pass> passes_;  // of the increment being read
   int passes_inc_ = 0;
+  bool ended_ = false;  // the end row was read
 };
+
+// How far the path of a run that ended early goes.
+std::string path_extent(const Path& p) {
+  return p.rows.empty() ? ": no increment is complete"
+                        : ": the path goes up to increment " + std::to_string(p.rows.back().inc);
+}
 
 std::optional<double> parse_real(std::string_view t) {
   if (t == "nan") return std::numeric_limits<double>::quiet_NaN();
@@ -206,10 +215,15 @@ void TraceReader::row(const std::vector<std::string>& r) {
   } else if (kind == "stop") {
     const std::string* m = cell(r, "message");
     if (m) p_.stop = *m;
-    p_.early =
-        "the run stopped" + (m ? " (\"" + *m + "\")" : std::string()) +
-        (p_.rows.empty() ? ": no increment is complete"
-                         : ": the path goes up to increment " + std::to_string(p_.rows.back().inc));
+    p_.early = "the run stopped" + (m ? " (\"" + *m + "\")" : std::string()) + path_extent(p_);
+  } else if (kind == "end") {
+    ended_ = true;
+    // An interrupted run (exit code 128 + signal) has no stop row.
+    const std::optional<int> code = integer(r, "status");
+    const std::string* m = cell(r, "message");
+    if (code && *code > 128 && p_.early.empty())
+      p_.early =
+          "the run was interrupted" + (m ? " (\"" + *m + "\")" : std::string()) + path_extent(p_);
   } else {
     fail("unknown row kind \"" + kind + "\"");
   }
@@ -237,6 +251,14 @@ Path TraceReader::run() {
     row(r);
   }
   if (!header) throw ReportError(in_.name() + ": the trace ends before its header row");
+  if (!passes_.empty()) {
+    Row r;
+    r.inc = passes_inc_;
+    r.passes = std::move(passes_);
+    r.failed = true;
+    p_.stopped = std::move(r);
+  }
+  if (!ended_) p_.early = "the trace ends early (the run was interrupted?)" + path_extent(p_);
   return std::move(p_);
 }
 
