@@ -57,7 +57,8 @@ case $step in
     . "$here/lib.sh"
     case $study in /*) full=$study ;; *) full=$PWD/$study ;; esac
     case $full in *\\*) die "$full: sbatch cannot name an output file in a folder with a backslash in its name" ;; esac
-    sh "$here/sweep.sh" -s prepare "$@" -- "$study"
+    # -s prepare after the options: a -s among them must not run the study here.
+    sh "$here/sweep.sh" "$@" -s prepare -- "$study"
     study=$(absolute "$study") || die "$study: not a folder"
     study=${study%?x}
     out= rest=$study
