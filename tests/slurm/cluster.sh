@@ -56,18 +56,21 @@ SchedulerParameters=batch_sched_delay=0
 SlurmdParameters=config_overrides
 ReturnToService=2
 MinJobAge=600
+MailProg=/bin/true
 KillWait=2
 NodeName=localhost NodeAddr=127.0.0.1 CPUs=$(nproc) RealMemory=1000 State=UNKNOWN
 PartitionName=ci Nodes=localhost Default=YES MaxTime=INFINITE State=UP OverSubscribe=FORCE:8
 CONF
 }
 
-# Waits up to $1 s for the command after it to succeed.
+# Waits up to $1 s for the command after it to succeed; gives up at once when a daemon has
+# ended, so that a daemon that cannot start fails the run without a wait.
 wait_for() {
-  local limit=$1
+  local limit=$1 pid
   shift
   for _ in $(seq $((limit * 10))); do
     if "$@" >/dev/null 2>&1; then return 0; fi
+    for pid in "${cluster_pids[@]}"; do kill -0 "$pid" 2>/dev/null || return 1; done
     sleep 0.1
   done
   return 1
@@ -98,8 +101,8 @@ cluster_start() {
   slurmd -D -N localhost -f "$SLURM_CONF" >"$dir/slurmd.out" 2>&1 &
   cluster_pids+=($!)
   wait_for 30 node_idle || {
-    echo "slurm: the node did not become idle; slurmctld: $(tail -n 3 "$dir/slurmctld.log" 2>/dev/null)" \
-      "slurmd: $(tail -n 3 "$dir/slurmd.log" 2>/dev/null)" >&2
+    echo "slurm: the node did not become idle; slurmctld: $(tail -n 2 "$dir/slurmctld.log" 2>/dev/null)" \
+      "slurmd: $(tail -n 2 "$dir/slurmd.log" 2>/dev/null)" >&2
     return 1
   }
 }

@@ -67,6 +67,11 @@ shim 'afterok:${a#*:}' "$tmp/shim/never"
 cp -r "$study" "$tmp/mutant"
 sed -i 's/exit "$rc"/exit 0/' "$tmp/mutant/slurm-array.sh"
 
+# Names of a template and of the programs' folder that are shell code and patterns too.
+mkdir "$tmp/names"
+names_t="$tmp/names/t \$(touch X);'%j.in" names_b="$tmp/names/b \$(touch X) {} %j"
+cp "$study/spring.dat.in" "$names_t"
+ln -s "$bin" "$names_b"
 hostile="-h {} {#} {= qx(touch X) =} %j %A %%a '\" \$(touch X) \`touch X\` ;|&<>*?[a]
 x"
 hq='\047;touch X;\047 $(touch X) %s'
@@ -94,7 +99,7 @@ jobs_of() {
 t0=$SECONDS
 submit default "$study" "" default
 submit failing "$study" "" failing -v "$failing"
-submit hostile "$study" "" "$hostile" -v "0 1e999" -q "$hq"
+submit hostile "$study" "" "$hostile" -v "0 1e999" -q "$hq" -t "$names_t" -b "$names_b"
 submit mutant "$tmp/mutant" "" mutant -v "$failing"
 submit never "$study" "$tmp/shim/never:" never -v "$failing"
 submit refused "$study" "$tmp/shim/refused:" refused -v "$failing"
@@ -105,8 +110,8 @@ for s in default failing; do
   [ $s = default ] && v=
   (cd "$tmp/sweep" && sh "$study/sweep.sh" -j 2 -b "$bin" ${v:+-v "$v"} $s >/dev/null 2>&1) || true
 done
-(cd "$tmp/sweep" && sh "$study/sweep.sh" -j 2 -b "$bin" -v "0 1e999" -q "$hq" -- "$hostile" \
-  >/dev/null 2>&1) || true
+(cd "$tmp/sweep" && sh "$study/sweep.sh" -j 2 -v "0 1e999" -q "$hq" -t "$names_t" -b "$names_b" \
+  -- "$hostile" >/dev/null 2>&1) || true
 
 wait_jobs 60 || fail "the jobs did not end in 60 s"
 echo "slurm: the jobs of 6 studies ended $((SECONDS - t0)) s after the first submission"
@@ -148,7 +153,8 @@ else
 fi
 
 if [ "$failures" -gt 0 ]; then
-  echo "slurm: $failures checks failed (cluster logs: $tmp/cluster is removed at exit)" >&2
+  echo "slurm: $failures checks failed; the last lines of the daemons' logs:" >&2
+  tail -n 5 "$tmp/cluster/slurmctld.log" "$tmp/cluster/slurmd.log" >&2
   exit 1
 fi
 echo "slurm: every job state and every file of the studies as expected"
