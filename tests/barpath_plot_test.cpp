@@ -67,31 +67,36 @@ TEST_P(Axes, PointsAreValues) {
 INSTANTIATE_TEST_SUITE_P(
     Quantities, Axes,
     ::testing::Values(
+        // Every path starts at increment 0, the unloaded start of the fixtures (ANIT = 0): no
+        // displacement, load, reaction or force.
         // disp.trace.csv: displacement control, QFI(4) = -0.5 prescribed; lambda 2, 4, 6 give
         // DT(4) = -1, -2, -3, and the reaction there (the driving force) 30, 45, 35.
         AxisCase{"reac_at_prescribed",
                  "disp.trace.csv",
                  {"--x", "-dt4", "--y", "reac4"},
-                 {{1, 30}, {2, 45}, {3, 35}}},
+                 {{0, 0}, {1, 30}, {2, 45}, {3, 35}}},
         // arc.trace.csv: QFI(4) = -2, so load4 = -2 lambda: -20, -32 and (increment 3 failed,
         // not joined) -24 at DT(4) = -0.5, -1.5, -3.
         AxisCase{"load",
                  "arc.trace.csv",
                  {"--x", "dt4", "--y", "load4"},
-                 {{-0.5, -20}, {-1.5, -32}, {-3, -24}}},
+                 {{0, 0}, {-0.5, -20}, {-1.5, -32}, {-3, -24}}},
         AxisCase{"force_against_inc",
                  "arc.trace.csv",
                  {"--x", "inc", "--y", "force"},
-                 {{1, -400}, {2, -700}, {4, -600}}},
+                 {{0, 0}, {1, -400}, {2, -700}, {4, -600}}},
+        // Passes are the pass rows of an increment, pass 0 included: 3, 5 and 3 (corrections
+        // 2, 4 and 2); increment 0 made none and is no point here.
         AxisCase{"passes_against_lambda",
                  "arc.trace.csv",
                  {"--x", "lambda", "--y", "pass"},
-                 {{10, 2}, {16, 4}, {12, 2}}}),
+                 {{10, 3}, {16, 5}, {12, 3}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A single point draws no polyline: its marker is the point.
+// A single point draws no polyline: its marker is the point (barnew's one load level; its
+// increment 0 made no passes).
 TEST(BarpathPlot, OnePointIsAMarkerInsideThePaddedFrame) {
-  Element svg = plot("one", {"barnew_nv5.txt"}, {"--svg", "p.svg", "--x", "dt5", "--y", "reac5"});
+  Element svg = plot("one", {"barnew_nv5.txt"}, {"--svg", "p.svg", "--x", "pass", "--y", "reac5"});
   auto marks = find_all(svg, "path", "point");
   ASSERT_EQ(marks.size(), 1u);
   EXPECT_TRUE(find_all(svg, "polyline", "path").empty());
@@ -197,7 +202,7 @@ TEST(BarpathPlot, OneSeriesPerReportAndAnEscapedTitle) {
   EXPECT_EQ(find_all(svg, "text", "xlabel").at(0)->text, "DT(4), z-displacement of node 2");
   auto series = find_all(svg, "g", "series");
   ASSERT_EQ(series.size(), 3u);
-  const size_t n[] = {3, 3, 7};
+  const size_t n[] = {4, 4, 8};  // increment 0 and the increments of each report
   for (size_t s = 0; s < 3; ++s) {
     EXPECT_EQ(find_all(*series[s], "path", "point").size(), n[s]);
     EXPECT_EQ(points(*find_all(*series[s], "polyline", "path").at(0)).size(), n[s]);
@@ -322,7 +327,7 @@ TEST(BarpathPlot, LabelsNamesMarkersAndReference) {
   for (size_t s = 0; s < 3; ++s) {
     colours.insert(series[s]->attr.at("stroke"));
     auto marks = find_all(*series[s], "path", "point");
-    ASSERT_EQ(marks.size(), 3u);
+    ASSERT_EQ(marks.size(), 4u);
     // The shape: the path data with its numbers taken out.
     std::string d = marks[0]->attr.at("d"), shape;
     for (char ch : d)

@@ -71,18 +71,44 @@ test('node 2 is drawn where the increment\'s displacements put it, to a pixel', 
   await selectRun(0);
 });
 
-test('the convergence plot has a point per pass, a tolerance line, and none for a run without passes', async () => {
+test('the convergence plot: every shown run\'s passes of the increment in its legend colour, on one scale', async () => {
   // [run, slider position, passes, of them at the floor (a factor of exactly 0)]
   for (const [run, i, n, zero] of [[0, 6, 3, 0], [0, 4, 10, 0], [0, 1, 4, 1], [1, 0, 3, 0]]) {
     await selectRun(run);
     await slide(i);
-    assert.equal(await page.locator('#conv circle.cpt').count(), n, `run ${run}, increment ${i + 1}`);
-    assert.equal(await page.locator('#conv circle.floor').count(), zero);
-    assert.equal(await page.locator('#conv line.tol').count(), 1);
+    const g = page.locator(`#conv g[data-run="${run}"]`);
+    assert.equal(await g.locator('circle.cpt').count(), n, `run ${run}, increment ${i + 1}`);
+    assert.equal(await g.locator('circle.floor').count(), zero);
   }
-  await selectRun(2);
+  // Increment 7: arc (3 passes from 0.5, BETOK 1e-6) and spring (3 passes from 0.1, BETOK
+  // 1e-5) together whichever is the current run; incremental has no passes.
+  for (const run of [0, 1, 2]) {
+    await selectRun(run);
+    await slide(6);
+    assert.equal(await page.locator('#conv').isVisible(), true, `current run ${run}`);
+    assert.deepEqual(await page.locator('#conv g[data-run]').evaluateAll((gs) => gs.map((g) => g.dataset.run)), ['0', '1']);
+    assert.equal(await page.locator('#conv line.tol').count(), 2);
+  }
+  const look = await page.evaluate(() => {
+    const rgb = (e, prop) => getComputedStyle(e)[prop];
+    const groups = [0, 1].map((k) => document.querySelector(`#conv g[data-run="${k}"]`));
+    const swatches = [0, 1].map((k) => document.querySelector(`#legend button[data-run="${k}"] .swatch`));
+    const cy = (k) => Number(groups[k].querySelector('circle.cpt').getAttribute('cy'));
+    const decades = [...document.querySelectorAll('#conv text')].filter((t) => /^1e-?\d+$/.test(t.textContent))
+      .map((t) => [Number(t.textContent.slice(2)), Number(t.getAttribute('y'))]);
+    return { fills: groups.map((g) => rgb(g.querySelector('circle.cpt'), 'fill')), swatches: swatches.map((w) => rgb(w, 'backgroundColor')),
+      y05: cy(0), y01: cy(1), decades };
+  });
+  assert.deepEqual(look.fills, look.swatches, 'each run in its legend colour');
+  assert.notEqual(look.fills[0], look.fills[1]);
+  // One scale: 0.5 and 0.1 lie log10(5) decades apart on the axis the decade labels mark.
+  const [[ea, ya], [eb, yb]] = [look.decades[0], look.decades.at(-1)], perDecade = (ya - yb) / (eb - ea);
+  assert.ok(Math.abs((look.y01 - look.y05) - Math.log10(5) * perDecade) < 1, `${look.y01 - look.y05} px for log10(5) of ${perDecade} px`);
+  // Hidden runs leave the panel; with none left that has passes it says so.
+  for (const k of [0, 1]) await page.locator(`#legend button[data-run="${k}"]`).click();
   assert.equal(await page.locator('#conv').isVisible(), false);
   assert.match(await page.locator('#noconv').textContent(), /no pass data/);
+  for (const k of [0, 1]) await page.locator(`#legend button[data-run="${k}"]`).click();
   await selectRun(0);
   assert.equal(await page.locator('#conv').isVisible(), true);
 });

@@ -101,6 +101,11 @@ int run(int argc, char** argv) {
   // 5. Runs that end early give their path up to the last complete increment.
   for (const Path& p : runs) {
     if (!p.early.empty()) std::cerr << "barpath: " << p.name << ": " << p.early << '\n';
+    if (p.restart && !p.resin) {
+      std::cerr << "barpath: " << p.name
+                << ": a restart run's report does not give the state it read from RESIN: the "
+                   "path starts at increment 1 (its trace gives increment 0)\n";
+    }
   }
 
   // 6. The outputs.

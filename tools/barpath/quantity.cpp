@@ -79,7 +79,7 @@ std::string quantity_label(const Quantity& q) {
     case Quantity::inc:
       return "Increment";
     case Quantity::pass:
-      return "Pass";
+      return "Passes of the increment, pass 0 included";
   }
   return "";
 }
@@ -104,8 +104,8 @@ std::optional<double> value(const Quantity& q, const Path& p, const Row& r) {
     case Quantity::inc:
       return r.inc;
     case Quantity::pass:
-      if (!r.corrections) return std::nullopt;
-      return *r.corrections;
+      if (r.passes.empty()) return std::nullopt;
+      return static_cast<double>(r.passes.size());
   }
   return std::nullopt;
 }

@@ -162,7 +162,7 @@
       b.type = 'button'; b.dataset.run = r.index; b.setAttribute('aria-pressed', String(r.shown));
       b.innerHTML = `<span class="swatch" style="background:${r.colour}"></span>`;
       b.append(r.name);
-      b.addEventListener('click', () => { r.shown = !r.shown; b.setAttribute('aria-pressed', String(r.shown)); drawPath(); });
+      b.addEventListener('click', () => { r.shown = !r.shown; b.setAttribute('aria-pressed', String(r.shown)); drawPath(); drawConv(); });
       box.insertBefore(b, box.querySelector('.key'));
     }
   }
@@ -248,41 +248,59 @@
     $('force').textContent = `Axial force ${fmt(force, 8)}: ${kind}. Dashed: the undeformed bar.`;
   }
 
-  // --- Convergence of the current increment: factor per pass on a log axis, BETOK drawn ---
+  // --- Convergence of the current increment: the factor per pass of every shown run that has
+  // that increment, each in its legend colour on one scale, BETOK drawn ---
   function drawConv() {
-    const r = current, svg = $('conv'), CH = 260, cm = { l: 64, r: 16, t: 12, b: 40 };
+    const svg = $('conv'), CH = 260, cm = { l: 64, r: 16, t: 12, b: 40 }, inc = byKey.inc.get(current, index);
     svg.replaceChildren();
-    if (!r.pass) {
+    const series = [];
+    for (const r of runs) {
+      if (!r.shown || !r.pass) continue;
+      const i = r === current ? index : (r.c.inc ? r.c.inc.indexOf(inc) : inc - 1);
+      if (i < 0 || i >= r.n || !r.pass.count[i]) continue;
+      const at = r.pass.start[i];
+      series.push({ r, first: r.pass.first[i] ?? 0, f: r.pass.conv.slice(at, at + r.pass.count[i]) });
+    }
+    if (!series.length) {
       svg.style.display = 'none'; $('noconv').hidden = false;
-      $('noconv').textContent = `${r.name} has no pass data (${r.program} makes no iterations or the source held none).`;
+      $('noconv').textContent = inc === 0 ? 'Increment 0 is the state the run started from: it has no passes.'
+        : !current.pass ? `${current.name} has no pass data (${current.program} makes no iterations or the source held none).`
+          : `No shown run has passes in increment ${inc}.`;
       return;
     }
     svg.style.display = ''; $('noconv').hidden = true;
     svg.setAttribute('width', W); svg.setAttribute('height', CH); svg.setAttribute('viewBox', `0 0 ${W} ${CH}`);
-    const n = r.pass.count[index], at = r.pass.start[index], first = r.pass.first[index] ?? 0;
-    const f = r.pass.conv.slice(at, at + n), pos = f.filter((v) => v > 0 && isFinite(v));
-    if (r.betok > 0) pos.push(r.betok);
-    let e0 = Math.floor(Math.log10(Math.min(...pos, 1))) - 1, e1 = Math.ceil(Math.log10(Math.max(...pos, 1)));
+    const tols = [...new Set(series.map((s) => s.r.betok).filter((b) => b > 0))];
+    const pos = [...tols];
+    for (const s of series) for (const v of s.f) if (v > 0 && isFinite(v)) pos.push(v);
+    let lo = Infinity, hi = -Infinity;
+    for (const v of pos) { if (v < lo) lo = v; if (v > hi) hi = v; }
+    let e0 = Math.floor(Math.log10(Math.min(lo, 1))) - 1, e1 = Math.ceil(Math.log10(Math.max(hi, 1)));
     if (e1 - e0 > 24) e0 = e1 - 24;
-    const last = Math.max(n - 1, 1), X = (k) => cm.l + (k + 0.25) / (last + 0.5) * (W - cm.l - cm.r);
+    const first = Math.min(...series.map((s) => s.first)), last = Math.max(1, ...series.map((s) => s.first + s.f.length - 1)) - first;
+    const X = (k) => cm.l + (k - first + 0.25) / (last + 0.5) * (W - cm.l - cm.r);
     const Y = (v) => CH - cm.b - (Math.log10(v) - e0) / (e1 - e0) * (CH - cm.t - cm.b);
     const estep = Math.ceil((e1 - e0) / 8);
     for (let e = e0; e <= e1; e += estep) {
       el(svg, 'line', { class: 'grid', x1: cm.l, x2: W - cm.r, y1: Y(10 ** e), y2: Y(10 ** e) });
       el(svg, 'text', { x: cm.l - 6, y: Y(10 ** e) + 4, 'text-anchor': 'end' }, '1e' + e);
     }
-    for (let k = 0; k <= last; k += Math.ceil((last + 1) / 12)) el(svg, 'text', { x: X(k), y: CH - cm.b + 16, 'text-anchor': 'middle' }, String(first + k));
+    for (let k = first; k <= first + last; k += Math.ceil((last + 1) / 12)) el(svg, 'text', { x: X(k), y: CH - cm.b + 16, 'text-anchor': 'middle' }, String(k));
     el(svg, 'rect', { class: 'axis', x: cm.l, y: cm.t, width: W - cm.l - cm.r, height: CH - cm.t - cm.b });
-    el(svg, 'text', { x: (cm.l + W - cm.r) / 2, y: CH - 6, 'text-anchor': 'middle' }, 'pass');
+    el(svg, 'text', { x: (cm.l + W - cm.r) / 2, y: CH - 6, 'text-anchor': 'middle' }, `pass of increment ${inc}`);
     el(svg, 'text', { x: 14, y: CH / 2, 'text-anchor': 'middle', transform: `rotate(-90 14 ${CH / 2})` }, 'convergence factor');
-    if (r.betok > 0) {
-      el(svg, 'line', { class: 'tol', x1: cm.l, x2: W - cm.r, y1: Y(r.betok), y2: Y(r.betok) });
-      el(svg, 'text', { x: W - cm.r - 4, y: Y(r.betok) - 4, 'text-anchor': 'end' }, 'BETOK = ' + fmt(r.betok));
-    }
+    tols.forEach((b, k) => {
+      el(svg, 'line', { class: 'tol', x1: cm.l, x2: W - cm.r, y1: Y(b), y2: Y(b) });
+      el(svg, 'text', { x: W - cm.r - 4 - 120 * k, y: Y(b) - 4, 'text-anchor': 'end' }, 'BETOK = ' + fmt(b));
+    });
     // A factor of zero (an exact solution) has no logarithm: it sits on the floor, hollow.
-    const floor = 10 ** e0, pts = f.map((v, k) => [X(k), Y(v > 0 && isFinite(v) ? Math.max(v, floor) : floor), !(v > 0)]);
-    if (n) el(svg, 'path', { class: 'cline', d: pts.map((q, k) => (k ? 'L' : 'M') + q[0] + ' ' + q[1]).join('') });
-    pts.forEach(([a, b, z], k) => el(svg, 'circle', { class: 'cpt' + (z ? ' floor' : ''), cx: a, cy: b, r: 3.5 }).appendChild(document.createElementNS(NS, 'title')).textContent = `pass ${first + k}: ${fmt(f[k], 8)}`);
+    const floor = 10 ** e0;
+    for (const { r, first: f0, f } of series) {
+      const g = el(svg, 'g', { 'data-run': r.index, stroke: r.colour, fill: r.colour });
+      const pts = f.map((v, k) => [X(f0 + k), Y(v > 0 && isFinite(v) ? Math.max(v, floor) : floor), !(v > 0)]);
+      el(g, 'path', { class: 'cline', d: pts.map((q, k) => (k ? 'L' : 'M') + q[0] + ' ' + q[1]).join('') });
+      pts.forEach(([a, b, z], k) => el(g, 'circle', { class: 'cpt' + (z ? ' floor' : ''), cx: a, cy: b, r: 3.5 }).appendChild(document.createElementNS(NS, 'title')).textContent = `${r.name}, pass ${f0 + k}: ${fmt(f[k], 8)}`);
+    }
   }
 
   // --- The increment's values ---
@@ -312,7 +330,8 @@
     }
     index = Math.max(0, Math.min(current.n - 1, i));
     $('slider').value = index;
-    $('incno').textContent = `increment ${byKey.inc.get(current, index)} (${index + 1} of ${current.n})`;
+    const inc = byKey.inc.get(current, index);
+    $('incno').textContent = `increment ${inc}${inc === 0 ? ', the start' : ''} (${index + 1} of ${current.n})`;
     placeMarker(); drawBar(); drawConv(); drawTable();
   }
   function selectRun(k) {
@@ -344,7 +363,9 @@
   const info = $('runs-info');
   for (const r of runs) {
     const li = info.appendChild(document.createElement('li'));
-    const what = [r.program, r.input ? 'input ' + r.input : '', r.source ? 'read from ' + r.source : '', r.date ? 'run ' + r.date : '', r.n + ' increments'];
+    // Increment 0, the state the run started from, is no increment the run made.
+    const made = r.c.inc ? r.c.inc.filter((v) => v > 0).length : r.n;
+    const what = [r.program, r.input ? 'input ' + r.input : '', r.source ? 'read from ' + r.source : '', r.date ? 'run ' + r.date : '', made + ' increments'];
     li.textContent = `${r.name}: ${what.filter((t) => t).join(', ')}`;
     if (r.stop) {
       const span = li.appendChild(document.createElement('span'));
