@@ -364,11 +364,11 @@ TEST(Barpath, ReadsThreeDigitExponentsOverflowAndNotANumber) {
   EXPECT_EQ(lines[2], row("\"a,b.txt\"", "2", "1.95", {"0", "-0.5", "0", "-1", "0.25"},
                           {"0", "0", "0", "0", "0"}, {"1", "0", "0.145", "-0.025", "1", "0"}));
   // DT(2) moves most (from -.10000+121, that is -1e120, to -0.5), so it is the default horizontal
-  // variable.
+  // variable, its sign flipped since it moves the negative way.
   Element svg = parse_svg(dir + "/t.svg");
   auto xlabel = find_all(svg, "text", "xlabel");
   ASSERT_EQ(xlabel.size(), 1u);
-  EXPECT_EQ(xlabel[0]->text, "DT(2), x-displacement of node 2");
+  EXPECT_EQ(xlabel[0]->text, "-DT(2), x-displacement of node 2, sign flipped");
 }
 
 // ---- Increment 0: where the run started ----

@@ -113,7 +113,9 @@ std::set<int> inc_list(const std::string& t) {
 
 Options parse_options(int argc, char** argv) {
   Options o;
-  bool explicit_kind = false;  // the last --svg has its --plot
+  bool explicit_kind = false;          // the last --svg has its --plot
+  std::optional<PlotKind> early_kind;  // a --plot before the first --svg
+  std::string early_text;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -159,10 +161,13 @@ Options parse_options(int argc, char** argv) {
                                          : throw UsageError{"--plot " + v +
                                                       ": not one of path, convergence, "
                                                             "passes, steps"});
-      if (o.svgs.empty() || explicit_kind) {
+      if (o.svgs.empty() && !early_kind) {
+        early_kind = k, early_text = v;  // fine when the call has one --svg (checked below)
+      } else if (o.svgs.empty() || explicit_kind) {
         throw UsageError{"--plot " + v + ": not after an --svg FILE of its own"};
+      } else {
+        o.svgs.back().second = k, explicit_kind = true;
       }
-      o.svgs.back().second = k, explicit_kind = true;
     } else if (name == "--x" || name == "--y") {
       std::optional<Quantity> q = parse_quantity(v);
       if (!q) {
@@ -187,6 +192,13 @@ Options parse_options(int argc, char** argv) {
     }
   }
   if (o.help || o.version) return o;
+  if (early_kind) {
+    if (o.svgs.size() != 1 || explicit_kind) {
+      throw UsageError{"--plot " + early_text +
+                       ": before its --svg FILE, which only a call of one --svg allows"};
+    }
+    o.svgs[0].second = *early_kind;
+  }
   if (o.inputs.empty()) throw UsageError{"no report given"};
   if (o.labels.size() > o.inputs.size()) {
     throw UsageError{"--label given " + std::to_string(o.labels.size()) + " times for " +

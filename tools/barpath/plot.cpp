@@ -132,6 +132,38 @@ Scale make_scale(const Axis& a, const std::vector<double>& data, double p0, doub
   return s;
 }
 
+// The colour bar at (x, y) downwards: its title, a vertical gradient from the darkest colour
+// (the greatest value) at the top to the lightest at the bottom, and round ticks.
+std::string colour_bar(const ColourBar& b, double x, double y) {
+  constexpr double kBarW = 16, kBarH = 180;
+  std::string o = "<g class=\"colourbar\">\n";
+  o += "<text class=\"colourbartitle\" x=\"" + num(x) + "\" y=\"" + num(y + 4) +
+       "\" font-weight=\"bold\">" + xml(b.title) + "</text>\n";
+  y += 16;
+  o += "<defs><linearGradient id=\"colourbar\" x1=\"0\" y1=\"1\" x2=\"0\" y2=\"0\">";
+  for (int k = 0; k <= 8; ++k) {
+    o += "<stop offset=\"" + num(k / 8.0 * 100) + "%\" stop-color=\"" + sequential_colour(k / 8.0) +
+         "\"/>";
+  }
+  o += "</linearGradient></defs>\n";
+  o += "<rect class=\"colourbarbox\" x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" +
+       num(kBarW) + "\" height=\"" + num(kBarH) +
+       "\" fill=\"url(#colourbar)\" stroke=\"#333333\"/>\n";
+  const double lo = b.lo, hi = b.hi > b.lo ? b.hi : b.lo + 1;
+  double step = 1;
+  std::vector<double> ticks = inner_ticks(lo, hi, step);
+  if (b.integer && step < 1) ticks = inner_ticks(lo, hi, step = 1), step = 1;
+  for (double v : ticks) {
+    if (v < lo - 1e-9 * (hi - lo) || v > hi + 1e-9 * (hi - lo)) continue;
+    if (b.integer && v != std::floor(v)) continue;
+    const double ty = y + kBarH - (v - lo) / (hi - lo) * kBarH;
+    o += "<line x1=\"" + num(x + kBarW) + "\" y1=\"" + num(ty) + "\" x2=\"" + num(x + kBarW + 4) +
+         "\" y2=\"" + num(ty) + "\" stroke=\"#333333\"/><text class=\"colourbartick\" x=\"" +
+         num(x + kBarW + 7) + "\" y=\"" + num(ty + 4) + "\">" + tick_label(v, step) + "</text>\n";
+  }
+  return o + "</g>\n";
+}
+
 }  // namespace
 
 std::string xml(const std::string& s) {
@@ -172,18 +204,75 @@ std::string xml(const std::string& s) {
   return out;
 }
 
+std::string palette_colour(int style) {
+  return kColours[static_cast<size_t>(style) % std::size(kColours)];
+}
+
+std::string sequential_colour(double t) {
+  // Stops of falling lightness (CIE L* about 79, 73, 61, 48 and 29), yellow to indigo through
+  // green, teal and blue, so that no two values share a colour for any common colour blindness.
+  static const int stops[][3] = {{0xe0, 0xc2, 0x3a},
+                                 {0x93, 0xc0, 0x5a},
+                                 {0x3a, 0xa3, 0x8a},
+                                 {0x2f, 0x78, 0xa8},
+                                 {0x3b, 0x3a, 0x85}};
+  constexpr int n = static_cast<int>(std::size(stops)) - 1;
+  const double at = std::clamp(std::isfinite(t) ? t : 0.0, 0.0, 1.0) * n;
+  const int k = std::min(n - 1, static_cast<int>(at));
+  const double f = at - k;
+  char buf[8];
+  int rgb[3];
+  for (int c = 0; c < 3; ++c)
+    rgb[c] = static_cast<int>(std::lround(stops[k][c] + f * (stops[k + 1][c] - stops[k][c])));
+  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
+  return buf;
+}
+
+std::string lighter(const std::string& colour, double white) {
+  unsigned rgb[3] = {0, 0, 0};
+  if (colour.size() != 7 ||
+      std::sscanf(colour.c_str() + 1, "%2x%2x%2x", &rgb[0], &rgb[1], &rgb[2]) != 3)
+    return colour;
+  char buf[8];
+  int out[3];
+  for (int c = 0; c < 3; ++c)
+    out[c] = static_cast<int>(std::lround(rgb[c] + std::clamp(white, 0.0, 1.0) * (255.0 - rgb[c])));
+  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", out[0], out[1], out[2]);
+  return buf;
+}
+
+Shown shown(const Chart& c) {
+  Shown out;
+  auto within = [](const Axis& a, double v) {
+    return std::isfinite(v) && (!a.log || v > 0) && (!a.lo || v >= *a.lo) && (!a.hi || v <= *a.hi);
+  };
+  auto count = [&](const Point& p) {
+    out.below_x += c.x.log && p.x <= 0;
+    out.below_y += c.y.log && p.y <= 0;
+    out.drawable += within(c.x, p.x) && within(c.y, p.y);
+  };
+  for (const Series& s : c.series) {
+    for (const auto& l : s.lines)
+      for (const Point& p : l) count(p);
+    for (const Point& p : s.failed) count(p);
+  }
+  return out;
+}
+
 std::string svg_chart(const Chart& c) {
   // Legend entries and the width they need.
   bool any_failed = false, any_switch = false, any_rev = false, any_span = false;
-  size_t longest = 0;
+  size_t longest = 0, entries = 0;
   for (const Series& s : c.series) {
     any_failed = any_failed || !s.failed.empty();
     any_switch = any_switch || !s.switches.empty();
     any_rev = any_rev || !s.reversals.empty();
     any_span = any_span || !s.spans.empty();
-    longest = std::max(longest, s.name.size());
+    if (s.legend) longest = std::max(longest, s.name.size()), ++entries;
   }
-  const bool legend = c.series.size() > 1 || any_failed || any_switch || any_rev || any_span;
+  for (const std::string& t : c.legend_text) longest = std::max(longest, t.size() * 5 / 6);
+  const bool legend = entries > 1 || any_failed || any_switch || any_rev || any_span ||
+                      c.colour_bar || !c.legend_text.empty();
   const double legend_w =
       legend ? std::clamp(48.0 + 6.8 * double(std::max<size_t>(longest, 30)), 160.0, 420.0) : 0;
   const double width = kLeft + kPlotW + (legend ? legend_w : kRight);
@@ -302,7 +391,9 @@ std::string svg_chart(const Chart& c) {
   o += "<g clip-path=\"url(#area)\">\n";
   for (size_t s = 0; s < c.series.size(); ++s) {
     const Series& se = c.series[s];
-    const std::string colour = se.reference ? "#7a7a7a" : kColours[se.style % std::size(kColours)];
+    const std::string colour = se.reference        ? "#7a7a7a"
+                               : se.colour.empty() ? palette_colour(se.style)
+                                                   : se.colour;
     o += "<g class=\"series\" id=\"series" + std::to_string(s + 1) + "\" stroke=\"" + colour +
          "\" fill=\"" + colour + "\">\n<title>" + xml(se.name) + "</title>\n";
     for (const auto& span : se.spans) {
@@ -352,8 +443,10 @@ std::string svg_chart(const Chart& c) {
       y += 20;
     };
     for (const Series& se : c.series) {
-      const std::string colour =
-          se.reference ? "#7a7a7a" : kColours[se.style % std::size(kColours)];
+      if (!se.legend) continue;
+      const std::string colour = se.reference        ? "#7a7a7a"
+                                 : se.colour.empty() ? palette_colour(se.style)
+                                                     : se.colour;
       std::string sample = "<line x1=\"" + num(x) + "\" y1=\"" + num(y) + "\" x2=\"" + num(x + 24) +
                            "\" y2=\"" + num(y) + "\" stroke=\"" + colour +
                            "\" stroke-width=\"1.5\"" +
@@ -378,6 +471,12 @@ std::string svg_chart(const Chart& c) {
       entry("<line x1=\"" + num(x) + "\" y1=\"" + num(y) + "\" x2=\"" + num(x + 24) + "\" y2=\"" +
                 num(y) + "\" stroke=\"#555555\" stroke-width=\"9\" stroke-opacity=\"0.25\"/>",
             "negative pivots");
+    for (const std::string& t : c.legend_text) {
+      o += "<text class=\"legendtext\" x=\"" + num(x) + "\" y=\"" + num(y + 4) +
+           "\" fill=\"#333333\">" + xml(t) + "</text>\n";
+      y += 18;
+    }
+    if (c.colour_bar) o += colour_bar(*c.colour_bar, x, y + 6);
     o += "</g>\n";
   }
   o += "</svg>\n";

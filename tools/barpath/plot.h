@@ -13,7 +13,9 @@ namespace barpath {
 
 struct Series {
   std::string name;                       // legend text
-  int style = 0;                          // index of its colour and marker
+  int style = 0;                          // index of its marker, and of its colour by default
+  std::string colour;                     // "#rrggbb"; empty: the palette colour of `style`
+  bool legend = true;                     // has a legend entry
   std::vector<std::vector<Point>> lines;  // polylines, in data units
   std::vector<Point> failed;              // failed increments, drawn as crosses
   std::vector<Point> switches;            // load control switched to arc-length control here
@@ -35,16 +37,41 @@ struct HLine {
   std::string label;
 };
 
+// A colour bar beside the plot: what the sequential colours of the series stand for.
+struct ColourBar {
+  std::string title;
+  double lo = 0.0, hi = 1.0;  // the values of the lightest and the darkest colour
+  bool integer = false;       // only whole-number ticks
+};
+
 struct Chart {
   std::string title;
   Axis x, y;
   std::vector<Series> series;
   std::vector<HLine> hlines;
-  std::string note;  // a line under the title, when something of the data is not drawn
+  std::string note;                      // a line under the title, when something is not drawn
+  std::optional<ColourBar> colour_bar;   // drawn in the legend column
+  std::vector<std::string> legend_text;  // lines of text closing the legend
 };
 
 // The whole SVG file.
 std::string svg_chart(const Chart& c);
+
+// The palette colour of a style (colour-blind safe, apart from the grey grid).
+std::string palette_colour(int style);
+// A sequential colour for t in 0..1, from light to dark, with a steady fall in lightness so
+// that the order of the values reads without a legend.
+std::string sequential_colour(double t);
+// `colour` mixed with white: `white` 0 keeps it, 1 is white.
+std::string lighter(const std::string& colour, double white);
+
+// What the axes leave out of the chart's data: values at or below zero that a logarithmic
+// axis cannot show, counted per axis, and the points that remain to draw within the ranges.
+struct Shown {
+  size_t below_x = 0, below_y = 0;
+  size_t drawable = 0;
+};
+Shown shown(const Chart& c);
 
 // Text for an XML attribute or element.
 std::string xml(const std::string& s);

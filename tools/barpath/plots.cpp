@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <set>
 
 namespace barpath {
 
@@ -27,6 +28,72 @@ void check_quantity(const Quantity& q, const PlotInput& in, const char* option) 
   }
 }
 
+// A family of runs labelled by numbers (a sweep): every label "NAME = value" with one NAME, or
+// every label a bare value; three runs or more, not all of one value.
+struct Sweep {
+  std::string title;
+  std::vector<double> values;
+  double lo = 0.0, hi = 1.0;
+};
+
+std::optional<Sweep> sweep_of(const std::vector<std::string>& names) {
+  if (names.size() < 3) return std::nullopt;
+  Sweep w;
+  for (size_t k = 0; k < names.size(); ++k) {
+    const std::string& n = names[k];
+    const size_t eq = n.rfind('=');
+    std::string title = eq == std::string::npos ? "" : n.substr(0, eq);
+    std::string text = eq == std::string::npos ? n : n.substr(eq + 1);
+    while (!title.empty() && title.back() == ' ') title.pop_back();
+    while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    double v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
+      return std::nullopt;
+    if (k == 0) w.title = title;
+    if (title != w.title) return std::nullopt;
+    w.values.push_back(v);
+  }
+  w.lo = *std::min_element(w.values.begin(), w.values.end());
+  w.hi = *std::max_element(w.values.begin(), w.values.end());
+  if (!(w.hi > w.lo)) return std::nullopt;
+  if (w.title.empty()) w.title = "Label";
+  return w;
+}
+
+// How the runs are told apart: palette colours and markers, or in a sweep the sequential
+// colour of each run's value, one marker, and a colour bar in place of the legend entries.
+struct RunLook {
+  std::optional<Sweep> sweep;
+  std::string colour(size_t s) const {
+    return sweep ? sequential_colour((sweep->values[s] - sweep->lo) / (sweep->hi - sweep->lo))
+                 : palette_colour(static_cast<int>(s));
+  }
+  int style(size_t s) const { return sweep ? 0 : static_cast<int>(s); }
+  void dress(Series& se, size_t s) const {
+    se.colour = colour(s), se.style = style(s), se.legend = !sweep;
+  }
+  void finish(Chart& c) const {
+    if (sweep) c.colour_bar = ColourBar{sweep->title, sweep->lo, sweep->hi, false};
+  }
+};
+
+RunLook look_of(const PlotInput& in) {
+  return RunLook{sweep_of(in.names)};
+}
+
+// Increment numbers as a short list: "1-3, 5".
+std::string inc_text(const std::set<int>& incs) {
+  std::string out;
+  for (auto it = incs.begin(); it != incs.end();) {
+    int a = *it, b = a;
+    while (++it != incs.end() && *it == b + 1) ++b;
+    out += (out.empty() ? "" : ", ") + std::to_string(a) +
+           (b > a ? (b == a + 1 ? ", " : "-") + std::to_string(b) : "");
+  }
+  return out;
+}
+
 void axis_options(Chart& c, const Options& o) {
   if (o.xrange.lo) c.x.lo = o.xrange.lo;
   if (o.xrange.hi) c.x.hi = o.xrange.hi;
@@ -46,10 +113,12 @@ Chart path_chart(const PlotInput& in) {
   c.y.integer = y.kind == Quantity::inc || y.kind == Quantity::pass;
   c.title = quantity_label(y).substr(0, quantity_label(y).find(',')) + " against " +
             quantity_name(x) + (in.runs.size() == 1 ? ": " + in.names[0] : "");
+  const RunLook look = look_of(in);
   for (size_t s = 0; s < in.runs.size(); ++s) {
     const Path& p = in.runs[s];
     Series se;
-    se.name = in.names[s], se.style = static_cast<int>(s);
+    se.name = in.names[s];
+    look.dress(se, s);
     se.lines.emplace_back();
     bool in_span = false;
     for (const Row& r : p.rows) {
@@ -76,6 +145,7 @@ Chart path_chart(const PlotInput& in) {
     r.lines.push_back(*in.ref);
     c.series.push_back(std::move(r));
   }
+  look.finish(c);
   return c;
 }
 
@@ -83,7 +153,6 @@ Chart convergence_chart(const PlotInput& in) {
   Chart c;
   c.x.label = "Pass (0: the test after the predictor)", c.y.label = "Convergence factor";
   c.x.integer = true, c.y.log = true;
-  c.title = "Convergence" + (in.runs.size() == 1 ? ": " + in.names[0] : std::string());
   double least = INFINITY;
   for (const Path& p : in.runs) {
     for (const Row& r : p.rows) {
@@ -96,7 +165,9 @@ Chart convergence_chart(const PlotInput& in) {
   // A factor of exactly zero has no place on a log axis: it is drawn a decade below the least.
   const double zero =
       std::isfinite(least) ? std::pow(10.0, std::floor(std::log10(least)) - 1) : 1e-6;
-  std::vector<double> tolerances;
+  // Per run the increments drawn: those with passes that --inc asks for, every k-th of many.
+  std::vector<std::vector<const Row*>> drawn(in.runs.size());
+  std::set<int> incs;
   for (size_t s = 0; s < in.runs.size(); ++s) {
     const Path& p = in.runs[s];
     std::vector<const Row*> rows;
@@ -117,16 +188,39 @@ Chart convergence_chart(const PlotInput& in) {
     if (every > 1) {
       c.note = "runs of many increments: every " + std::to_string(every) + "-th increment drawn";
     }
-    Series se;
-    se.name = in.names[s], se.style = static_cast<int>(s);
     for (size_t k = 0; k < rows.size(); k += every) {
+      drawn[s].push_back(rows[k]);
+      incs.insert(rows[k]->inc);
+    }
+  }
+  // Increments told apart: one run's by sequential colours and a colour bar of the increment
+  // numbers; several runs' by shades of each run's colour, lighter the earlier.
+  const RunLook look = look_of(in);
+  const bool by_increment = in.runs.size() == 1 && incs.size() > 1;
+  const double first = *incs.begin(), last = *incs.rbegin();
+  std::vector<double> tolerances;
+  for (size_t s = 0; s < in.runs.size(); ++s) {
+    const Path& p = in.runs[s];
+    const size_t m = drawn[s].size();
+    for (size_t k = 0; k < m; ++k) {
+      const Row& row = *drawn[s][k];
+      Series se;
+      se.name = in.names[s];
+      look.dress(se, s);
+      if (by_increment) {
+        se.colour = sequential_colour(last > first ? (row.inc - first) / (last - first) : 1.0);
+        se.legend = false;
+      } else if (m > 1) {
+        se.colour = lighter(se.colour, 0.6 * (1.0 - double(k) / double(m - 1)));
+        se.legend = se.legend && k + 1 == m;
+      }
       std::vector<Point> l;
-      for (const Pass& q : rows[k]->passes)
+      for (const Pass& q : row.passes)
         l.push_back({double(q.pass), q.conv_factor > 0 ? q.conv_factor : zero});
       se.lines.push_back(std::move(l));
-      if (rows[k]->failed) se.failed.push_back(se.lines.back().back());
+      if (row.failed) se.failed.push_back(se.lines.back().back());
+      c.series.push_back(std::move(se));
     }
-    c.series.push_back(std::move(se));
     if (p.betok && std::find(tolerances.begin(), tolerances.end(), *p.betok) == tolerances.end()) {
       tolerances.push_back(*p.betok);
       char buf[40];
@@ -134,6 +228,14 @@ Chart convergence_chart(const PlotInput& in) {
       c.hlines.push_back({*p.betok, buf});
     }
   }
+  if (by_increment) {
+    c.colour_bar = ColourBar{"Increment", first, last, true};
+  } else {
+    look.finish(c);
+    if (incs.size() > 1) c.legend_text.push_back("shade: lighter, the earlier increment");
+  }
+  c.title = std::string("Convergence, increment") + (incs.size() > 1 ? "s " : " ") +
+            inc_text(incs) + (in.runs.size() == 1 ? ": " + in.names[0] : std::string());
   return c;
 }
 
@@ -142,31 +244,36 @@ Chart passes_chart(const PlotInput& in) {
   Chart c;
   c.x.label = by_lambda ? "Load factor" : "Increment";
   c.x.integer = !by_lambda;
-  c.y.label = "Passes (corrections) of the increment", c.y.integer = true, c.y.lo = 0;
+  c.y.label = "Passes of the increment, pass 0 included", c.y.integer = true, c.y.lo = 0;
   c.title = "Passes per increment" + (in.runs.size() == 1 ? ": " + in.names[0] : std::string());
+  const RunLook look = look_of(in);
   for (size_t s = 0; s < in.runs.size(); ++s) {
     const Path& p = in.runs[s];
     if (p.program == Program::barinc) {
       throw UsageError{"--plot passes: " + p.name + " is of barinc, which does not iterate"};
     }
     Series se;
-    se.name = in.names[s], se.style = static_cast<int>(s);
+    se.name = in.names[s];
+    look.dress(se, s);
     se.lines.emplace_back();
     for (const Row& r : p.rows) {
-      if (!r.corrections) continue;
-      Point pt{by_lambda ? r.load_factor : double(r.inc), double(*r.corrections)};
+      if (r.passes.empty()) continue;
+      Point pt{by_lambda ? r.load_factor : double(r.inc), double(r.passes.size())};
       (r.failed ? se.failed : se.lines.back()).push_back(pt);
     }
     c.series.push_back(std::move(se));
   }
+  look.finish(c);
   return c;
 }
 
 Chart steps_chart(const PlotInput& in) {
+  const RunLook look = look_of(in);
   Chart c;
   c.x.label = "Increment", c.x.integer = true;
   c.y.label = "Load-factor step (solid), arc length (dashed)";
   c.title = "Steps of the increments" + (in.runs.size() == 1 ? ": " + in.names[0] : std::string());
+  bool any_arc = false;
   for (size_t s = 0; s < in.runs.size(); ++s) {
     const Path& p = in.runs[s];
     if (p.program != Program::bararc) {
@@ -174,8 +281,9 @@ Chart steps_chart(const PlotInput& in) {
                        "; only bararc sizes its steps"};
     }
     Series step, arc;
+    look.dress(step, s);
+    look.dress(arc, s);
     step.name = in.names[s] + ": load step", arc.name = in.names[s] + ": arc length";
-    step.style = arc.style = static_cast<int>(s);
     arc.dashed = true;
     step.lines.emplace_back(), arc.lines.emplace_back();
     for (const Row& r : p.rows) {
@@ -187,9 +295,12 @@ Chart steps_chart(const PlotInput& in) {
       }
       if (r.arc_length && !r.failed) arc.lines.back().push_back({double(r.inc), *r.arc_length});
     }
-    c.series.push_back(std::move(step));
-    c.series.push_back(std::move(arc));
+    // A run under load control has no arc length: no series, no legend entry for it.
+    if (!step.lines.back().empty() || !step.failed.empty()) c.series.push_back(std::move(step));
+    if (!arc.lines.back().empty()) c.series.push_back(std::move(arc)), any_arc = true;
   }
+  if (!any_arc) c.y.label = "Load-factor step";
+  look.finish(c);
   return c;
 }
 
@@ -238,6 +349,38 @@ std::vector<Point> read_reference(const std::string& file) {
     out.push_back(p);
   }
   if (out.empty()) throw ReportError(file + ": no point x,y in the reference curve");
+  return out;
+}
+
+ChartCheck check_chart(const Chart& c, const Options& o) {
+  ChartCheck out;
+  const Shown sh = shown(c);
+  if (sh.drawable == 0) {
+    std::vector<std::string> need;
+    auto range = [](const Range& r) {
+      auto g = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", v);
+        return std::string(buf);
+      };
+      return (r.lo ? g(*r.lo) : "") + ":" + (r.hi ? g(*r.hi) : "");
+    };
+    if (c.x.log) need.push_back("x above 0 (logarithmic axis)");
+    if (o.xrange.lo || o.xrange.hi) need.push_back("x within --xrange " + range(o.xrange));
+    if (c.y.log) need.push_back("y above 0 (logarithmic axis)");
+    if (o.yrange.lo || o.yrange.hi) need.push_back("y within --yrange " + range(o.yrange));
+    std::string why;
+    for (size_t k = 0; k < need.size(); ++k) why += (k ? " and " : "") + need[k];
+    out.refusal = "nothing to draw: " +
+                  (why.empty() ? std::string("the runs give no point") : "no point has " + why);
+  }
+  auto warn = [&](size_t n, const char* axis, const std::string& what) {
+    if (n == 0) return;
+    out.warnings.push_back(std::to_string(n) + (n == 1 ? " value" : " values") + " of " + what +
+                           " at or below 0 left out: the " + axis + " axis is logarithmic");
+  };
+  warn(sh.below_x, "x", c.x.label);
+  warn(sh.below_y, "y", c.y.label);
   return out;
 }
 
