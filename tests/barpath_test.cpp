@@ -371,6 +371,25 @@ TEST(Barpath, ReadsThreeDigitExponentsOverflowAndNotANumber) {
   EXPECT_EQ(xlabel[0]->text, "-DT(2), x-displacement of node 2, sign flipped");
 }
 
+// A --plot before the one --svg of the call is that plot's kind. A log axis leaves out what it
+// cannot show and counts it: increment 0 of arc.trace.csv on a log axis of increments.
+TEST(Barpath, PlotBeforeItsOneSvgAndWhatALogAxisLeavesOut) {
+  const TempDir tmp_dir("barpath_plot_forms");
+  const std::string dir = tmp_dir.path();
+  copy_fixture("arc.trace.csv", dir, "arc.csv");
+  RunResult early = barpath({"arc.csv", "--plot", "convergence", "--svg", "c.svg"}, dir);
+  ASSERT_EQ(early.code, 0) << early.err;
+  EXPECT_EQ(find_all(parse_svg(dir + "/c.svg"), "text", "title").at(0)->text,
+            "Convergence, increments 1-4: arc");
+  RunResult log = barpath({"arc.csv", "--svg", "p.svg", "--x", "inc", "--log", "x"}, dir);
+  ASSERT_EQ(log.code, 0) << log.err;
+  EXPECT_EQ(log.err,
+            "barpath: p.svg: 1 value of Increment at or below 0 left out: the x axis is "
+            "logarithmic\n");
+  // Increments 1, 2 and 4 on the line (3 failed: a cross).
+  EXPECT_EQ(points(*find_all(parse_svg(dir + "/p.svg"), "polyline", "path").at(0)).size(), 3u);
+}
+
 // ---- Increment 0: where the run started ----
 
 // The restart example as a chain: restart_2 starts from the RESOUT of restart_1. Its trace
@@ -561,6 +580,17 @@ INSTANTIATE_TEST_SUITE_P(
                 {"r.txt", "--svg", "a.svg", "--html", "p.html", "--plot", "passes"},
                 "barpath: --plot passes: not after an --svg FILE of its own (barpath --help "
                 "shows the usage)"},
+        // A --plot before its --svg is for a call of one --svg (o.svg makes this one two).
+        BadCase{"plot_before_two_svgs",
+                {"r.txt", "--plot", "passes", "--svg", "a.svg"},
+                "barpath: --plot passes: before its --svg FILE, which only a call of one --svg "
+                "allows (barpath --help shows the usage)"},
+        // barinc_short.txt moves -DT(4) from 0 to 1.2492: none of it lies in -1:0, and a log
+        // axis shows nothing there.
+        BadCase{"nothing_to_draw",
+                {"r.txt", "--log", "x", "--xrange", "-1:0"},
+                "barpath: --svg o.svg: nothing to draw: no point has x above 0 (logarithmic axis) "
+                "and x within --xrange -1:0"},
         BadCase{"html_without_file",
                 {"r.txt", "--html="},
                 "barpath: --html needs a value (barpath --help shows the usage)"},

@@ -405,6 +405,7 @@ void Scanner::run(const std::string& first) {
     if (!trim(l).empty()) last_text_ = l;
   }
   p_.can_switch = iauto_ == 1 && iarc_ == 0 && iswch_ == 1;
+  p_.arc_control = iarc_ == 1;
   note_early();
 }
 

@@ -286,14 +286,19 @@ Chart steps_chart(const PlotInput& in) {
     step.name = in.names[s] + ": load step", arc.name = in.names[s] + ": arc length";
     arc.dashed = true;
     step.lines.emplace_back(), arc.lines.emplace_back();
+    // The report's INC LENGTH is an arc length only under arc-length control, from the start or
+    // from the switch on; under load control it is the increment's length or the tangent's norm.
+    bool arc_control = p.arc_control;
     for (const Row& r : p.rows) {
+      arc_control = arc_control || r.switched;
       if (r.load_step) {
         Point pt{double(r.inc), *r.load_step};
         (r.failed ? step.failed : step.lines.back()).push_back(pt);
         if (r.switched) step.switches.push_back(pt);
         if (r.sign_reversed && !r.failed) step.reversals.push_back(pt);
       }
-      if (r.arc_length && !r.failed) arc.lines.back().push_back({double(r.inc), *r.arc_length});
+      if (r.arc_length && !r.failed && arc_control)
+        arc.lines.back().push_back({double(r.inc), *r.arc_length});
     }
     // A run under load control has no arc length: no series, no legend entry for it.
     if (!step.lines.back().empty() || !step.failed.empty()) c.series.push_back(std::move(step));

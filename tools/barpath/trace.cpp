@@ -255,6 +255,7 @@ Path TraceReader::run() {
   }
   if (!header) throw ReportError(in_.name() + ": the trace ends before its header row");
   p_.can_switch = switches_["IAUTO"] && !switches_["IARC"] && switches_["ISWCH"];
+  p_.arc_control = switches_["IARC"];
   return std::move(p_);
 }
 
