@@ -69,7 +69,7 @@ struct Path {
   // ISWCH = 1); no other run can switch.
   bool can_switch = false;
   bool arc_control = false;  // bararc: arc-length control from the first increment (IARC = 1)
-  std::vector<Row> rows;  // increment 0 (the start, see start_row), then complete increments
+  std::vector<Row> rows;     // increment 0 (the start, see start_row), then complete increments
   // The passes of an increment that the run stopped in (ITER 100 and the like): no point of
   // the path, but what the convergence plot shows of how the method failed.
   std::optional<Row> stopped;
