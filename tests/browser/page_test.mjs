@@ -164,6 +164,77 @@ test('keys and play step through the increments; the path marks the current one'
   assert.equal(await sliderValue(), stopped, 'pause stops the run');
 });
 
+test('drag on the path zooms to the box, a double click resets, a click still picks a point', async () => {
+  await selectRun(0);
+  const d0 = await page.locator('g.series[data-run="0"] path.line').getAttribute('d');
+  const pts = (d) => [...d.matchAll(/[ML](-?[\d.]+) (-?[\d.]+)/g)].map((m) => [Number(m[1]), Number(m[2])]);
+  const [a, b] = pts(d0);  // increments 1 and 2 of arc
+  const box = await page.locator('#path').boundingBox();
+  const lo = [Math.min(a[0], b[0]) - 8, Math.min(a[1], b[1]) - 8], hi = [Math.max(a[0], b[0]) + 8, Math.max(a[1], b[1]) + 8];
+  await page.mouse.move(box.x + lo[0], box.y + lo[1]);
+  await page.mouse.down();
+  await page.mouse.move(box.x + hi[0], box.y + hi[1], { steps: 5 });
+  await page.mouse.up();
+  const [za, zb] = pts(await page.locator('g.series[data-run="0"] path.line').getAttribute('d'));
+  const before = Math.hypot(b[0] - a[0], b[1] - a[1]), after = Math.hypot(zb[0] - za[0], zb[1] - za[1]);
+  assert.ok(after > 4 * before, `increments 1 and 2 ${before.toFixed(1)} px apart, zoomed ${after.toFixed(1)} px`);
+  assert.equal(await page.locator('#path .zoomnote').count(), 1);
+  assert.equal(await page.locator('#path .zoombox').count(), 0, 'the box goes with the release');
+  await page.locator('#path').dblclick({ position: { x: 300, y: 200 } });
+  assert.equal(await page.locator('g.series[data-run="0"] path.line').getAttribute('d'), d0);
+  assert.equal(await page.locator('#path .zoomnote').count(), 0);
+  // A click in place on increment 3's point makes it the current one.
+  const c = pts(d0)[2];
+  await slide(0);
+  await page.mouse.click(box.x + c[0], box.y + c[1]);
+  assert.equal(await sliderValue(), 2);
+});
+
+test('the bar: supports at their nodes as the increment moves them, the force label clear of the dashed bar', async () => {
+  for (const [run, i] of [[0, 0], [0, 6], [0, 15], [1, 0], [1, 9], [2, 7]]) {
+    await selectRun(run);
+    await slide(i);
+    const where = `run ${run}, slider ${i}`;
+    const got = await page.evaluate(() => {
+      const q = (s) => document.querySelector(s);
+      const centre = (id) => [Number(q('#' + id).getAttribute('cx')), Number(q('#' + id).getAttribute('cy'))];
+      const supports = [...document.querySelectorAll('#bar path.support[data-node]')].map((e) => [Number(e.dataset.node), e.getAttribute('d').match(/^M(-?[\d.]+) (-?[\d.]+)/).slice(1).map(Number)]);
+      const u = q('#bar line.undeformed'), b = q('#forcelabel').getBBox();
+      return { nodes: [centre('node1'), centre('node2')], supports, dashed: ['x1', 'y1', 'x2', 'y2'].map((k) => Number(u.getAttribute(k))), label: [b.x, b.y, b.width, b.height] };
+    });
+    // arc and incremental: node 1 pinned, node 2 on a roller held in x; spring: rollers at both.
+    assert.ok(got.supports.length >= 1, where);
+    for (const [n, [x, y]] of got.supports) {
+      const [cx, cy] = got.nodes[n - 1];
+      assert.ok(Math.abs(x - cx) < 0.5 && Math.abs(y - cy) < 0.5, `${where}: support of node ${n} at ${x},${y}, node at ${cx},${cy}`);
+    }
+    // No point of the dashed bar (sampled every half pixel) inside the label's box.
+    const [x1, y1, x2, y2] = got.dashed, [bx, by, bw, bh] = got.label, steps = Math.ceil(2 * Math.hypot(x2 - x1, y2 - y1));
+    for (let k = 0; k <= steps; ++k) {
+      const x = x1 + (x2 - x1) * k / steps, y = y1 + (y2 - y1) * k / steps;
+      assert.ok(!(x >= bx && x <= bx + bw && y >= by && y <= by + bh), `${where}: the dashed bar at ${x.toFixed(1)},${y.toFixed(1)} under the force label`);
+    }
+  }
+  await selectRun(0);
+});
+
+test('the tooltip names each quantity once', async () => {
+  await selectRun(0);
+  for (const [x, y] of [['dt4', 'lambda'], ['force', 'lambda'], ['inc', 'force']]) {
+    await page.selectOption('#xq', x);
+    await page.selectOption('#yq', y);
+    const m = await page.locator('#marker').boundingBox();
+    await page.mouse.move(m.x + m.width / 2, m.y + m.height / 2);
+    const lines = (await page.locator('#tip').textContent()).split('\n');
+    const names = lines.slice(1).map((l) => l.split(' = ')[0]);
+    assert.equal(new Set(names).size, names.length, `${x}, ${y}: ${lines.join(' | ')}`);
+    assert.ok(names.includes('load factor') && names.includes('axial force'), lines.join(' | '));
+  }
+  await page.mouse.move(0, 0);
+  await page.selectOption('#xq', 'dt4');
+  await page.selectOption('#yq', 'lambda');
+});
+
 test('a screenshot of the page is not blank', async () => {
   await slide(8);
   const { w, h, bpp, out } = pixels(await page.screenshot({ fullPage: true }));

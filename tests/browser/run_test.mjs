@@ -134,6 +134,14 @@ test('the path marks negative pivots, the switch and failed increments of the ru
     const spanned = on.filter((i) => i.negpiv > 0).length;
     assert.equal(spanned ? points(await g.locator('path.negpiv').getAttribute('d')) : 0, spanned, where);
   }
+  // "switched to arc length" only in the table of a run that can switch: switch.dat asks for
+  // the switch (ISWCH = 1), failed.dat does not (ISWCH = 0).
+  const rowNames = async () => p.locator('#values th').allTextContents();
+  for (const [k, can] of [[0, true], [1, false]]) {
+    await p.selectOption('#run', String(k));
+    await p.locator('#slider').fill('1');
+    assert.equal((await rowNames()).includes('switched to arc length'), can, `run ${k}`);
+  }
   assert.ok(readTrace(at('switch.trace.csv')).some((i) => i.switched), 'the switch example switches');
   assert.ok(readTrace(at('failed.trace.csv')).some((i) => i.status !== 'converged'), 'the failing run fails');
   await p.close();

@@ -69,7 +69,7 @@
   for (const [id, value] of [['xq', best], ['yq', 'lambda']]) {
     for (const q of quantities) $(id).add(new Option(q.label, q.key));
     $(id).value = value;
-    $(id).addEventListener('change', drawPath);
+    $(id).addEventListener('change', () => { zoom = null; drawPath(); });
   }
 
   // --- SVG helpers ---
@@ -102,14 +102,18 @@
 
   // --- Path plot ---
   let screen = [];  // per run the screen points of the current drawing, for hovering
+  // A drag on the path zooms to the box it draws (in data units); a double click resets.
+  let zoom = null, view = null, drag = null;
   function drawPath() {
     const svg = $('path'), xq = byKey[$('xq').value], yq = byKey[$('yq').value];
     svg.replaceChildren();
     svg.setAttribute('width', W); svg.setAttribute('height', PH); svg.setAttribute('viewBox', `0 0 ${W} ${PH}`);
     const shown = runs.filter((r) => r.shown), xs = [], ys = [];
     for (const r of shown) for (let i = 0; i < r.n; ++i) { xs.push(xq.get(r, i)); ys.push(yq.get(r, i)); }
-    const [x0, x1] = range(xs), [y0, y1] = range(ys);
+    const [x0, x1] = zoom ? zoom.x : range(xs), [y0, y1] = zoom ? zoom.y : range(ys);
     const px = (x) => M.l + (x - x0) / (x1 - x0) * (W - M.l - M.r), py = (y) => PH - M.b - (y - y0) / (y1 - y0) * (PH - M.t - M.b);
+    view = { x0, x1, y0, y1 };
+    el(el(svg, 'clipPath', { id: 'plotarea' }), 'rect', { x: M.l, y: M.t, width: W - M.l - M.r, height: PH - M.t - M.b });
     for (const [t, vertical] of [[ticks(x0, x1), true], [ticks(y0, y1), false]]) for (const v of t.values) {
       const label = fmt(Math.abs(v) < t.step * 1e-9 ? 0 : v, 4);
       if (vertical) { el(svg, 'line', { class: 'grid', x1: px(v), x2: px(v), y1: M.t, y2: PH - M.b }); el(svg, 'text', { x: px(v), y: PH - M.b + 16, 'text-anchor': 'middle' }, label); }
@@ -120,7 +124,7 @@
     el(svg, 'text', { x: 14, y: (M.t + PH - M.b) / 2, 'text-anchor': 'middle', transform: `rotate(-90 14 ${(M.t + PH - M.b) / 2})` }, yq.label);
     screen = runs.map(() => null);
     for (const r of shown) {
-      const g = el(svg, 'g', { class: 'series', 'data-run': r.index, stroke: r.colour });
+      const g = el(svg, 'g', { class: 'series', 'data-run': r.index, stroke: r.colour, 'clip-path': 'url(#plotarea)' });
       const pts = [];
       // Spans of increments whose tangent had negative pivots lie under the line as a broad
       // pale band; a switch to arc-length control is ringed (as in barpath's SVG plots).
@@ -142,7 +146,8 @@
       if (rings) el(g, 'path', { class: 'switch', d: rings });
       screen[r.index] = pts;
     }
-    el(svg, 'circle', { id: 'marker', class: 'current', r: 6, cx: -99, cy: -99 });
+    el(svg, 'circle', { id: 'marker', class: 'current', r: 6, cx: -99, cy: -99, 'clip-path': 'url(#plotarea)' });
+    if (zoom) el(svg, 'text', { x: W - M.r - 4, y: M.t + 14, 'text-anchor': 'end', class: 'zoomnote' }, 'zoomed: double-click to reset');
     placeMarker();
   }
   function placeMarker() {
@@ -171,7 +176,7 @@
     const box = $('path').getBoundingClientRect(), X = ev.clientX - box.left, Y = ev.clientY - box.top;
     let hit = null, dist = 100;
     for (const r of runs) if (r.shown && screen[r.index]) screen[r.index].forEach((p, i) => {
-      if (!p) return;
+      if (!p || p[0] < M.l || p[0] > W - M.r || p[1] < M.t || p[1] > PH - M.b) return;
       const d = (p[0] - X) ** 2 + (p[1] - Y) ** 2;
       if (d < dist) { dist = d; hit = { r, i }; }
     });
@@ -181,11 +186,44 @@
     const hit = nearest(ev), tip = $('tip');
     if (!hit) { tip.hidden = true; return; }
     const { r, i } = hit, xq = byKey[$('xq').value], yq = byKey[$('yq').value];
-    tip.textContent = `${r.name}: increment ${byKey.inc.get(r, i)}, ${STATUS[r.c.status[i]]}\n${xq.label} = ${fmt(xq.get(r, i), 8)}\n${yq.label} = ${fmt(yq.get(r, i), 8)}\nload factor = ${fmt(r.c.lambda[i], 8)}\naxial force = ${fmt(r.c.force[i], 8)}`;
+    // The axes' quantities, then the load factor and the force unless an axis shows them.
+    const lines = [`${r.name}: increment ${byKey.inc.get(r, i)}, ${STATUS[r.c.status[i]]}`];
+    for (const q of [xq, yq, byKey.lambda, byKey.force]) {
+      const line = `${q.label} = ${fmt(q.get(r, i), 8)}`;
+      if (!lines.includes(line)) lines.push(line);
+    }
+    tip.textContent = lines.join('\n');
     tip.style.left = ev.clientX + 14 + 'px'; tip.style.top = ev.clientY + 14 + 'px'; tip.hidden = false;
   });
   $('path').addEventListener('mouseleave', () => { $('tip').hidden = true; });
-  $('path').addEventListener('click', (ev) => { const hit = nearest(ev); if (hit) { selectRun(hit.r.index); go(hit.i); } });
+  // A press and release in place is a click (the nearest point becomes the current one); a
+  // drag of more than a few pixels both ways draws a box and zooms to it.
+  const local = (ev) => { const b = $('path').getBoundingClientRect(); return [ev.clientX - b.left, ev.clientY - b.top]; };
+  $('path').addEventListener('mousedown', (ev) => {
+    if (ev.button !== 0) return;
+    ev.preventDefault();
+    drag = { from: local(ev), box: el($('path'), 'rect', { class: 'zoombox', x: 0, y: 0, width: 0, height: 0 }) };
+  });
+  window.addEventListener('mousemove', (ev) => {
+    if (!drag) return;
+    const [a, b] = drag.from, [c, d] = local(ev);
+    Object.entries({ x: Math.min(a, c), y: Math.min(b, d), width: Math.abs(c - a), height: Math.abs(d - b) }).forEach(([k, v]) => drag.box.setAttribute(k, v));
+  });
+  window.addEventListener('mouseup', (ev) => {
+    if (!drag) return;
+    const [a, b] = drag.from, [c, d] = local(ev);
+    drag.box.remove(); drag = null;
+    if (Math.abs(c - a) > 5 && Math.abs(d - b) > 5) {
+      const X = (p) => view.x0 + (p - M.l) / (W - M.l - M.r) * (view.x1 - view.x0);
+      const Y = (p) => view.y0 + (PH - M.b - p) / (PH - M.t - M.b) * (view.y1 - view.y0);
+      zoom = { x: [X(Math.min(a, c)), X(Math.max(a, c))], y: [Y(Math.max(b, d)), Y(Math.min(b, d))] };
+      drawPath();
+      return;
+    }
+    const hit = nearest(ev);
+    if (hit) { selectRun(hit.r.index); go(hit.i); }
+  });
+  $('path').addEventListener('dblclick', () => { if (zoom) { zoom = null; drawPath(); } });
 
   // --- The bar, to scale: one scale for x and z, fixed over the run so the frame stays still ---
   const BW = 640, BM = 100;  // room beside the nodes for supports, springs and load labels
@@ -210,12 +248,13 @@
     const u = [[X(r.x[0]), Z(r.z[0])], [X(r.x[1]), Z(r.z[1])]];
     const p = [[X(r.x[0] + dt(1)), Z(r.z[0] + dt(3))], [X(r.x[1] + dt(2)), Z(r.z[1] + dt(4))]];
     el(svg, 'line', { class: 'undeformed', x1: u[0][0], y1: u[0][1], x2: u[1][0], y2: u[1][1] });
-    // Supports at the undeformed nodes: a pin when both directions are held, a roller otherwise.
+    // Supports at the nodes where the increment puts them (a prescribed displacement moves a
+    // held node): a pin when both directions are held, a roller otherwise.
     for (const n of [0, 1]) {
-      const hx = r.ibc[n] !== 0, hz = r.ibc[2 + n] !== 0, [a, b] = u[n];
-      if (hx && hz) el(svg, 'path', { class: 'support', d: `M${a} ${b}l-10 17h20z M${a - 14} ${b + 21}h28` });
-      else if (hz) el(svg, 'path', { class: 'support', d: `M${a} ${b}l-9 14h18z M${a - 12} ${b + 19}h24` });
-      else if (hx) { const side = n === 0 ? -1 : 1; el(svg, 'path', { class: 'support', d: `M${a} ${b}l${side * 14} -9v18z M${a + side * 18} ${b - 12}v24` }); }
+      const hx = r.ibc[n] !== 0, hz = r.ibc[2 + n] !== 0, [a, b] = p[n], node = { 'data-node': n + 1 };
+      if (hx && hz) el(svg, 'path', { class: 'support', ...node, d: `M${a} ${b}l-10 17h20z M${a - 14} ${b + 21}h28` });
+      else if (hz) el(svg, 'path', { class: 'support', ...node, d: `M${a} ${b}l-9 14h18z M${a - 12} ${b + 19}h24` });
+      else if (hx) { const side = n === 0 ? -1 : 1; el(svg, 'path', { class: 'support', ...node, d: `M${a} ${b}l${side * 14} -9v18z M${a + side * 18} ${b - 12}v24` }); }
     }
     // Springs to ground, drawn from a fixed ground point to the moving node.
     for (const [v, k] of r.springs) {
@@ -244,8 +283,33 @@
     const force = r.c.force[i], kind = force > 0 ? 'tension' : force < 0 ? 'compression' : 'no force';
     el(svg, 'line', { class: 'bar ' + (force < 0 ? 'compression' : 'tension'), x1: p[0][0], y1: p[0][1], x2: p[1][0], y2: p[1][1] });
     p.forEach(([a, b], n) => el(svg, 'circle', { class: 'node', id: 'node' + (n + 1), cx: a, cy: b, r: 4 }));
-    el(svg, 'text', { x: (p[0][0] + p[1][0]) / 2, y: (p[0][1] + p[1][1]) / 2 - 10, 'text-anchor': 'middle' }, `N = ${fmt(force, 5)} (${kind})`);
+    placeForceLabel(svg, el(svg, 'text', { id: 'forcelabel', 'text-anchor': 'middle' }, `N = ${fmt(force, 5)} (${kind})`), u, p);
     $('force').textContent = `Axial force ${fmt(force, 8)}: ${kind}. Dashed: the undeformed bar.`;
+  }
+
+  // The force label beside the middle of the deformed bar, on the side away from the undeformed
+  // one, moved out until its box touches neither bar (nor leaves the drawing).
+  function crosses(box, [[x1, y1], [x2, y2]]) {
+    const inside = (x, y) => x >= box.x && x <= box.x + box.width && y >= box.y && y <= box.y + box.height;
+    if (inside(x1, y1) || inside(x2, y2)) return true;
+    const side = (x, y) => Math.sign((x2 - x1) * (y - y1) - (y2 - y1) * (x - x1));
+    const corners = [[box.x, box.y], [box.x + box.width, box.y], [box.x, box.y + box.height], [box.x + box.width, box.y + box.height]];
+    const s = corners.map(([x, y]) => side(x, y));
+    if (s.every((v) => v > 0) || s.every((v) => v < 0)) return false;
+    return !(Math.max(x1, x2) < box.x || Math.min(x1, x2) > box.x + box.width || Math.max(y1, y2) < box.y || Math.min(y1, y2) > box.y + box.height);
+  }
+  function placeForceLabel(svg, t, u, p) {
+    const mx = (p[0][0] + p[1][0]) / 2, my = (p[0][1] + p[1][1]) / 2, ux = (u[0][0] + u[1][0]) / 2, uy = (u[0][1] + u[1][1]) / 2;
+    const dx = p[1][0] - p[0][0], dy = p[1][1] - p[0][1], len = Math.hypot(dx, dy) || 1;
+    let nx = -dy / len, ny = dx / len;
+    if (nx * (mx - ux) + ny * (my - uy) < 0 || (Math.abs(mx - ux) + Math.abs(my - uy) < 1 && ny > 0)) { nx = -nx; ny = -ny; }
+    const H = Number(svg.getAttribute('height'));
+    for (const dist of [14, 24, 36, 52, 72, 96, 124]) for (const sgn of [1, -1]) {
+      t.setAttribute('x', mx + sgn * nx * dist); t.setAttribute('y', my + sgn * ny * dist + 4);
+      const b = t.getBBox(), pad = { x: b.x - 2, y: b.y - 2, width: b.width + 4, height: b.height + 4 };
+      if (!crosses(pad, u) && !crosses(pad, p) && b.x >= 0 && b.y >= 0 && b.x + b.width <= BW && b.y + b.height <= H) return;
+    }
+    t.setAttribute('x', mx + nx * 14); t.setAttribute('y', my + ny * 14 + 4);
   }
 
   // --- Convergence of the current increment: the factor per pass of every shown run that has
@@ -310,7 +374,7 @@
     const opt = (label, col, d = 8) => { if (c[col] && c[col][i] !== null) rows.push([label, fmt(c[col][i], d)]); };
     opt('load step', 'step'); opt('arc length', 'arc'); opt('passes', 'passes'); opt('last factor', 'conv', 5);
     opt('stiffness factor', 'stiff'); opt('negative pivots', 'negpiv');
-    if (c.switched) rows.push(['switched to arc length', c.switched[i] ? 'yes' : 'no']);
+    if (c.switched && c.switched[i] !== null) rows.push(['switched to arc length', c.switched[i] ? 'yes' : 'no']);
     opt('sign of load step', 'sign'); opt('axial force', 'force');
     for (let v = 1; v <= r.nv; ++v) opt(`DT(${v})`, 'dt' + v);
     const t = $('values');
