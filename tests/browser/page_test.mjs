@@ -49,6 +49,8 @@ test('the page states each run: program, input file and date, and escapes names'
   assert.match(info[2], /^incremental <\/script><b>: barinc, input spring\.dat/);
   assert.equal(await page.locator('h1').textContent(), 'Snap-through <shallow bar> & springs');
   assert.equal(await page.title(), 'Snap-through <shallow bar> & springs');
+  // The path runs the way the structure moves: node 2 of arc goes down 12, so -DT(4).
+  assert.equal(await page.inputValue('#xq'), '-dt4');
 });
 
 test('node 2 is drawn where the increment\'s displacements put it, to a pixel', async () => {

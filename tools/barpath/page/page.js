@@ -58,13 +58,15 @@
   }
   quantities.push({ key: 'force', label: 'axial force', get: (r, i) => r.c.force[i] });
   const byKey = Object.fromEntries(quantities.map((q) => [q.key, q]));
-  // Default horizontal axis: the free variable that moves most over all runs.
+  // Default horizontal axis: the free variable that moves most over all runs, its sign
+  // flipped when it moves mostly the negative way, so that the path runs the way the
+  // structure moves (as barpath's plots do).
   let best = 'dt4', moved = -1;
   for (let v = 1; v <= maxNv; ++v) for (const r of runs) {
     const d = r.c['dt' + v];
     if (!d || r.ibc[v - 1] !== 0) continue;
     const [lo, hi] = extent(d), m = hi - lo;
-    if (m > moved) { moved = m; best = 'dt' + v; }
+    if (m > moved) { moved = m; best = (-lo > hi ? '-dt' : 'dt') + v; }
   }
   for (const [id, value] of [['xq', best], ['yq', 'lambda']]) {
     for (const q of quantities) $(id).add(new Option(q.label, q.key));
