@@ -162,8 +162,7 @@ TEST(Examples, TheConvergenceStudyQuotesItsRuns) {
   EXPECT_EQ(modified.find("INCREMENT NO. =     4"), std::string::npos);
   // Why modified Newton-Raphson keeps up in increment 2: it ends at the mirror image of
   // increment 1 (DT(4) = -1.7693, then -8.2307: node 2 at z = 3.2307, then -3.2307), in 7
-  // passes to full's 8;
-  // increment 1 takes it 21 to full's 4.
+  // passes to full's 8; increment 1 takes it 21 to full's 4.
   for (const char* quoted : {"DT(4) = -1.7693, then -8.2307", "(7 passes to 8)",
                              "increment 1 takes it 21 passes", "(full Newton-Raphson 4)"})
     EXPECT_NE(readme.find(quoted), std::string::npos) << quoted;
