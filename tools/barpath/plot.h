@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/barpath/axes.h"
+#include "tools/barpath/colours.h"
 
 namespace barpath {
 
@@ -56,22 +57,6 @@ struct Chart {
 
 // The whole SVG file.
 std::string svg_chart(const Chart& c);
-
-// The palette colour of a style (colour-blind safe, apart from the grey grid).
-std::string palette_colour(int style);
-// A sequential colour for t in 0..1, from light to dark, with a steady fall in lightness so
-// that the order of the values reads without a legend.
-std::string sequential_colour(double t);
-// `colour` mixed with white: `white` 0 keeps it, 1 is white.
-std::string lighter(const std::string& colour, double white);
-
-// What the axes leave out of the chart's data: values at or below zero that a logarithmic
-// axis cannot show, counted per axis, and the points that remain to draw within the ranges.
-struct Shown {
-  size_t below_x = 0, below_y = 0;
-  size_t drawable = 0;
-};
-Shown shown(const Chart& c);
 
 // Text for an XML attribute or element.
 std::string xml(const std::string& s);

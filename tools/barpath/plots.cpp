@@ -6,6 +6,8 @@
 #include <cmath>
 #include <set>
 
+#include "tools/barpath/looks.h"
+
 namespace barpath {
 
 namespace {
@@ -28,68 +30,27 @@ void check_quantity(const Quantity& q, const PlotInput& in, const char* option) 
   }
 }
 
-// A family of runs labelled by numbers (a sweep): every label "NAME = value" with one NAME, or
-// every label a bare value; three runs or more, not all of one value.
-struct Sweep {
-  std::string title;
-  std::vector<double> values;
-  double lo = 0.0, hi = 1.0;
+// What the axes leave out of the chart's data: values at or below zero that a logarithmic
+// axis cannot show, counted per axis, and the points that remain to draw within the ranges.
+struct Shown {
+  size_t below_x = 0, below_y = 0;
+  size_t drawable = 0;
 };
 
-std::optional<Sweep> sweep_of(const std::vector<std::string>& names) {
-  if (names.size() < 3) return std::nullopt;
-  Sweep w;
-  for (size_t k = 0; k < names.size(); ++k) {
-    const std::string& n = names[k];
-    const size_t eq = n.rfind('=');
-    std::string title = eq == std::string::npos ? "" : n.substr(0, eq);
-    std::string text = eq == std::string::npos ? n : n.substr(eq + 1);
-    while (!title.empty() && title.back() == ' ') title.pop_back();
-    while (!text.empty() && text.front() == ' ') text.erase(0, 1);
-    double v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
-      return std::nullopt;
-    if (k == 0) w.title = title;
-    if (title != w.title) return std::nullopt;
-    w.values.push_back(v);
-  }
-  w.lo = *std::min_element(w.values.begin(), w.values.end());
-  w.hi = *std::max_element(w.values.begin(), w.values.end());
-  if (!(w.hi > w.lo)) return std::nullopt;
-  if (w.title.empty()) w.title = "Label";
-  return w;
-}
-
-// How the runs are told apart: palette colours and markers, or in a sweep the sequential
-// colour of each run's value, one marker, and a colour bar in place of the legend entries.
-struct RunLook {
-  std::optional<Sweep> sweep;
-  std::string colour(size_t s) const {
-    return sweep ? sequential_colour((sweep->values[s] - sweep->lo) / (sweep->hi - sweep->lo))
-                 : palette_colour(static_cast<int>(s));
-  }
-  int style(size_t s) const { return sweep ? 0 : static_cast<int>(s); }
-  void dress(Series& se, size_t s) const {
-    se.colour = colour(s), se.style = style(s), se.legend = !sweep;
-  }
-  void finish(Chart& c) const {
-    if (sweep) c.colour_bar = ColourBar{sweep->title, sweep->lo, sweep->hi, false};
-  }
-};
-
-RunLook look_of(const PlotInput& in) {
-  return RunLook{sweep_of(in.names)};
-}
-
-// Increment numbers as a short list: "1-3, 5".
-std::string inc_text(const std::set<int>& incs) {
-  std::string out;
-  for (auto it = incs.begin(); it != incs.end();) {
-    int a = *it, b = a;
-    while (++it != incs.end() && *it == b + 1) ++b;
-    out += (out.empty() ? "" : ", ") + std::to_string(a) +
-           (b > a ? (b == a + 1 ? ", " : "-") + std::to_string(b) : "");
+Shown shown(const Chart& c) {
+  Shown out;
+  auto within = [](const Axis& a, double v) {
+    return std::isfinite(v) && (!a.log || v > 0) && (!a.lo || v >= *a.lo) && (!a.hi || v <= *a.hi);
+  };
+  auto count = [&](const Point& p) {
+    out.below_x += c.x.log && p.x <= 0;
+    out.below_y += c.y.log && p.y <= 0;
+    out.drawable += within(c.x, p.x) && within(c.y, p.y);
+  };
+  for (const Series& s : c.series) {
+    for (const auto& l : s.lines)
+      for (const Point& p : l) count(p);
+    for (const Point& p : s.failed) count(p);
   }
   return out;
 }
@@ -113,7 +74,7 @@ Chart path_chart(const PlotInput& in) {
   c.y.integer = y.kind == Quantity::inc || y.kind == Quantity::pass;
   c.title = quantity_label(y).substr(0, quantity_label(y).find(',')) + " against " +
             quantity_name(x) + (in.runs.size() == 1 ? ": " + in.names[0] : "");
-  const RunLook look = look_of(in);
+  const RunLook look = look_of(in.names);
   for (size_t s = 0; s < in.runs.size(); ++s) {
     const Path& p = in.runs[s];
     Series se;
@@ -195,7 +156,7 @@ Chart convergence_chart(const PlotInput& in) {
   }
   // Increments told apart: one run's by sequential colours and a colour bar of the increment
   // numbers; several runs' by shades of each run's colour, lighter the earlier.
-  const RunLook look = look_of(in);
+  const RunLook look = look_of(in.names);
   const bool by_increment = in.runs.size() == 1 && incs.size() > 1;
   const double first = *incs.begin(), last = *incs.rbegin();
   std::vector<double> tolerances;
@@ -246,7 +207,7 @@ Chart passes_chart(const PlotInput& in) {
   c.x.integer = !by_lambda;
   c.y.label = "Passes of the increment, pass 0 included", c.y.integer = true, c.y.lo = 0;
   c.title = "Passes per increment" + (in.runs.size() == 1 ? ": " + in.names[0] : std::string());
-  const RunLook look = look_of(in);
+  const RunLook look = look_of(in.names);
   for (size_t s = 0; s < in.runs.size(); ++s) {
     const Path& p = in.runs[s];
     if (p.program == Program::barinc) {
@@ -268,7 +229,7 @@ Chart passes_chart(const PlotInput& in) {
 }
 
 Chart steps_chart(const PlotInput& in) {
-  const RunLook look = look_of(in);
+  const RunLook look = look_of(in.names);
   Chart c;
   c.x.label = "Increment", c.x.integer = true;
   c.y.label = "Load-factor step (solid), arc length (dashed)";
