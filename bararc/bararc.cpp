@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <iomanip>
+#include <span>
 #include <sstream>
 #include <string_view>
 
@@ -194,6 +195,10 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
     CSTIF0 = rec.CSTIF0;
     FACTOT = rec.FACTOT;
     DT = rec.DT;
+    // The trace names the state the run starts from, which its rows do not hold.
+    const double read[] = {rec.AN,    rec.ALN,   rec.ARN,   rec.CSTIF0, rec.FACTOT,
+                           rec.DT[0], rec.DT[1], rec.DT[2], rec.DT[3],  rec.DT[4]};
+    TR.constant("RESIN", std::span<const double>(read));
   }
 
   Vec DT0{}, DPT{}, QMOD{}, REAC{}, FI{}, PIV{};

@@ -119,10 +119,10 @@ TEST_P(SweepTest, RunsAsAloneFailedListed) {
     const auto cells = split(rows[i].substr(0, rows[i].find('\r')), ",");
     ASSERT_GT(cells.size(), neg);
     ++increments[cells[0]];
-    if (cells[neg] != "0") ++softened[cells[0]];
+    if (!cells[neg].empty() && cells[neg] != "0") ++softened[cells[0]];  // increment 0: empty
   }
   EXPECT_EQ(increments.size(), 3u);
-  EXPECT_EQ(increments["run01/report.txt"], 20);
+  EXPECT_EQ(increments["run01/report.txt"], 21);  // the start, increment 0, and 20 increments
   EXPECT_EQ(increments.count("run04/report.txt"), 0u);
   EXPECT_GT(softened["run01/report.txt"], 0);
   EXPECT_EQ(softened["run03/report.txt"], 0);

@@ -39,6 +39,9 @@ constexpr std::string_view kLargeE = " E = ";
 constexpr std::string_view kElementType = " ELEMENT TYPE = ";
 constexpr std::string_view kShallowAL = " AL = EL. LENGTH = ";
 constexpr std::string_view kShallowAnit = " ANIT = INIT. FORCE = ";
+constexpr std::string_view kIres = " IRES = ";
+constexpr std::string_view kIarc = " IARC = ";
+constexpr std::string_view kIswch = " PARAM FOR ARC-L, ISWCH  = ";
 constexpr std::string_view kX1 = " X CO-ORD OF NODE 1 = ";
 constexpr std::string_view kX2 = " X CO-ORD OF NODE 2 = ";
 constexpr std::string_view kZ1 = " Z CO-ORD OF NODE 1 = ";
@@ -121,7 +124,7 @@ class Scanner {
   bool shallow_ = false, large_ = false, iauto_line_ = false, known_ = false;
   std::optional<int> ninc_;  // increments the run was asked for, when the echo says
   bool ninc_line_ = false;   // the echo's NINC line has been read (NINC may have overflowed)
-  int iauto_ = 0, itemx_ = 0;
+  int iauto_ = 0, itemx_ = 0, iarc_ = 0, iswch_ = 0;
   Pending pending_ = Pending::none;
   std::optional<Row> cur_;  // the increment being read
   int last_inc_ = 0;        // number of the last increment begun
@@ -255,6 +258,9 @@ void Scanner::line(std::string_view l) {
     pending_ = Pending::ibc;
   } else if (!cur_ && starts(l, kShallowAL)) {
     p_.x[1] = real(l, kShallowAL, kShallowAnit);
+    p_.anit = real(l.substr(l.find(kShallowAnit)), kShallowAnit);
+  } else if (!cur_ && starts(l, kShallowAnit)) {
+    p_.anit = real(l, kShallowAnit);  // the large-strain bar's own line
   } else if (!cur_ && starts(l, kX1)) {
     p_.x[0] = real(l, kX1, kX2);
     p_.x[1] = real(l.substr(l.find(kX2)), kX2);
@@ -273,6 +279,12 @@ void Scanner::line(std::string_view l) {
     p_.betok = real(l, kBetok.substr(0, kBetok.size() - 1));
   } else if (arc && starts(l, kIauto)) {
     iauto_ = integer(l, kIauto).value_or(0);
+  } else if (arc && starts(l, kIarc)) {
+    iarc_ = integer(l, kIarc).value_or(0);
+  } else if (arc && starts(l, kIswch)) {
+    iswch_ = integer(l, kIswch).value_or(0);
+  } else if (arc && starts(l, kIres)) {
+    p_.restart = integer(l, kIres).value_or(0) == 1;
   } else if (arc && starts(l, kItemx)) {
     // Beyond 99999 passes no increment is read as converged only in its last pass.
     itemx_ = integer(l, kItemx).value_or(std::numeric_limits<int>::max());
@@ -392,6 +404,8 @@ void Scanner::run(const std::string& first) {
     line(l);
     if (!trim(l).empty()) last_text_ = l;
   }
+  p_.can_switch = iauto_ == 1 && iarc_ == 0 && iswch_ == 1;
+  p_.arc_control = iarc_ == 1;
   note_early();
 }
 
@@ -404,12 +418,27 @@ Path read_report(LineReader& in, const std::string& first) {
   return p;
 }
 
+std::optional<Row> start_row(const Path& p) {
+  if (!p.anit && !p.resin) return std::nullopt;
+  if (p.restart && !p.resin) return std::nullopt;
+  Row r;
+  r.inc = 0;
+  for (int k = 0; k < p.nv; ++k) r.dt[k] = p.resin ? (*p.resin)[5 + k] : 0.0;
+  r.load_factor = p.resin ? (*p.resin)[4] : 0.0;
+  r.axial_force = p.resin ? (*p.resin)[0] : *p.anit;
+  if (!p.restart && *r.axial_force == 0.0 && p.program != Program::barinc) {
+    for (int k = 0; k < p.nv; ++k) r.reac[k] = 0.0;
+  }
+  return r;
+}
+
 Path read_run(const std::string& file) {
   LineReader in(file);
   std::string first;
   if (!in.next(first)) throw ReportError(file + ": " + kNotARun);
-  if (first == kTraceFirstLine) return read_trace(in);
-  return read_report(in, first);
+  Path p = first == kTraceFirstLine ? read_trace(in) : read_report(in, first);
+  if (std::optional<Row> start = start_row(p)) p.rows.insert(p.rows.begin(), std::move(*start));
+  return p;
 }
 
 }  // namespace barpath

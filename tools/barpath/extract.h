@@ -59,7 +59,17 @@ struct Path {
   std::array<double, 2> x{0.0, 0.0}, z{0.0, 0.0};
   std::vector<std::pair<int, double>> springs;
   std::optional<double> k15;
-  std::vector<Row> rows;  // complete increments, in order
+  // What gives the state the run started from: ANIT as echoed, and for a restart (IRES = 1)
+  // the record read from RESIN (AN, ALN, ARN, CSTIF0, FACTOT, DT(1..5)), which only a trace
+  // names.
+  std::optional<double> anit;
+  bool restart = false;
+  std::optional<std::array<double, 10>> resin;
+  // bararc: load control that may switch to arc-length control (IAUTO = 1, IARC = 0 and
+  // ISWCH = 1); no other run can switch.
+  bool can_switch = false;
+  bool arc_control = false;  // bararc: arc-length control from the first increment (IARC = 1)
+  std::vector<Row> rows;     // increment 0 (the start, see start_row), then complete increments
   // The passes of an increment that the run stopped in (ITER 100 and the like): no point of
   // the path, but what the convergence plot shows of how the method failed.
   std::optional<Row> stopped;
@@ -67,8 +77,16 @@ struct Path {
   std::string stop;   // the stop message (a trace's stop row, a report's last stop line)
 };
 
-// Reads the report or trace in `file` (a trace opens with "# nlbar trace = 1"); throws
-// ReportError when the file is missing, is neither, or holds a value that cannot be read.
+// Increment 0: the state the run started from. A fresh run starts at load factor 0 with no
+// displacement and the axial force ANIT (its reactions are 0 when ANIT is 0: nothing is
+// stressed; otherwise left empty, as barinc's always are); a restart starts at the load
+// factor, displacements and axial force of its RESIN record. Empty when the source does not
+// give that state (the report of a restart run).
+std::optional<Row> start_row(const Path& p);
+
+// Reads the report or trace in `file` (a trace opens with "# nlbar trace = 1"), increment 0
+// first; throws ReportError when the file is missing, is neither, or holds a value that cannot
+// be read.
 Path read_run(const std::string& file);
 
 // Reads a report from `in`, whose first line `first` has been read already.

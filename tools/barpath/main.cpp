@@ -78,13 +78,19 @@ int run(int argc, char** argv) {
   }
 
   // 4. Every output, made in memory.
-  std::vector<std::string> texts;
+  std::vector<std::string> texts, notes;
   if (!opt.csv && opt.svgs.empty() && !opt.html) opt.csv = "-";
   if (opt.csv) texts.push_back(csv_table(runs));
   try {
     PlotInput in{runs, names, opt, opt.ref ? &ref : nullptr};
     check_axes(in);
-    for (const auto& [file, kind] : opt.svgs) texts.push_back(svg_chart(make_chart(kind, in)));
+    for (const auto& [file, kind] : opt.svgs) {
+      const Chart chart = make_chart(kind, in);
+      const ChartCheck check = check_chart(chart, opt);
+      if (check.refusal) return fail("--svg " + file + ": " + *check.refusal);
+      for (const std::string& w : check.warnings) notes.push_back(file + ": " + w);
+      texts.push_back(svg_chart(chart));
+    }
   } catch (const UsageError& e) {
     return fail(e.message);
   }
@@ -99,8 +105,14 @@ int run(int argc, char** argv) {
   }
 
   // 5. Runs that end early give their path up to the last complete increment.
+  for (const std::string& n : notes) std::cerr << "barpath: " << n << '\n';
   for (const Path& p : runs) {
     if (!p.early.empty()) std::cerr << "barpath: " << p.name << ": " << p.early << '\n';
+    if (p.restart && !p.resin) {
+      std::cerr << "barpath: " << p.name
+                << ": a restart run's report does not give the state it read from RESIN: the "
+                   "path starts at increment 1 (its trace gives increment 0)\n";
+    }
   }
 
   // 6. The outputs.

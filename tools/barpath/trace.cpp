@@ -66,7 +66,8 @@ class TraceReader {
   std::map<std::string, size_t> cols_;
   std::vector<Pass> passes_;  // of the increment being read
   int passes_inc_ = 0;
-  bool ended_ = false;  // the end row was read
+  bool ended_ = false;                    // the end row was read
+  std::map<std::string, bool> switches_;  // IAUTO, IARC, ISWCH: which are 1
 };
 
 // How far the path of a run that ended early goes.
@@ -145,6 +146,22 @@ void TraceReader::constant(std::string_view name, std::string_view value) {
       else
         p_.springs[k].second = *v;
     }
+  } else if (name == "ANIT") {
+    p_.anit = parse_real(value);
+    if (!p_.anit) bad();
+  } else if (name == "IAUTO" || name == "IARC" || name == "ISWCH") {
+    switches_[std::string(name)] = value == "1";
+  } else if (name == "IRES") {
+    p_.restart = value == "1";
+  } else if (name == "RESIN") {
+    std::array<double, 10> rec{};
+    if (items.size() != rec.size()) bad();
+    for (size_t k = 0; k < rec.size(); ++k) {
+      std::optional<double> v = parse_real(items[k]);
+      if (!v) bad();
+      rec[k] = *v;
+    }
+    p_.resin = rec;
   } else if (name == "K15") {
     p_.k15 = parse_real(value);
     if (!p_.k15) bad();
@@ -259,6 +276,8 @@ Path TraceReader::run() {
     p_.stopped = std::move(r);
   }
   if (!ended_) p_.early = "the trace ends early (the run was interrupted?)" + path_extent(p_);
+  p_.can_switch = switches_["IAUTO"] && !switches_["IARC"] && switches_["ISWCH"];
+  p_.arc_control = switches_["IARC"];
   return std::move(p_);
 }
 
