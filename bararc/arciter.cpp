@@ -88,6 +88,7 @@ void ITER(Vec& DT, double& AN, double BETOK, const Vec& QFI, const IVec& IBC, in
     it.BETA = BETA;
 
     IW.write(R"(/ 1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)", {ITE - 1, BETA});
+    if (TR.on()) TR.tested(ITE - 1, BETA, test.oob_norm, test.ref_norm);
     if (IWRIT == 1) {
       IW.write(R"(/ 1X "OUT-OF-BAL. FORCE VECTOR = " / 1X 6G13.5)", {first(RHS, NV)});
     }

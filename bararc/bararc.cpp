@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <iomanip>
+#include <span>
 #include <sstream>
 #include <string_view>
 
@@ -60,7 +61,8 @@ set back by the automatic increments) or no increment converged, 2 bad input
 or files (INPUT 1000, INPUT2 1009, INPUT2 1100, LSLOOP 1, and the program's
 own checks of the input and of the restart files). Increments that failed
 are counted on standard error.
-
+)" + std::string(nlbar::kInterruptHelp) +
+    R"(
 Example:  bararc examples/bararc/snap_arc.dat snap_arc.txt
 Restart:  bararc --resout run1.res restart_1.dat run1.txt
           bararc --resin run1.res --resout run2.res restart_2.dat run2.txt
@@ -193,6 +195,10 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
     CSTIF0 = rec.CSTIF0;
     FACTOT = rec.FACTOT;
     DT = rec.DT;
+    // The trace names the state the run starts from, which its rows do not hold.
+    const double read[] = {rec.AN,    rec.ALN,   rec.ARN,   rec.CSTIF0, rec.FACTOT,
+                           rec.DT[0], rec.DT[1], rec.DT[2], rec.DT[3],  rec.DT[4]};
+    TR.constant("RESIN", std::span<const double>(read));
   }
 
   Vec DT0{}, DPT{}, QMOD{}, REAC{}, FI{}, PIV{};
@@ -307,7 +313,13 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
     // The restart state replaces RESOUT only when the report of the run is known to be whole.
     IW.flush();
     TR.flush();
-    restart.write_resout({AN, s.ALN, s.ARN, CSTIF0, FACTOT, DT});
+    const RestartRecord rec{AN, s.ALN, s.ARN, CSTIF0, FACTOT, DT};
+    restart.write_resout(rec);
+    // Written all the same, for a look at where the run went; a restart from it is refused.
+    if (const std::string bad = not_finite(rec); !bad.empty())
+      u.ending.warning = u.files.at(1) + ": " + bad + ": " +
+                         "the run ended in a state that is not finite (it diverged); a restart "
+                         "from this file is refused";
   }
 }
 

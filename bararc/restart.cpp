@@ -82,21 +82,28 @@ RestartRecord record_of(const std::string& name, const std::string& bytes) {
   // As a sequential read takes what it needs from the start of a record, a longer first
   // record gives its first 80 bytes.
   const RestartRecord rec = unpack_restart(records[0]);
-  // Well framed but not a state a run can leave: every value of a converged state is finite.
-  const char* const names[] = {"AN", "ALN", "ARN", "CSTIF0", "FACTOT"};
-  const double values[] = {rec.AN, rec.ALN, rec.ARN, rec.CSTIF0, rec.FACTOT};
-  auto refuse = [&](const std::string& quantity, double v) {
-    throw InputError(name, 0, quantity, std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf"),
-                     "not a finite number; not a restart file a run can have written");
-  };
-  for (std::size_t i = 0; i < 5; ++i)
-    if (!std::isfinite(values[i])) refuse(names[i], values[i]);
-  for (std::size_t i = 0; i < rec.DT.size(); ++i)
-    if (!std::isfinite(rec.DT[i])) refuse("DT(" + std::to_string(i + 1) + ")", rec.DT[i]);
+  // Well framed, but no state to continue from.
+  if (const std::string bad = not_finite(rec); !bad.empty()) {
+    const auto eq = bad.find(" = ");
+    throw InputError(name, 0, bad.substr(0, eq), bad.substr(eq + 3), kDiverged);
+  }
   return rec;
 }
 
 }  // namespace
+
+std::string not_finite(const RestartRecord& rec) {
+  const char* const names[] = {"AN", "ALN", "ARN", "CSTIF0", "FACTOT"};
+  const double values[] = {rec.AN, rec.ALN, rec.ARN, rec.CSTIF0, rec.FACTOT};
+  auto text = [](const std::string& quantity, double v) {
+    return quantity + " = " + (std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf"));
+  };
+  for (std::size_t i = 0; i < 5; ++i)
+    if (!std::isfinite(values[i])) return text(names[i], values[i]);
+  for (std::size_t i = 0; i < rec.DT.size(); ++i)
+    if (!std::isfinite(rec.DT[i])) return text("DT(" + std::to_string(i + 1) + ")", rec.DT[i]);
+  return "";
+}
 
 std::string pack_restart(const RestartRecord& rec) {
   std::string out;

@@ -30,6 +30,13 @@ struct RestartRecord {
   Vec DT{};  // all five slots, whatever NV is
 };
 
+// Why a restart record from a run that diverged is refused, and what such a run says.
+inline constexpr const char* kDiverged =
+    "the run that wrote it ended in a state that is not finite (it diverged)";
+
+// The first value of `rec` that is not finite, as "CSTIF0 = nan"; empty when all are.
+std::string not_finite(const RestartRecord& rec);
+
 // The 80 bytes of a record, least significant byte of each double first on any host.
 std::string pack_restart(const RestartRecord& rec);
 // The state from the first 80 bytes of `bytes` (which must hold at least that many).

@@ -43,7 +43,8 @@ command line are asked for on the console (unit 5 input, unit 6 report).
     R"(
 Exit codes: 0 normal end (BARITR), 1 analysis stopped (ITER 100: no
 convergence; FACTOR 1: singular structure), 2 bad input or files.
-
+)" + std::string(nlbar::kInterruptHelp) +
+    R"(
 Example:  baritr examples/baritr/green_full.dat green_full.txt
 )";
 

@@ -37,7 +37,8 @@ are asked for on the console (unit 5 input, unit 6 report).
     R"(
 Exit codes: 0 normal end (BARNEW), 1 analysis stopped (ITER 100: no
 convergence; FACTOR 1: singular structure), 2 bad input or files.
-
+)" + std::string(nlbar::kInterruptHelp) +
+    R"(
 Example:  barnew examples/barnew/zero.dat zero.txt
 )";
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace nlbar {
@@ -64,15 +65,43 @@ bool same_target(const std::string& a, const std::string& b) {
   return file_key(a) == file_key(b);
 }
 
-// The name that follows option `option` at args[i], which is moved past it. Throws InputError
-// when there is none, when the option was `given` already, or when it is blank.
-std::string option_file(const std::vector<std::string>& args, std::size_t& i,
-                        const std::string& option, bool given) {
-  if (i + 1 == args.size()) throw InputError(option, "no file name follows it");
-  if (given) throw InputError(option, "given twice");
-  std::string name = trim_blanks(args[++i]);
-  if (name.empty()) throw InputError(option, "the file name is blank");
+// One argument as an option: its name and, in the form "--name=value", the value.
+struct OptionArg {
+  std::string name;
+  std::optional<std::string> value;
+};
+
+OptionArg option_arg(const std::string& arg) {
+  const auto eq = arg.find('=');
+  if (arg.rfind("--", 0) != 0 || eq == std::string::npos) return {arg, std::nullopt};
+  return {arg.substr(0, eq), arg.substr(eq + 1)};
+}
+
+// The name of option `a`: its value, or the argument after args[i] (i is then moved past it).
+// Throws InputError when there is none, when the option was `given` already, or when it is
+// blank.
+std::string option_file(const std::vector<std::string>& args, std::size_t& i, const OptionArg& a,
+                        bool given) {
+  if (!a.value && i + 1 == args.size()) throw InputError(a.name, "no file name follows it");
+  if (given) throw InputError(a.name, "given twice");
+  std::string name = trim_blanks(a.value ? *a.value : args[++i]);
+  if (name.empty()) throw InputError(a.name, "the file name is blank");
   return name;
+}
+
+// Edits (insertions, deletions, changes, swaps of two neighbours) that make `a` into `b`.
+std::size_t edit_distance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i)
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
 }
 
 }  // namespace
@@ -84,33 +113,59 @@ std::string trim_blanks(const std::string& s) {
   return s.substr(first, last - first + 1);
 }
 
+std::string closest_option(const std::string& arg, const std::vector<std::string>& options) {
+  const std::string name = option_arg(arg).name;
+  std::string best;
+  std::size_t best_edits = 3;  // more edits than this is another word
+  for (const std::string& o : options) {
+    const std::size_t edits = edit_distance(name, o);
+    if (edits < best_edits) best = o, best_edits = edits;
+  }
+  if (!best.empty()) return best;
+  const std::size_t dashes = name.find_first_not_of('-');
+  if (dashes == std::string::npos || name.size() - dashes < 3) return "";
+  for (const std::string& o : options)
+    if (o.find(name.substr(dashes)) == o.find_first_not_of('-')) return o;
+  return "";
+}
+
 // "--trace FILE" and the program's file options ("--resin FILE") may stand anywhere before a
-// "--", as may --strict, --help (-h) and --version; everything else is a file name. Throws
-// InputError for an option without its file name, given twice or naming nothing but blanks,
-// NotAnOption for any other argument that starts with "-" (a file of such a name goes after
-// "--").
+// "--", each also as "--trace=FILE", as may --strict, --help (-h) and --version; everything
+// else is a file name. Throws InputError for an option without its file name, given twice,
+// naming nothing but blanks, or a value given to an option that takes none; NotAnOption for any
+// other argument that starts with "-" (a file of such a name goes after "--").
 CommandLine split_command_line(const ProgramInfo& info, const std::vector<std::string>& args) {
   CommandLine cl{{}, {}, info.fixed_files, std::vector<bool>(info.fixed_files.size(), false)};
   const std::size_t own = std::min(info.file_options.size(), info.fixed_files.size());
   bool options = true;
   for (std::size_t i = 0; i < args.size(); ++i) {
+    if (!options) {
+      cl.names.push_back(args[i]);
+      continue;
+    }
+    const OptionArg a = option_arg(args[i]);
+    const bool flag =
+        a.name == "--help" || a.name == "-h" || a.name == "--version" || a.name == "--strict";
+    if (flag && a.value) throw InputError(args[i], "the option " + a.name + " takes no value");
     std::size_t k = 0;
-    while (k < own && args[i] != info.file_options[k]) ++k;
-    if (options && args[i] == "--") {
+    while (k < own && a.name != info.file_options[k]) ++k;
+    if (args[i] == "--") {
       options = false;
-    } else if (options && (args[i] == "--help" || args[i] == "-h")) {
+    } else if (a.name == "--help" || a.name == "-h") {
       cl.help = true;
-    } else if (options && args[i] == "--version") {
+    } else if (a.name == "--version") {
       cl.version = true;
-    } else if (options && args[i] == "--strict") {
+    } else if (a.name == "--strict") {
       cl.strict = true;
-    } else if (options && args[i] == "--trace") {
-      cl.trace = option_file(args, i, "--trace", cl.trace.has_value());
-    } else if (options && k < own) {
-      cl.files[k] = option_file(args, i, info.file_options[k], cl.given[k]);
+    } else if (a.name == "--trace") {
+      cl.trace = option_file(args, i, a, cl.trace.has_value());
+    } else if (k < own) {
+      cl.files[k] = option_file(args, i, a, cl.given[k]);
       cl.given[k] = true;
-    } else if (options && !args[i].empty() && args[i][0] == '-') {
-      throw NotAnOption{args[i]};
+    } else if (!args[i].empty() && args[i][0] == '-') {
+      std::vector<std::string> known = {"--trace", "--strict", "--help", "--version"};
+      known.insert(known.end(), info.file_options.begin(), info.file_options.begin() + own);
+      throw NotAnOption{args[i], closest_option(args[i], known)};
     } else {
       cl.names.push_back(args[i]);
     }

@@ -28,17 +28,23 @@ struct CommandLine {
   bool version = false;
 };
 
-// An argument that is no option of the program: the usage line follows its message.
+// An argument that is no option of the program: the usage line follows its message, and the
+// option it is closest to, when one is close enough to be the one meant ("--trace").
 struct NotAnOption {
   std::string arg;
+  std::string suggestion;
 };
 
 // "--trace FILE" and the program's file options ("--resin FILE") may stand anywhere before a
-// "--", as may --strict, --help (-h) and --version; everything else is a file name. Throws
-// InputError for an option without its file name, given twice or naming nothing but blanks,
-// NotAnOption for any other argument that starts with "-" (a file of such a name goes after
-// "--").
+// "--", each also as "--trace=FILE", as may --strict, --help (-h) and --version; everything
+// else is a file name. Throws InputError for an option without its file name, given twice,
+// naming nothing but blanks, or a value given to an option that takes none; NotAnOption for any
+// other argument that starts with "-" (a file of such a name goes after "--").
 CommandLine split_command_line(const ProgramInfo& info, const std::vector<std::string>& args);
+
+// The option of `options` that `arg` most likely misspells (within two edits of the part
+// before any "=", or a start of at least three characters of it); empty when none is.
+std::string closest_option(const std::string& arg, const std::vector<std::string>& options);
 
 // The program's own file that `name` would open, if any.
 std::optional<std::size_t> own_file(const CommandLine& cl, const std::string& name);

@@ -188,8 +188,9 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
     console.err << prog << ": " << e.what() << "\n";
     return kExitInput;
   } catch (const NotAnOption& e) {
-    console.err << prog << ": " << e.arg
-                << ": not an option (a file of this name goes after \"--\")\n"
+    console.err << prog << ": " << e.arg << ": not an option"
+                << (e.suggestion.empty() ? "" : "; did you mean " + e.suggestion + "?")
+                << " (a file of this name goes after \"--\")\n"
                 << info.usage.substr(0, info.usage.find("\n\n") + 1);
     return kExitInput;
   }
@@ -246,18 +247,27 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
     Trace& TR = *tracer;
     Units units{IR, IW, TR, limits, files.empty() ? info.fixed_files : std::move(files)};
     std::optional<std::string> stopped;
+    std::string ended;  // what ended the run, for the trace's end row
+    // An error line of the run: printed, and kept for the end row.
+    auto failed = [&](const InputError& e) {
+      ended = escape_controls(e.what());
+      return fail(e);
+    };
     try {
       check_interrupt();
       body(units);
       // The run has ended normally only once its whole report and trace are out.
       IW.flush();
+      TR.end(units.ending.code, info.name);
       TR.flush();
       console.out << info.name << "\n";
+      if (!units.ending.warning.empty()) print_error(console, prog, units.ending.warning);
       if (!units.ending.note.empty()) console.err << prog << ": " << units.ending.note << "\n";
       code = units.ending.code;
     } catch (const Stop& stop) {
       stopped = stop.message.empty() ? "Stop - Program terminated." : stop.message;
       code = stop.code;
+      ended = *stopped;
       // The stop message and what explains it are shown only once the report that leads up to
       // them is out; a report that cannot be written is the one error of the run.
       try {
@@ -265,32 +275,35 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
         if (!stop.explanation.empty()) console.err << prog << ": " << stop.explanation << "\n";
         console.out << *stopped << "\n";
       } catch (const ReportWriteError&) {
-        code = fail(report_write_error(report_name, report));
+        code = failed(report_write_error(report_name, report));
       }
     } catch (const RunRefused& e) {
       code = fail(e);
       untouched = true;
     } catch (const InputError& e) {
-      code = fail(e);
+      code = failed(e);
     } catch (const ReportWriteError&) {
-      code = fail(report_write_error(report_name, report));
+      code = failed(report_write_error(report_name, report));
     } catch (const TraceWriteError&) {
-      code = fail(trace_write_error(trace));
+      code = failed(trace_write_error(trace));
     } catch (const Interrupted& i) {
       // The report ends with the last statement written whole; it and the trace are flushed
       // and closed below as at any other end.
-      print_error(console, prog,
-                  std::string("interrupted by ") + (i.signal == SIGINT ? "SIGINT" : "SIGTERM"));
+      ended = std::string("interrupted by ") + (i.signal == SIGINT ? "SIGINT" : "SIGTERM");
+      print_error(console, prog, ended);
       code = 128 + i.signal;
     } catch (const std::bad_alloc&) {
       // The reader and the restart files take fixed memory, so only a run with little memory
       // to start with gets here: a message naming the run's input, not a crash.
-      code = fail({input_name, "out of memory"});
+      code = failed({input_name, "out of memory"});
     }
-    // Whatever the ending, the trace keeps the whole rows it has, a stop last.
+    // Whatever the ending, the trace keeps the whole rows it has, a stop and the end last.
     try {
-      if (stopped) TR.stop(*stopped);
-      if (!untouched) TR.flush();
+      if (!untouched) {
+        if (stopped) TR.stop(*stopped);
+        TR.end(code, ended);
+        TR.flush();
+      }
     } catch (const TraceWriteError&) {
       if (code != kExitInput) code = fail(trace_write_error(trace));
     }

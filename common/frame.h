@@ -46,6 +46,9 @@ struct RunLimits {
 struct Ending {
   int code = 0;
   std::string note;  // without the program name; empty: none
+  // A line for standard error about what the run left (a restart record that is not finite),
+  // without the program name, before the note; empty: none.
+  std::string warning = {};
 };
 
 // What a program's body works with: the input reader on unit 5, the report on unit 6, the run
@@ -63,13 +66,20 @@ struct Units {
 
 // The options every program takes, for the usage texts.
 inline constexpr const char* kOptionsHelp =
-    R"(Options (anywhere before a "--", which ends them):
+    R"(Options (anywhere before a "--", which ends them; an option's file may also follow
+an equals sign, as in --trace=FILE):
   --trace FILE  also write the run trace, a row per pass and increment, to FILE
   --strict      refuse (exit code 2) input values that are accepted but almost
                 always a slip; without it each is warned about on standard error
   --help, -h    this text          --version  the version
 Installed by "cmake --install", the examples are in share/nlbar/examples under
 the install prefix, the directory above the bin directory of the programs.
+)";
+
+// The exit codes of an interrupted run, the same for every program, for the usage texts.
+inline constexpr const char* kInterruptHelp =
+    R"(Interrupted by SIGINT (Ctrl-C) or SIGTERM: exit code 130 or 143; the report and
+the trace end with whole lines.
 )";
 
 // The trace file of a run, opened by the caller in binary mode; none when `out` is null.

@@ -198,7 +198,8 @@ void Trace::start_increment(int inc, double load_factor) {
 
 namespace {
 // The optional cells of a pass row and of an increment row, as bits of Rec::given.
-enum : std::uint8_t { kLsTrials = 1, kLsStep = 2, kAccA = 4, kAccB = 8, kArcRoot = 16 };
+// kCut: a pass cut short after its test, which has no correction to show.
+enum : std::uint8_t { kLsTrials = 1, kLsStep = 2, kAccA = 4, kAccB = 8, kArcRoot = 16, kCut = 32 };
 enum : std::uint8_t {
   kLoadStep = 1,
   kArcLength = 2,
@@ -226,8 +227,16 @@ T given(std::uint8_t& bits, std::uint8_t bit, const std::optional<T>& v) {
 }
 }  // namespace
 
+void Trace::tested(int pass, double conv_factor, double oob_norm, double ref_norm) {
+  if (!out_) return;
+  pass_open_ = true;
+  open_pass_ = pass;
+  open_test_ = {conv_factor, oob_norm, ref_norm};
+}
+
 void Trace::pass(const PassRow& r) {
   if (!out_) return;
+  pass_open_ = false;
   Rec& x = next_rec();
   x.is_pass = true;
   x.inc = inc_;
@@ -258,6 +267,12 @@ void Trace::put_pass(const Rec& x) {
   cell_real(x.x[0]);
   cell_real(x.x[1]);
   cell_real(x.x[2]);
+  if (x.given & kCut) {
+    cell_empty(16);  // load_factor .. ls_trials
+    cell_empty(11);  // ls_step .. message
+    end_row();
+    return;
+  }
   cell_real(x.x[3]);
   cell_reals({x.dt.data(), x.ndt}, 5);
   cell_empty(5);  // reactions
@@ -278,8 +293,27 @@ void Trace::put_pass(const Rec& x) {
   end_row();
 }
 
+// The row of a pass that was tested and then cut short.
+void Trace::cut_pass() {
+  if (!pass_open_) return;
+  pass_open_ = false;
+  Rec& x = next_rec();
+  x.is_pass = true;
+  x.inc = inc_;
+  x.n1 = open_pass_;
+  x.x[0] = open_test_[0];
+  x.x[1] = open_test_[1];
+  x.x[2] = open_test_[2];
+  x.given = kCut;
+  x.ndt = 0;
+  x.nmore = 0;
+  ++passes_;
+  commit();
+}
+
 void Trace::increment(const IncrementRow& r) {
   if (!out_) return;
+  pass_open_ = false;
   Rec& x = next_rec();
   x.is_pass = false;
   x.inc = inc_;
@@ -330,13 +364,33 @@ void Trace::put_increment(const Rec& x) {
 
 void Trace::stop(std::string_view message) {
   if (!out_) return;
+  last_row("stop", "", message);
+}
+
+void Trace::end(int exit_code, std::string_view message) {
+  if (!out_ || ended_) return;
+  ended_ = true;
+  char code[16];
+  const auto r = std::to_chars(code, code + sizeof code, exit_code);
+  last_row("end", std::string_view(code, static_cast<std::size_t>(r.ptr - code)), message);
+}
+
+// A stop or end row, with `status` in its status cell (none when empty) and the message in the
+// last one. The row of a pass cut short and the rows held go before it, in one buffer.
+void Trace::last_row(std::string_view kind, std::string_view status, std::string_view message) {
+  cut_pass();
   begin_rows();
   drain();
-  // The last row: the rows held go before it, in one buffer.
   buf_.append(rows_.get(), rows_len_);
   rows_len_ = 0;
-  buf_ += "stop";
-  buf_.append(32, ',');
+  buf_ += kind;
+  if (status.empty()) {
+    buf_.append(32, ',');
+  } else {
+    buf_.append(29, ',');  // up to the status cell
+    buf_ += status;
+    buf_.append(3, ',');
+  }
   // A message holding a comma or a quote is quoted, its quotes doubled.
   if (message.find_first_of(",\"") == std::string_view::npos) {
     buf_ += message;

@@ -1,9 +1,10 @@
 // The run trace: beside the report, a CSV file of every pass and every increment of a run at
 // full precision, for tables, plots and scripts. The run's constant data come first as
 // "# name = value" lines, then one header row, then the rows in the order the run makes them:
-// "pass" rows while an increment iterates, an "increment" row when it ends, and a "stop" row
-// as the last one when the run stops early. Every row has all the columns; a quantity the
-// program or the row kind does not have is an empty cell. Reals are written in the shortest
+// "pass" rows while an increment iterates, an "increment" row when it ends, a "stop" row when
+// the run stops early, and an "end" row (exit code and message) last of every run that ends: a
+// trace without it was cut short (the process killed). Every row has all the columns; a quantity
+// the program or the row kind does not have is an empty cell. Reals are written in the shortest
 // form that reads back to the same double.
 //
 // A trace that is off (no file asked for) ignores every call; the programs test on() before
@@ -96,10 +97,17 @@ class Trace {
   // The increment the following pass rows belong to, and the load factor of those that do not
   // give their own (a program that iterates at a fixed load level).
   void start_increment(int inc, double load_factor = 0.0);
+  // The test of a pass, made as the report prints its "ITERN. NO." line: a run that ends
+  // before the pass's row (a stop or an interrupt during its correction) still gets a row
+  // for it, its test cells filled and those of the correction empty.
+  void tested(int pass, double conv_factor, double oob_norm, double ref_norm);
   void pass(const PassRow& row);
   void increment(const IncrementRow& row);
-  // The last row of a run that stops early: the stop message as the console shows it.
+  // The row of a run that stops early: the stop message as the console shows it.
   void stop(std::string_view message);
+  // The last row of a run that ends, however it ends: its exit code and the message that
+  // ended it (the stop message, or the line on standard error). Later calls add nothing.
+  void end(int exit_code, std::string_view message);
 
   // Writes the rows held so far to the file (rows are written whole, never cut); throws
   // TraceWriteError when the file has failed. The frame calls it at every end of a run.
@@ -116,7 +124,9 @@ class Trace {
     bool is_pass = false;
     std::uint8_t ndt = 0;    // values in dt
     std::uint8_t nmore = 0;  // values in more: a pass's ratios, an increment's reactions
-    std::uint8_t given = 0;  // the optional cells that hold a value, one bit each (trace.cpp)
+    // The optional cells that hold a value, one bit each, and a bit for a pass cut short
+    // (trace.cpp).
+    std::uint8_t given = 0;
     int inc = 0;
     int n1 = 0;  // a pass: its number; an increment: its passes
     int n2 = 0;  // a pass: line-search trials; an increment: negative pivots
@@ -147,6 +157,8 @@ class Trace {
   void writer_loop(int tail);
   void put_pass(const Rec& r);
   void put_increment(const Rec& r);
+  void cut_pass();
+  void last_row(std::string_view kind, std::string_view status, std::string_view message);
   bool write_out();
 
   void begin_rows();
@@ -163,7 +175,7 @@ class Trace {
   // What writes the text (the writer thread, while it runs) uses alone; this group and the one
   // of the run's thread below start on cache lines of their own, so that the two threads never
   // write the same line.
-  alignas(64) std::string buf_;  // constant data, and the stop row, not yet written
+  alignas(64) std::string buf_;  // constant data, and the stop and end rows, not yet written
   // Whole rows not yet written, [rows_, rows_ + rows_len_); the row being built follows them
   // and ends at p_.
   std::unique_ptr<char[]> rows_;
@@ -183,6 +195,11 @@ class Trace {
   double load_factor_ = 0.0;
   int passes_ = 0;
   double last_conv_ = 0.0;
+  // The test of the pass under way, until its row is made.
+  bool pass_open_ = false;
+  int open_pass_ = 0;
+  std::array<double, 3> open_test_{};
+  bool ended_ = false;
   // Rows gathered and not yet written: the batch being filled is batches_[head_]. A file
   // trace hands full batches to its writer thread; any other stream's rows are written at once.
   std::unique_ptr<Batch[]> batches_;

@@ -18,7 +18,8 @@ namespace nlbar {
 // Returns only when converged; otherwise writes "FAILED TO CONVERGE ****" and stops the run
 // with "ITER 100". On return AN, ALN, ARN, FI, REAC and RHS belong to the returned DT: the
 // converged pass evaluates the state and returns before any further correction. Every pass
-// ends with its row of the trace TR.
+// ends with its row of the trace TR; one cut short after its test by a stop gets its row at
+// the end of the run (Trace::tested).
 template <class Bar, int MAXIT>
 void ITER(Vec& DT, double& AN, double BETOK, const Vec& QF, const IVec& IBC, int IWRIT, Report& IW,
           Mat5& K, Vec& PIV, int ITERTY, int NV, Vec& RHS, Vec& FI, Vec& REAC, BARDAT& bd,
@@ -39,6 +40,7 @@ void ITER(Vec& DT, double& AN, double BETOK, const Vec& QF, const IVec& IBC, int
     const double BETA = test.BETA;
 
     IW.write(R"(/ 1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)", {ITE - 1, BETA});
+    if (TR.on()) TR.tested(ITE - 1, BETA, test.oob_norm, test.ref_norm);
     if (IWRIT == 1) IW.write(R"(/ 1X "OUT-OF-BAL. FORCE VECTOR = " / 1X 4G13.5)", {first(RHS, NV)});
 
     // A factor that is not a number fails this test: not converged.

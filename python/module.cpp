@@ -81,6 +81,10 @@ struct TableView {
   const nlbar::inmem::Table* t;
 };
 
+struct TraceView {
+  std::shared_ptr<const Tables> t;
+};
+
 py::object column_object(const TableView& v, const nlbar::inmem::Column& c) {
   if (!c.text) return py::cast(ColumnView{v.owner, &c});
   py::tuple cells(c.texts.size());
@@ -310,6 +314,46 @@ PYBIND11_MODULE(_core, m) {
         return out;
       },
       py::arg("items"), py::arg("threads"));
+
+  // A trace read from its text: its tables, and how the run ended (its end row) or that it
+  // was cut short.
+  py::class_<TraceView>(m, "TraceTables")
+      .def_property_readonly("passes",
+                             [](const TraceView& v) {
+                               return TableView{v.t, &v.t->passes};
+                             })
+      .def_property_readonly("increments",
+                             [](const TraceView& v) {
+                               return TableView{v.t, &v.t->increments};
+                             })
+      .def_property_readonly("constants",
+                             [](const TraceView& v) {
+                               py::list l;
+                               for (const auto& [k, c] : v.t->constants)
+                                 l.append(py::make_tuple(text(k), text(c)));
+                               return l;
+                             })
+      .def_property_readonly("exit_code",
+                             [](const TraceView& v) -> py::object {
+                               if (!v.t->ended) return py::none();
+                               return py::int_(v.t->exit_code);
+                             })
+      .def_property_readonly("message",
+                             [](const TraceView& v) -> py::object {
+                               if (!v.t->ended) return py::none();
+                               return text(v.t->message);
+                             })
+      .def_property_readonly("early", [](const TraceView& v) -> py::object {
+        if (v.t->early.empty()) return py::none();
+        return text(v.t->early);
+      });
+  m.def(
+      "parse_trace",
+      [](const py::bytes& trace) {
+        const std::string_view s(trace);
+        return TraceView{std::make_shared<Tables>(nlbar::inmem::parse_trace(s))};
+      },
+      py::arg("trace"));
 
   m.def("records", &records, py::arg("program"));
   m.attr("programs") = nlbar::inmem::program_names();

@@ -125,8 +125,8 @@ Tables parse_trace(std::string_view trace) {
   std::vector<std::string_view> header;
   Builder passes(kPassColumns), increments(kIncrementColumns);
   while (at < trace.size()) {
-    std::size_t end = trace.find('\n', at);
-    if (end == std::string_view::npos) end = trace.size();
+    const std::size_t end = trace.find('\n', at);
+    if (end == std::string_view::npos) break;  // cut in the middle of a row
     const std::string_view line = trace.substr(at, end - at);
     at = end + 1;
     if (line.rfind("# ", 0) == 0) {
@@ -142,6 +142,28 @@ Tables parse_trace(std::string_view trace) {
       continue;
     }
     if (line.rfind("stop,", 0) == 0) continue;
+    // The end row: its message, which may be quoted, is the last cell.
+    if (line.rfind("end,", 0) == 0) {
+      const std::vector<std::string_view> cells = split(line);
+      std::size_t status = 0;
+      while (status < header.size() && header[status] != "status") ++status;
+      if (status + 3 >= cells.size()) throw std::runtime_error("an end row without its cells");
+      t.ended = true;
+      t.exit_code = to_int(cells[status]);
+      // No cell before the message holds a comma.
+      std::size_t from = 0;
+      for (std::size_t k = 0; k + 1 < header.size(); ++k) from = line.find(',', from) + 1;
+      const std::string_view m = line.substr(from);
+      if (m.size() >= 2 && m.front() == '"') {
+        for (std::size_t k = 1; k + 1 < m.size(); ++k) {
+          t.message += m[k];
+          if (m[k] == '"') ++k;  // a doubled quote
+        }
+      } else {
+        t.message = m;
+      }
+      continue;
+    }
     const std::vector<std::string_view> cells = split(line);
     if (cells.size() != header.size())
       throw std::runtime_error("a trace row has " + std::to_string(cells.size()) +
@@ -152,6 +174,7 @@ Tables parse_trace(std::string_view trace) {
     else if (cells[0] == "increment")
       increments.add(cells);
   }
+  if (!t.ended) t.early = kTraceEndsEarly;
   t.passes = passes.finish();
   t.increments = increments.finish();
   return t;

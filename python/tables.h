@@ -30,10 +30,20 @@ struct Tables {
   Table increments;
   // The "# name = value" lines at the head of the trace, in order.
   std::vector<std::pair<std::string, std::string>> constants;
+  // The end row: the run's exit code and the message that ended it. A trace without one was
+  // cut short, and `early` says so.
+  bool ended = false;
+  long long exit_code = 0;
+  std::string message;
+  std::string early;
 };
 
-// Splits a trace into its tables. Throws std::runtime_error when a row does not have the cells
-// of the header.
+// The note of a trace that was cut short.
+inline constexpr const char* kTraceEndsEarly = "the trace ends early (the run was interrupted?)";
+
+// Splits a trace into its tables. A last line without its line end (a row cut short by a
+// kill) is left out. Throws std::runtime_error when a row does not have the cells of the
+// header.
 Tables parse_trace(std::string_view trace);
 
 }  // namespace nlbar::inmem

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "report,inc,load_factor,dt1,dt2,dt3,dt4,dt5,reac1,reac2,reac3,reac4,reac5,"
                    "axial_force,corrections,conv_factor,stiff_factor,neg_pivots,failed\n"
-                   "\\x1B[2Jt\\x7F.csv,1,1,0.1,7,0,0,"},
+                   "\\x1B[2Jt\\x7F.csv,0,0,"},
         EscapeCase{"option_value",
                    "",
                    "",

@@ -122,7 +122,7 @@ TEST(BarpathFiles, MemoryStaysFlatInTheReportSize) {
   RunResult r = run(
       "/bin/sh", {"-c", "ulimit -v 40000; exec " + exe("barpath") + " huge.txt --csv o.csv"}, dir);
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(split(read_file(dir + "/o.csv"), "\n").size(), 2001u);
+  EXPECT_EQ(split(read_file(dir + "/o.csv"), "\n").size(), 2002u);  // increments 0 to 2000
 #endif
 }
 
@@ -140,11 +140,11 @@ TEST(BarpathFiles, StarredFieldsAreCountedNotRead) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   std::vector<std::string> lines = split(r.out, "\n");
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines.size(), 5u);
   // Increments 2 and 3 keep their values ("LD. FACTOR =    3.0000", "-1.2492" under TOTAL
   // DISPS. ARE) and get the numbers that follow 1.
-  EXPECT_EQ(lines[2].substr(0, 12), "r.txt,2,2,0,");
-  EXPECT_EQ(lines[3].substr(0, 25), "r.txt,3,3,0,0,0,-1.2492,,");
+  EXPECT_EQ(lines[3].substr(0, 12), "r.txt,2,2,0,");
+  EXPECT_EQ(lines[4].substr(0, 25), "r.txt,3,3,0,0,0,-1.2492,,");
 }
 
 TEST(BarpathFiles, FailingStandardOutputSaysSo) {

@@ -35,12 +35,15 @@ const char* const kStoppedTrace =
     "pass,1,1,0.125,,,1,0,0,0,-1.5,0,,,,,,-4,,,,,,,,,,,,,,,\n"
     "increment,1,,0.125,,,1,0,0,0,-1.5,0,0,0,1,-1,0,-4,,,,,,,,,2,,,converged,,,\n"
     "pass,2,0,0.75,,,1,0,0,0,-2,0,,,,,,-5,,,,,,,,,,,,,,,\n"
-    "stop,2,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,ITER 100\n";
+    "stop,2,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,ITER 100\n"
+    "end,,,,,,,,,,,,,,,,,,,,,,,,,,,,,1,,,ITER 100\n";
 
 struct PageCase {
   const char* name;
   const char* fixture;                // in tests/data/barpath, or "" for kStoppedTrace
   std::vector<std::string> contains;  // parts of the embedded JSON
+  std::vector<std::string> lacks = {};
+  bool cut = false;  // the fixture without its end row, as a killed run leaves it
 };
 
 class PageOfSource : public ::testing::TestWithParam<PageCase> {};
@@ -53,6 +56,10 @@ TEST_P(PageOfSource, EmbedsTheRun) {
     copy_fixture(c.fixture, dir, "run.txt");
   else
     write_file(dir + "/run.txt", kStoppedTrace);
+  if (c.cut) {
+    const std::string whole = read_file(dir + "/run.txt");
+    write_file(dir + "/run.txt", whole.substr(0, whole.rfind("\nend,") + 1));
+  }
   // 1715941800 s is 2024-05-17 10:30:00 UTC (date -u -d @1715941800); the page tells the
   // file's modification time in local time, here UTC.
   const utimbuf when{1715941800, 1715941800};
@@ -67,6 +74,7 @@ TEST_P(PageOfSource, EmbedsTheRun) {
   EXPECT_NE(data.find("\"source\":\"run.txt\",\"date\":\"2024-05-17 10:30\""), std::string::npos)
       << data;
   for (const std::string& part : c.contains) EXPECT_NE(data.find(part), std::string::npos) << part;
+  for (const std::string& part : c.lacks) EXPECT_EQ(data.find(part), std::string::npos) << part;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,35 +87,46 @@ INSTANTIATE_TEST_SUITE_P(
                  "barnew_nv5.txt",
                  {"\"program\":\"barnew\",\"input\":\"\"", "\"nv\":5,\"x\":[0,2500],\"z\":[0,25]",
                   "\"ibc\":[0,1,1,0,-1],\"qfi\":[0,0,0,-10,0.5],\"springs\":[[4,0.5]]",
-                  "\"k15\":10000,\"betok\":1e-06", "\"passes\":{\"c\":6}",
-                  "\"passes\":{\"count\":{\"c\":6},\"first\":{\"c\":0}"}},
+                  "\"k15\":10000,\"betok\":1e-06", "\"passes\":[null,6]",
+                  "\"passes\":{\"count\":[0,6],\"first\":{\"c\":0}"}},
         // The large-strain echo: "X CO-ORD OF NODE 2 = 2500.0", the spring .50000 at 4; three
         // increments of three passes each (ITERN. NO. 0 to 2).
         PageCase{"baritr_report",
                  "baritr_short.txt",
                  {"\"program\":\"baritr\"", "\"x\":[0,2500],\"z\":[0,25]", "\"springs\":[[4,0.5]]",
-                  "\"n\":3,", "\"inc\":[1,2,3]"}},
+                  "\"n\":4,", "\"inc\":[0,1,2,3]"}},
         // bararc's automatic increments: 1 did not converge, 2 and 4 converged only in the last
         // allowed pass (ITEMX = 3: "ITERN. NO. = 2" is the last), 3 and 5 converged; no pass
-        // data is lost for the failed ones.
+        // data is lost for the failed ones. No switch can happen ("ISWCH = 0"): no switch
+        // column. Increment 0, the start, has no sign of a step.
         PageCase{"bararc_failed_report",
                  "bararc_failed.txt",
-                 {"\"status\":[1,2,0,2,0]", "\"switched\":{\"c\":0}", "\"sign\":{\"c\":1}"}},
+                 {"\"status\":[0,1,2,0,2,0]", "\"sign\":[null,1,1,1,1,1]"},
+                 {"\"switched\""}},
         // barinc iterates not: no passes, no tolerance, no pass block.
-        PageCase{"barinc_report", "barinc_short.txt", {"\"springs\":[[4,0.5]],\"n\":3,"}},
+        PageCase{"barinc_report", "barinc_short.txt", {"\"springs\":[[4,0.5]],\"n\":4,"}},
         // The trace fixture: its X, Z, input; increment 2 switched, 3 failed with negative
-        // pivots, the sign rule's -1 from increment 3.
-        PageCase{"bararc_trace",
-                 "arc.trace.csv",
-                 {"\"input\":\"arc.dat\"", "\"x\":[0,100],\"z\":[0,5]", "\"switched\":[0,1,0,0]",
-                  "\"sign\":[1,1,-1,-1]", "\"status\":[0,0,1,0]", "\"negpiv\":[0,0,1,1]",
-                  "\"passes\":{\"count\":[3,5,11,3]"}},
+        // pivots, the sign rule's -1 from increment 3; increment 0 first, of no passes.
+        PageCase{
+            "bararc_trace",
+            "arc.trace.csv",
+            {"\"input\":\"arc.dat\"", "\"x\":[0,100],\"z\":[0,5]", "\"switched\":[null,0,1,0,0]",
+             "\"sign\":[null,1,1,-1,-1]", "\"status\":[0,0,0,1,0]", "\"negpiv\":[null,0,0,1,1]",
+             "\"passes\":{\"count\":[0,3,5,11,3]"}},
         // A shallow bar's trace: node 2 at x = AL; springs as IVSPR and SPRK pair them; the
         // stop row's message; the increment the run stopped in is no point of the path.
         PageCase{"stopped_trace",
                  "",
                  {"\"input\":\"sprung.dat\"", "\"stop\":\"ITER 100\"", "\"x\":[0,250],\"z\":[1,26]",
-                  "\"springs\":[[4,0.5],[2,7.25]]", "\"k15\":10000", "\"n\":1,"}}),
+                  "\"springs\":[[4,0.5],[2,7.25]]", "\"k15\":10000", "\"n\":2,"}},
+        // A trace that a kill cut short (no end row): the page says so where it says how a run
+        // stopped.
+        PageCase{"cut_trace",
+                 "arc.trace.csv",
+                 {"\"stop\":\"the trace ends early (the run was interrupted?): the path goes up to "
+                  "increment 4\""},
+                 {},
+                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The page's title is --title, else the runs' names; the table is written only when asked for.

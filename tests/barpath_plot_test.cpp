@@ -67,48 +67,54 @@ TEST_P(Axes, PointsAreValues) {
 INSTANTIATE_TEST_SUITE_P(
     Quantities, Axes,
     ::testing::Values(
+        // Every path starts at increment 0, the unloaded start of the fixtures (ANIT = 0): no
+        // displacement, load, reaction or force.
         // disp.trace.csv: displacement control, QFI(4) = -0.5 prescribed; lambda 2, 4, 6 give
         // DT(4) = -1, -2, -3, and the reaction there (the driving force) 30, 45, 35.
         AxisCase{"reac_at_prescribed",
                  "disp.trace.csv",
                  {"--x", "-dt4", "--y", "reac4"},
-                 {{1, 30}, {2, 45}, {3, 35}}},
+                 {{0, 0}, {1, 30}, {2, 45}, {3, 35}}},
         // arc.trace.csv: QFI(4) = -2, so load4 = -2 lambda: -20, -32 and (increment 3 failed,
         // not joined) -24 at DT(4) = -0.5, -1.5, -3.
         AxisCase{"load",
                  "arc.trace.csv",
                  {"--x", "dt4", "--y", "load4"},
-                 {{-0.5, -20}, {-1.5, -32}, {-3, -24}}},
+                 {{0, 0}, {-0.5, -20}, {-1.5, -32}, {-3, -24}}},
         AxisCase{"force_against_inc",
                  "arc.trace.csv",
                  {"--x", "inc", "--y", "force"},
-                 {{1, -400}, {2, -700}, {4, -600}}},
+                 {{0, 0}, {1, -400}, {2, -700}, {4, -600}}},
+        // Passes are the pass rows of an increment, pass 0 included: 3, 5 and 3 (corrections
+        // 2, 4 and 2); increment 0 made none and is no point here.
         AxisCase{"passes_against_lambda",
                  "arc.trace.csv",
                  {"--x", "lambda", "--y", "pass"},
-                 {{10, 2}, {16, 4}, {12, 2}}}),
+                 {{10, 3}, {16, 5}, {12, 3}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A single point draws no polyline: its marker is the point.
+// A single point draws no polyline: its marker is the point (barnew's one load level; its
+// increment 0 made no passes).
 TEST(BarpathPlot, OnePointIsAMarkerInsideThePaddedFrame) {
-  Element svg = plot("one", {"barnew_nv5.txt"}, {"--svg", "p.svg", "--x", "dt5", "--y", "reac5"});
+  Element svg = plot("one", {"barnew_nv5.txt"}, {"--svg", "p.svg", "--x", "pass", "--y", "reac5"});
   auto marks = find_all(svg, "path", "point");
   ASSERT_EQ(marks.size(), 1u);
   EXPECT_TRUE(find_all(svg, "polyline", "path").empty());
 }
 
 // The default: lambda against the displacement that moves most over all runs, never a
-// restrained one. restrained.trace.csv holds DT(2) from 7 to -7 with IBC(2) = 1, DT(1) from
-// 0.1 to 0.5 and DT(4) at 0; disp.trace.csv moves DT(4) from -1 to -3, so over both runs DT(4)
-// spans 3, more than DT(1)'s 0.4, although in the first run alone it does not move.
+// restrained one, in the direction it moves. restrained.trace.csv holds DT(2) from 7 to -7
+// with IBC(2) = 1, DT(1) from 0.1 to 0.5 and DT(4) at 0; disp.trace.csv moves DT(4) from -1 to
+// -3, so over both runs DT(4) spans 3, more than DT(1)'s 0.4, although in the first run alone
+// it does not move; it moves the negative way, so the axis is -DT(4).
 TEST(BarpathPlot, DefaultAxisOverAllRunsNeverRestrained) {
   struct Case {
     std::vector<std::string> fixtures;
     const char* xlabel;
   };
-  for (const Case& c :
-       {Case{{"restrained.trace.csv"}, "DT(1), x-displacement of node 1"},
-        Case{{"restrained.trace.csv", "disp.trace.csv"}, "DT(4), z-displacement of node 2"}}) {
+  for (const Case& c : {Case{{"restrained.trace.csv"}, "DT(1), x-displacement of node 1"},
+                        Case{{"restrained.trace.csv", "disp.trace.csv"},
+                             "-DT(4), z-displacement of node 2, sign flipped"}}) {
     Element svg = plot("default", c.fixtures, {"--svg", "p.svg"});
     EXPECT_EQ(find_all(svg, "text", "xlabel").at(0)->text, c.xlabel);
     EXPECT_EQ(find_all(svg, "text", "ylabel").at(0)->text, "Load factor");
@@ -194,10 +200,11 @@ TEST(BarpathPlot, OneSeriesPerReportAndAnEscapedTitle) {
   EXPECT_EQ(svg.attr["xmlns"], "http://www.w3.org/2000/svg");
   EXPECT_EQ(svg.attr["version"], "1.1");
   EXPECT_EQ(find_all(svg, "text", "title").at(0)->text, "Bar <1> & \"2\"");
-  EXPECT_EQ(find_all(svg, "text", "xlabel").at(0)->text, "DT(4), z-displacement of node 2");
+  EXPECT_EQ(find_all(svg, "text", "xlabel").at(0)->text,
+            "-DT(4), z-displacement of node 2, sign flipped");
   auto series = find_all(svg, "g", "series");
   ASSERT_EQ(series.size(), 3u);
-  const size_t n[] = {3, 3, 7};
+  const size_t n[] = {4, 4, 8};  // increment 0 and the increments of each report
   for (size_t s = 0; s < 3; ++s) {
     EXPECT_EQ(find_all(*series[s], "path", "point").size(), n[s]);
     EXPECT_EQ(points(*find_all(*series[s], "polyline", "path").at(0)).size(), n[s]);
@@ -225,12 +232,22 @@ void expect_decades(const Element& svg, const std::string& cls) {
 TEST(BarpathPlot, ConvergenceOnALogAxisWithTheTolerance) {
   Element svg = plot("conv", {"arc.trace.csv", "disp.trace.csv"},
                      {"--svg", "c.svg", "--plot", "convergence"}, "c.svg");
+  // A series per increment: 4 of arc.trace.csv, then 3 of disp.trace.csv, each in a shade
+  // of its run's colour (lighter the earlier), the runs' last shades in the legend.
   auto series = find_all(svg, "g", "series");
-  ASSERT_EQ(series.size(), 2u);
-  EXPECT_EQ(find_all(*series[0], "polyline", "path").size(), 4u);  // one per increment
-  EXPECT_EQ(find_all(*series[1], "polyline", "path").size(), 3u);
-  EXPECT_EQ(find_all(*series[0], "path", "failed").size(), 1u);
-  EXPECT_NE(series[0]->attr.at("stroke"), series[1]->attr.at("stroke"));
+  ASSERT_EQ(series.size(), 7u);
+  std::set<std::string> shades;
+  for (auto* g : series) {
+    EXPECT_EQ(find_all(*g, "polyline", "path").size(), 1u);
+    shades.insert(g->attr.at("stroke"));
+  }
+  EXPECT_EQ(shades.size(), 7u) << "every increment a shade of its own";
+  EXPECT_EQ(find_all(*series[2], "path", "failed").size(), 1u);  // increment 3 failed
+  EXPECT_EQ(find_all(svg, "text", "title").at(0)->text, "Convergence, increments 1-4");
+  auto legend = find_all(*find_all(svg, "g", "legend").at(0), "text");
+  ASSERT_GE(legend.size(), 2u);
+  EXPECT_EQ(legend[0]->text, "arc.trace");
+  EXPECT_EQ(legend[1]->text, "disp.trace");
   expect_decades(svg, "ytick");
   expect_points(data(svg, 0, true), {{0, 0.5}, {1, 0.01}, {2, 1e-5}}, 1e-9 + 0.02);
   auto lin = data(svg, 1, true);
@@ -246,6 +263,7 @@ TEST(BarpathPlot, ConvergenceOnALogAxisWithTheTolerance) {
   Element one = plot("conv_inc", {"arc.trace.csv"},
                      {"--svg", "c.svg", "--plot", "convergence", "--inc", "2"}, "c.svg");
   EXPECT_EQ(find_all(one, "polyline", "path").size(), 1u);
+  EXPECT_EQ(find_all(one, "text", "title").at(0)->text, "Convergence, increment 2: arc.trace");
 }
 
 // The report gives the same convergence from its "ITERN. NO." lines: barnew_nv5.txt passes
@@ -259,9 +277,31 @@ TEST(BarpathPlot, ConvergenceFromAReport) {
   EXPECT_NEAR(std::log10(p[5].second), std::log10(0.418e-6), 0.02);
 }
 
+// A trace that stops inside an increment keeps that increment's passes for the convergence
+// plot, as a report does: arc.trace.csv stopped in increment 4 after its passes 0 to 2 (0.2,
+// 0.002, exactly 0) draws four increments, the stopped one marked failed as increment 3 is.
+TEST(BarpathPlot, ConvergenceOfTheIncrementATraceStoppedIn) {
+  const TempDir tmp_dir("barpath_plot_stopped_trace");
+  const std::string dir = tmp_dir.path();
+  std::string t = read_file(source_path("tests/data/barpath/arc.trace.csv"));
+  t = t.substr(0, t.rfind("\nincrement,") + 1) + "stop" + std::string(32, ',') + "ITER 100\nend" +
+      std::string(29, ',') + "1,,,ITER 100\n";
+  write_file(dir + "/s.csv", t);
+  const RunResult r = barpath({"s.csv", "--svg", "c.svg", "--plot", "convergence"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const Element svg = parse_svg(dir + "/c.svg");
+  EXPECT_EQ(find_all(svg, "polyline", "path").size(), 4u);
+  EXPECT_EQ(find_all(svg, "path", "failed").size(), 2u);
+  const auto last = data(svg, 3, true);
+  ASSERT_EQ(last.size(), 3u);
+  EXPECT_NEAR(std::log10(last[0].second), std::log10(0.2), 0.02);
+  EXPECT_NEAR(std::log10(last[1].second), std::log10(0.002), 0.02);
+}
+
 TEST(BarpathPlot, PassesPerIncrementWithFailuresAsCrosses) {
   Element svg = plot("passes", {"arc.trace.csv"}, {"--svg", "p.svg", "--plot", "passes"});
-  expect_points(data(svg, 0), {{1, 2}, {2, 4}, {4, 2}}, 0.05);
+  // Passes, pass 0 included: 3, 5 and 3 (increment 3, of 11, failed: a cross).
+  expect_points(data(svg, 0), {{1, 3}, {2, 5}, {4, 3}}, 0.05);
   EXPECT_EQ(find_all(svg, "path", "failed").size(), 1u);
   EXPECT_EQ(find_all(svg, "text", "ytick").front()->text, "0");
 }
@@ -322,7 +362,7 @@ TEST(BarpathPlot, LabelsNamesMarkersAndReference) {
   for (size_t s = 0; s < 3; ++s) {
     colours.insert(series[s]->attr.at("stroke"));
     auto marks = find_all(*series[s], "path", "point");
-    ASSERT_EQ(marks.size(), 3u);
+    ASSERT_EQ(marks.size(), 4u);
     // The shape: the path data with its numbers taken out.
     std::string d = marks[0]->attr.at("d"), shape;
     for (char ch : d)

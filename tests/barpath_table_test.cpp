@@ -46,9 +46,9 @@ TEST(BarpathTable, RealsInTheShortestFormThatReadsBack) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out.find('\r'), std::string::npos);
   const std::vector<std::string> lines = split(r.out, "\n");
-  ASSERT_EQ(lines.size(), std::size(cases) + 1);
+  ASSERT_EQ(lines.size(), std::size(cases) + 2);  // the header and increment 0 too
   for (size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(lines[i + 1],
+    EXPECT_EQ(lines[i + 2],
               "t.csv," + std::to_string(i + 1) + ",1," + cases[i].table + ",0,0,0,,,,,,,1,,,,,0")
         << cases[i].trace;
   }
@@ -86,7 +86,10 @@ TEST_P(LongRun, FitsInBoundedMemory) {
   RunResult r = run("/bin/sh", {"-c", call}, d);
   ASSERT_EQ(r.code, 0) << r.err;
   if (file_exists(d + "/o.csv")) {
-    EXPECT_EQ(split(read_file(d + "/o.csv"), "\n").size(), 200001u);
+    const std::vector<std::string> lines = split(read_file(d + "/o.csv"), "\n");
+    ASSERT_EQ(lines.size(), 200002u);  // the header, increment 0, then 200000 increments
+    EXPECT_EQ(lines[1].substr(0, c.args[0].size() + 5), c.args[0] + ",0,0,");
+    EXPECT_EQ(lines[2].substr(0, c.args[0].size() + 3), c.args[0] + ",1,");
   }
   if (file_exists(d + "/o.svg")) {
     EXPECT_NE(read_file(d + "/o.svg")

@@ -38,6 +38,10 @@ const std::vector<std::string> kNoReac = {"", "", "", "", ""};
 
 // ---- Extraction from each program's report ----
 
+// Every run starts unloaded (ANIT = 0 in each fixture's echo, "ANIT = INIT. FORCE = .00000"),
+// so increment 0 is load factor 0, no displacement, no force and, where the program forms
+// reactions, reactions 0.
+
 struct ExtractCase {
   const char* program;
   const char* fixture;
@@ -69,20 +73,24 @@ INSTANTIATE_TEST_SUITE_P(
         // passes or pivots in a barinc report: empty cells.
         ExtractCase{"barinc",
                     "barinc_short.txt",
-                    3,
-                    {{0, row("r.txt", "1", "1", {"0", "0", "0", "-0.4", ""}, kNoReac,
+                    4,
+                    {{0, row("r.txt", "0", "0", {"0", "0", "0", "0", ""}, kNoReac,
+                             {"0", "", "", "", "", "0"})},
+                     {1, row("r.txt", "1", "1", {"0", "0", "0", "-0.4", ""}, kNoReac,
                              {"-79.36", "", "", "", "", "0"})},
-                     {1, row("r.txt", "2", "2", {"0", "0", "0", "-0.81584", ""}, kNoReac,
+                     {2, row("r.txt", "2", "2", {"0", "0", "0", "-0.81584", ""}, kNoReac,
                              {"-160.51", "", "", "", "", "0"})},
-                     {2, row("r.txt", "3", "3", {"0", "0", "0", "-1.2492", ""}, kNoReac,
+                     {3, row("r.txt", "3", "3", {"0", "0", "0", "-1.2492", ""}, kNoReac,
                              {"-243.6", "", "", "", "", "0"})}}},
         // barnew, NV = 5: pass lines 0 to 5, the last "CONV. FAC. =    .41800E-06"; final
         // displacements ".38807 .00000 .00000 22.807 .50000", reactions "-.66115E-03
         // -1119.3 21.404 -11.404 1119.3", "AXIAL FORCE IN BAR IS  -1119.3"; load factor 1.
         ExtractCase{"barnew",
                     "barnew_nv5.txt",
-                    1,
-                    {{0, row("r.txt", "1", "1", {"0.38807", "0", "0", "22.807", "0.5"},
+                    2,
+                    {{0, row("r.txt", "0", "0", {"0", "0", "0", "0", "0"},
+                             {"0", "0", "0", "0", "0"}, {"0", "", "", "", "", "0"})},
+                     {1, row("r.txt", "1", "1", {"0.38807", "0", "0", "22.807", "0.5"},
                              {"-0.00066115", "-1119.3", "21.404", "-11.404", "1119.3"},
                              {"-1119.3", "5", "4.18e-07", "", "", "0"})}}},
         // baritr, full output (pass diagnostics, "TOTAL DISPS ARE" after each correction,
@@ -91,11 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
         // 4.6250 1.3750", "AXIAL FORCE IN BAR IS  -519.69"; no pivot warning: 0 negative.
         ExtractCase{"baritr",
                     "baritr_short.txt",
-                    3,
-                    {{0, row("r.txt", "1", "2", {"0", "0", "0", "-0.83303", ""},
+                    4,
+                    {{0, row("r.txt", "0", "0", {"0", "0", "0", "0", ""}, {"0", "0", "0", "0", ""},
+                             {"0", "", "", "", "", "0"})},
+                     {1, row("r.txt", "1", "2", {"0", "0", "0", "-0.83303", ""},
                              {"163.81", "-163.81", "1.5835", "0.41652", ""},
                              {"-163.81", "2", "1.7229e-10", "", "0", "0"})},
-                     {2, row("r.txt", "3", "6", {"0", "0", "0", "-2.75", ""},
+                     {3, row("r.txt", "3", "6", {"0", "0", "0", "-2.75", ""},
                              {"519.66", "-519.66", "4.625", "1.375", ""},
                              {"-519.69", "2", "4.5986e-10", "", "0", "0"})}}},
         // bararc, arc-length snap-through: the load factor after the arc-length adjustment
@@ -103,14 +113,16 @@ INSTANTIATE_TEST_SUITE_P(
         // line says 43.59), "CURRENT STIFF. FACTOR =    -.1250     NO. OF NEG. PIVS. =     1".
         ExtractCase{"bararc",
                     "bararc_short.txt",
-                    7,
-                    {{0, row("r.txt", "1", "21.3", {"0", "0", "0", "-0.5", ""},
+                    8,
+                    {{0, row("r.txt", "0", "0", {"0", "0", "0", "0", ""}, {"0", "0", "0", "0", ""},
+                             {"0", "", "", "", "", "0"})},
+                     {1, row("r.txt", "1", "21.3", {"0", "0", "0", "-0.5", ""},
                              {"473.22", "-473.22", "21.295", "-21.295", ""},
                              {"-473.82", "1", "0", "1", "0", "0"})},
-                     {4, row("r.txt", "5", "46.7", {"0", "0", "0", "-2.5", ""},
+                     {5, row("r.txt", "5", "46.7", {"0", "0", "0", "-2.5", ""},
                              {"1868", "-1868", "46.7", "-46.7", ""},
                              {"-1870.3", "1", "0", "0.04", "0", "0"})},
-                     {5, row("r.txt", "6", "41.84", {"0", "0", "0", "-3", ""},
+                     {6, row("r.txt", "6", "41.84", {"0", "0", "0", "-3", ""},
                              {"2092.1", "-2092.1", "41.843", "-41.843", ""},
                              {"-2094.8", "1", "0", "-0.125", "1", "0"})}}}),
     [](const auto& info) { return std::string(info.param.program); });
@@ -127,22 +139,22 @@ TEST(Barpath, FailedBararcIncrementsAreMarkedAndNotJoined) {
   RunResult r = barpath({"f.txt", "--csv", "f.csv", "--svg", "f.svg"}, dir);
   ASSERT_EQ(r.code, 0) << r.err;
   std::vector<std::string> lines = split(read_file(dir + "/f.csv"), "\n");
-  ASSERT_EQ(lines.size(), 6u);
+  ASSERT_EQ(lines.size(), 7u);
   // Increment 1 as the report leaves it: the failed state, before it is set back.
-  EXPECT_EQ(lines[1], row("f.txt", "1", "30", {"0", "0", "0", "-0.77173", ""},
+  EXPECT_EQ(lines[2], row("f.txt", "1", "30", {"0", "0", "0", "-0.77173", ""},
                           {"709.46", "-709.46", "29.998", "-29.998", ""},
                           {"-710.35", "2", "5.362e-05", "1", "0", "1"}));
   std::string failed;
   for (size_t i = 1; i < lines.size(); ++i) failed += lines[i].substr(lines[i].size() - 1);
-  EXPECT_EQ(failed, "11010");
+  EXPECT_EQ(failed, "011010");  // increment 0, the unloaded start, first
 
   Element svg = parse_svg(dir + "/f.svg");
   ASSERT_EQ(find_all(svg, "g", "series").size(), 1u);
-  EXPECT_EQ(find_all(svg, "path", "point").size(), 2u);
+  EXPECT_EQ(find_all(svg, "path", "point").size(), 3u);
   EXPECT_EQ(find_all(svg, "path", "failed").size(), 3u);
   auto line = find_all(svg, "polyline", "path");
   ASSERT_EQ(line.size(), 1u);
-  EXPECT_EQ(split(line[0]->attr.at("points"), " ").size(), 2u);
+  EXPECT_EQ(split(line[0]->attr.at("points"), " ").size(), 3u);
 }
 
 // ---- Reports that end early ----
@@ -153,7 +165,7 @@ struct Cut {
   const char* after;  // the report is cut after the first line that starts with this text,
   int occurrence;     // counted from the start (1 = first such line)
   const char* rest;   // then this is appended (an unfinished line: no line end)
-  size_t rows;
+  size_t rows;        // increment 0 and the complete increments
   const char* note;
 };
 
@@ -185,19 +197,59 @@ INSTANTIATE_TEST_SUITE_P(
         Cut{"in_increment", " FINAL TOTAL DISPLACEMENTS ARE", 3,
             "   .00000      .00000      "
             ".00000     -1.5000    \r\n",
-            2, "the report ends in increment 3 of 7: the path goes up to increment 2"},
+            3, "the report ends in increment 3 of 7: the path goes up to increment 2"},
         // A stopped program's last buffer can end inside a line: a value line cut short, or
         // "-12" that is not the bar force, is left out.
-        Cut{"mid_value_line", " FINAL TOTAL DISPLACEMENTS ARE", 3, "   .00000      .00000", 2,
+        Cut{"mid_value_line", " FINAL TOTAL DISPLACEMENTS ARE", 3, "   .00000      .00000", 3,
             "the report ends in increment 3 of 7: the path goes up to increment 2"},
         Cut{"mid_line", " FINAL REACTIONS ARE", 3,
             "   1270.2     -1270.2      44.458     -44.458    \r\n\r\n AXIAL FORCE IN BAR IS  -12",
-            2, "the report ends in increment 3 of 7: the path goes up to increment 2"},
-        Cut{"between", " AXIAL FORCE IN BAR IS ", 3, "", 3,
+            3, "the report ends in increment 3 of 7: the path goes up to increment 2"},
+        Cut{"between", " AXIAL FORCE IN BAR IS ", 3, "", 4,
             "the report ends after increment 3 of 7"},
-        Cut{"before_end_block", " AXIAL FORCE IN BAR IS ", 7, "", 7,
+        Cut{"before_end_block", " AXIAL FORCE IN BAR IS ", 7, "", 8,
             "the report ends after its last increment, before \"AT END OF RUN\""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A trace is complete when its end row is last: arc.trace.csv (4 increments, the end row last)
+// cut at its end row, inside it, inside the last or the first increment row, and ended by an
+// interrupt. Increment 0 is the first row of every table, also of one with no increment.
+TEST(Barpath, TraceWithoutItsEndRowEndsEarly) {
+  const TempDir tmp_dir("barpath_cut_trace");
+  const std::string dir = tmp_dir.path();
+  copy_fixture("arc.trace.csv", dir, "full.csv");
+  const std::string full = read_file(dir + "/full.csv");
+  const size_t end_row = full.rfind("\nend,") + 1;
+  const size_t last_inc = full.rfind("\nincrement,", end_row - 2) + 1;
+  const size_t first_inc = full.find("\nincrement,") + 1;
+  const std::string early = "the trace ends early (the run was interrupted?): ";
+  struct Case {
+    std::string name, text;
+    size_t rows;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"whole", full, 4, ""},
+      {"no_end_row", full.substr(0, end_row), 4, early + "the path goes up to increment 4"},
+      {"end_row_cut", full.substr(0, end_row + 12), 4, early + "the path goes up to increment 4"},
+      {"increment_cut", full.substr(0, last_inc + 20), 3,
+       early + "the path goes up to increment 3"},
+      {"first_cut", full.substr(0, first_inc + 20), 0, early + "no increment is complete"},
+      {"interrupted",
+       full.substr(0, end_row) + "end" + std::string(29, ',') + "130,,,interrupted by SIGINT\n", 4,
+       "the run was interrupted (\"interrupted by SIGINT\"): the path goes up to increment 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(dir + "/" + c.name + ".csv", c.text);
+    const RunResult r = barpath({c.name + ".csv"}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<std::string> lines = split(r.out, "\n");
+    ASSERT_EQ(lines.size(), c.rows + 2);  // the header and increment 0 too
+    EXPECT_EQ(lines[1].rfind(c.name + ".csv,0,0,", 0), 0u) << lines[1];
+    EXPECT_EQ(r.err, c.note.empty() ? "" : "barpath: " + c.name + ".csv: " + c.note + "\n");
+  }
+}
 
 // baritr stopped by "ITER 100" in increment 8 of 10 (the limit point of examples/baritr).
 TEST(Barpath, StoppedRunSaysHowFarItGot) {
@@ -207,8 +259,8 @@ TEST(Barpath, StoppedRunSaysHowFarItGot) {
   RunResult r = barpath({"lim.txt"}, dir);
   ASSERT_EQ(r.code, 0);
   std::vector<std::string> lines = split(r.out, "\n");
-  ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines[7].substr(0, 13), "lim.txt,7,14,");
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[8].substr(0, 13), "lim.txt,7,14,");
   EXPECT_EQ(r.err,
             "barpath: lim.txt: the report ends in increment 8 of 10 (after \"FAILED TO CONVERGE "
             "****\"): the path goes up to increment 7\n");
@@ -352,11 +404,84 @@ TEST(Barpath, ReadsThreeDigitExponentsOverflowAndNotANumber) {
   EXPECT_EQ(lines[2], row("\"a,b.txt\"", "2", "1.95", {"0", "-0.5", "0", "-1", "0.25"},
                           {"0", "0", "0", "0", "0"}, {"1", "0", "0.145", "-0.025", "1", "0"}));
   // DT(2) moves most (from -.10000+121, that is -1e120, to -0.5), so it is the default horizontal
-  // variable.
+  // variable, its sign flipped since it moves the negative way.
   Element svg = parse_svg(dir + "/t.svg");
   auto xlabel = find_all(svg, "text", "xlabel");
   ASSERT_EQ(xlabel.size(), 1u);
-  EXPECT_EQ(xlabel[0]->text, "DT(2), x-displacement of node 2");
+  EXPECT_EQ(xlabel[0]->text, "-DT(2), x-displacement of node 2, sign flipped");
+}
+
+// A --plot before the one --svg of the call is that plot's kind. A log axis leaves out what it
+// cannot show and counts it: increment 0 of arc.trace.csv on a log axis of increments.
+TEST(Barpath, PlotBeforeItsOneSvgAndWhatALogAxisLeavesOut) {
+  const TempDir tmp_dir("barpath_plot_forms");
+  const std::string dir = tmp_dir.path();
+  copy_fixture("arc.trace.csv", dir, "arc.csv");
+  RunResult early = barpath({"arc.csv", "--plot", "convergence", "--svg", "c.svg"}, dir);
+  ASSERT_EQ(early.code, 0) << early.err;
+  EXPECT_EQ(find_all(parse_svg(dir + "/c.svg"), "text", "title").at(0)->text,
+            "Convergence, increments 1-4: arc");
+  RunResult log = barpath({"arc.csv", "--svg", "p.svg", "--x", "inc", "--log", "x"}, dir);
+  ASSERT_EQ(log.code, 0) << log.err;
+  EXPECT_EQ(log.err,
+            "barpath: p.svg: 1 value of Increment at or below 0 left out: the x axis is "
+            "logarithmic\n");
+  // Increments 1, 2 and 4 on the line (3 failed: a cross).
+  EXPECT_EQ(points(*find_all(parse_svg(dir + "/p.svg"), "polyline", "path").at(0)).size(), 3u);
+}
+
+// ---- Increment 0: where the run started ----
+
+// The restart example as a chain: restart_2 starts from the RESOUT of restart_1. Its trace
+// names the record it read, so its increment 0 is restart_1's last state, cell for cell (both
+// traces hold the shortest digits of the same doubles); its report does not, so its path
+// starts at increment 1 and barpath says why. A trace with ANIT = 5 starts at force 5.
+TEST(Barpath, IncrementZeroIsTheStateTheRunStartedFrom) {
+  const TempDir tmp_dir("barpath_start");
+  const std::string dir = tmp_dir.path();
+  for (const char* f : {"restart_1.dat", "restart_2.dat"})
+    write_file(dir + "/" + f, read_file(source_path(std::string("examples/bararc/") + f)));
+  ASSERT_EQ(
+      run(exe("bararc"), {"--trace", "t1.csv", "--resout", "R1", "restart_1.dat", "r1.txt"}, dir)
+          .code,
+      0);
+  ASSERT_EQ(
+      run(exe("bararc"),
+          {"--trace", "t2.csv", "--resin", "R1", "--resout", "R2", "restart_2.dat", "r2.txt"}, dir)
+          .code,
+      0);
+  RunResult r = barpath({"t1.csv", "t2.csv", "r2.txt"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "barpath: r2.txt: a restart run's report does not give the state it read from RESIN: "
+            "the path starts at increment 1 (its trace gives increment 0)\n");
+  std::vector<std::vector<std::string>> t1, t2, r2;
+  for (const std::string& l : split(r.out, "\n")) {
+    std::vector<std::string> cells = split(l, ",");
+    if (cells[0] == "t1.csv") t1.push_back(cells);
+    if (cells[0] == "t2.csv") t2.push_back(cells);
+    if (cells[0] == "r2.txt") r2.push_back(cells);
+  }
+  ASSERT_FALSE(t1.empty());
+  ASSERT_FALSE(t2.empty());
+  ASSERT_FALSE(r2.empty());
+  EXPECT_EQ(t1.front()[1], "0");
+  EXPECT_EQ(t1.front()[2], "0");
+  EXPECT_EQ(t2.front()[1], "0");
+  EXPECT_EQ(r2.front()[1], "1");
+  // load_factor, dt1..dt4 and axial_force (columns 2, 3..6, 13) carry over; reactions are
+  // empty: the record holds none.
+  for (size_t c : {2u, 3u, 4u, 5u, 6u, 13u}) EXPECT_EQ(t2.front()[c], t1.back()[c]) << c;
+  for (size_t c = 8; c <= 12; ++c) EXPECT_EQ(t2.front()[c], "") << c;
+  EXPECT_NE(t2.front()[2], "0");
+
+  std::string trace = read_file(source_path("tests/data/barpath/arc.trace.csv"));
+  trace.replace(trace.find("# ANIT = 0"), 10, "# ANIT = 5");
+  write_file(dir + "/anit.csv", trace);
+  RunResult a = barpath({"anit.csv"}, dir);
+  ASSERT_EQ(a.code, 0) << a.err;
+  EXPECT_EQ(split(a.out, "\n").at(1), row("anit.csv", "0", "0", {"0", "0", "0", "0", ""}, kNoReac,
+                                          {"5", "", "", "", "", "0"}));
 }
 
 // ---- Command line and bad input ----
@@ -495,6 +620,17 @@ INSTANTIATE_TEST_SUITE_P(
                 {"r.txt", "--svg", "a.svg", "--html", "p.html", "--plot", "passes"},
                 "barpath: --plot passes: not after an --svg FILE of its own (barpath --help "
                 "shows the usage)"},
+        // A --plot before its --svg is for a call of one --svg (o.svg makes this one two).
+        BadCase{"plot_before_two_svgs",
+                {"r.txt", "--plot", "passes", "--svg", "a.svg"},
+                "barpath: --plot passes: before its --svg FILE, which only a call of one --svg "
+                "allows (barpath --help shows the usage)"},
+        // barinc_short.txt moves -DT(4) from 0 to 1.2492: none of it lies in -1:0, and a log
+        // axis shows nothing there.
+        BadCase{"nothing_to_draw",
+                {"r.txt", "--log", "x", "--xrange", "-1:0"},
+                "barpath: --svg o.svg: nothing to draw: no point has x above 0 (logarithmic axis) "
+                "and x within --xrange -1:0"},
         BadCase{"html_without_file",
                 {"r.txt", "--html="},
                 "barpath: --html needs a value (barpath --help shows the usage)"},

@@ -160,6 +160,27 @@ TEST(Examples, TheConvergenceStudyQuotesItsRuns) {
   // The modified run gets through increment 2 and stops in increment 3.
   EXPECT_NE(modified.find("INCREMENT NO. =     3"), std::string::npos);
   EXPECT_EQ(modified.find("INCREMENT NO. =     4"), std::string::npos);
+  // Why modified Newton-Raphson keeps up in increment 2: it ends at the mirror image of
+  // increment 1 (DT(4) = -1.7693, then -8.2307: node 2 at z = 3.2307, then -3.2307), in 7
+  // passes to full's 8; increment 1 takes it 21 to full's 4.
+  for (const char* quoted : {"DT(4) = -1.7693, then -8.2307", "(7 passes to 8)",
+                             "increment 1 takes it 21 passes", "(full Newton-Raphson 4)"})
+    EXPECT_NE(readme.find(quoted), std::string::npos) << quoted;
+  for (const char* dt : {"-1.7693    ", "-8.2307    "})
+    EXPECT_NE(modified.find(std::string(".00000     ") + dt), std::string::npos) << dt;
+  auto passes_of = [](const std::string& report, int inc) {
+    const std::string head = " INCREMENT NO. =     " + std::to_string(inc);
+    const size_t from = report.find(head), to = report.find(" INCREMENT NO. =", from + 1);
+    int n = 0;
+    for (size_t at = report.find(" ITERN. NO. =", from); at < to && at != std::string::npos;
+         at = report.find(" ITERN. NO. =", at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(passes_of(full, 1), 4);
+  EXPECT_EQ(passes_of(modified, 1), 21);
+  EXPECT_EQ(passes_of(full, 2), 8);
+  EXPECT_EQ(passes_of(modified, 2), 7);
 }
 
 }  // namespace

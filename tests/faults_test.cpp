@@ -194,8 +194,8 @@ const std::vector<Fault>& faults() {
          write_file(d + "/RESIN", restart_file({1, 100, 10, std::nan(""), 5, 0, 0, 0, -2, 0}));
        },
        "bararc in.dat out.txt", 2,
-       "bararc: RESIN: CSTIF0 = nan: not a finite number; not a restart file a run can have "
-       "written"},
+       "bararc: RESIN: CSTIF0 = nan: the run that wrote it ended in a state that is not finite "
+       "(it diverged)"},
       {"NameWithNewline", [](const std::string&) {}, "barinc \"$(printf \"a\\nb\")\" out.txt", 2,
        "barinc: a\\nb: cannot open the input file: No such file or directory"},
       {"LineEndsCrOnly",

@@ -317,7 +317,8 @@ TEST(Options, UnknownOneIsRefusedWithTheUsage) {
     SCOPED_TRACE(program);
     const RunResult help = run(exe(program), {"--help"}, tmp.path());
     EXPECT_EQ(help.code, 0);
-    for (const char* named : {"--trace FILE", "--strict", "share/nlbar/examples"})
+    for (const char* named : {"--trace FILE", "--trace=FILE", "--strict", "share/nlbar/examples",
+                              "Interrupted by SIGINT (Ctrl-C) or SIGTERM: exit code 130 or 143"})
       EXPECT_NE(help.out.find(named), std::string::npos) << named;
     const RunResult h = run(exe(program), {"-h"}, tmp.path());
     EXPECT_EQ(h.code, 0);
@@ -329,9 +330,10 @@ TEST(Options, UnknownOneIsRefusedWithTheUsage) {
       EXPECT_EQ(r.code, 2);
       EXPECT_EQ(r.out, "");
       const std::string arg = args[0] == "-x" ? "-x" : "--stric";
+      const std::string meant = args[0] == "-x" ? "" : "; did you mean --strict?";
       const std::string usage = help.out.substr(0, help.out.find("\n\n") + 1);
-      EXPECT_EQ(r.err, std::string(program) + ": " + arg +
-                           ": not an option (a file of this name goes after \"--\")\n" + usage);
+      EXPECT_EQ(r.err, std::string(program) + ": " + arg + ": not an option" + meant +
+                           " (a file of this name goes after \"--\")\n" + usage);
     }
   }
   EXPECT_FALSE(nlbar::test::file_exists(tmp.path() + "/out.txt"));

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,21 @@ class InDir : public ::testing::Test {
   fs::path old_;
   TempDir dir_{"restart"};
 };
+
+// The first value of a record that is not finite, named as the record holds it: what a RESIN
+// is refused for and what a run that writes such a RESOUT names on standard error.
+TEST(RestartRecord, FirstValueThatIsNotFinite) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::pair<RestartRecord, std::string> cases[] = {
+      {{1, 100, 10, 5, 2, {0, 0, 0, -2, 0}}, ""},
+      {{1, 100, 10, nan, 2, {0, 0, 0, -2, 0}}, "CSTIF0 = nan"},
+      {{inf, 100, 10, 5, 2, {nan, 0, 0, 0, 0}}, "AN = inf"},
+      {{1, 100, 10, 5, 2, {0, 0, -inf, 0, 0}}, "DT(3) = -inf"},
+      {{1, 100, 10, 5, 2, {0, 0, 0, 0, nan}}, "DT(5) = nan"},
+  };
+  for (const auto& [rec, bad] : cases) EXPECT_EQ(not_finite(rec), bad);
+}
 
 TEST_F(InDir, ResoutHoldsTheRecordFramedByteForByte) {
   RestartFiles files;

@@ -236,7 +236,8 @@ TEST(Signals, InterruptedInTheMiddleOfAReport) {
 }
 
 // SIGINT while a long run's trace is being written by its own thread: the rows gathered are
-// written out before the run ends, every one of them whole (33 cells), the increments in order.
+// written out before the run ends, every one of them whole (33 cells), the increments in order,
+// and the end row with the exit code last.
 TEST(Signals, InterruptedWithATraceLeavesWholeRows) {
   const TempDir tmp("signal_trace");
   const std::string& d = tmp.path();
@@ -258,9 +259,12 @@ TEST(Signals, InterruptedWithATraceLeavesWholeRows) {
   EXPECT_EQ(run.err(), "barinc: interrupted by SIGINT\n");
   const std::string trace = read_file(d + "/t.csv");
   ASSERT_EQ(trace.back(), '\n');
+  const std::string end_row = "end" + std::string(29, ',') + "130,,,interrupted by SIGINT\n";
+  ASSERT_GT(trace.size(), end_row.size());
+  EXPECT_EQ(trace.substr(trace.size() - end_row.size()), end_row);
   long expected_inc = 1;
   bool header = false;
-  for (std::size_t at = 0; at < trace.size();) {
+  for (std::size_t at = 0; at < trace.size() - end_row.size();) {
     const std::size_t end = trace.find('\n', at);
     const std::string line = trace.substr(at, end - at);
     at = end + 1;
@@ -274,6 +278,66 @@ TEST(Signals, InterruptedWithATraceLeavesWholeRows) {
     ++expected_inc;
   }
   EXPECT_GT(expected_inc, 1000);
+}
+
+// SIGINT at any report statement of a run that iterates with full output (baritr, modified
+// Newton-Raphson, several passes an increment): however many passes the report shows, the
+// trace has a row for each, one that the interrupt cut short after its test included.
+TEST(Signals, InterruptedRunHasARowForEveryPassOfItsReport) {
+  const TempDir tmp("signal_passes");
+  const std::string& d = tmp.path();
+  std::string s = read_file(source_path("examples/baritr/green_full.dat"));
+  s.replace(s.find("2.0  7  0"), 9, "1.0E-4  140000  1");
+  s.replace(s.find("1.0E-6  1 "), 10, "1.0E-12  2 ");
+  write_file(d + "/in.dat", s);
+  Child run(exe("baritr"), {"in.dat", "out.txt", "--trace", "t.csv"}, d);
+  auto size = [&] {
+    std::error_code ec;
+    const auto n = fs::file_size(d + "/out.txt", ec);
+    return ec ? 0 : n;
+  };
+  for (int i = 0; i < 4000 && size() < (2u << 20); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  run.signal(SIGINT);
+  ASSERT_EQ(run.wait(), 130);
+  auto count = [](const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+      ++n;
+    return n;
+  };
+  const std::size_t passes = count(read_file(d + "/out.txt"), " ITERN. NO. = ");
+  EXPECT_GT(passes, 1000u);
+  EXPECT_EQ(count(read_file(d + "/t.csv"), "\npass,"), passes);
+}
+
+// SIGKILL while a long run writes its trace: no end row is written, and barpath reads the
+// whole rows there are and says that the trace ends early.
+TEST(Signals, KilledRunsTraceIsKnownToBeCut) {
+  const TempDir tmp("signal_kill_trace");
+  const std::string& d = tmp.path();
+  std::string s = read_file(source_path("examples/barinc/spring.dat"));
+  s.replace(s.find("1.0  12  0"), 10, "1.0E-9  2147483647  0");
+  write_file(d + "/in.dat", s);
+  Child run(exe("barinc"), {"in.dat", "out.txt", "--trace", "t.csv"}, d);
+  auto size = [&] {
+    std::error_code ec;
+    const auto n = fs::file_size(d + "/t.csv", ec);
+    return ec ? 0 : n;
+  };
+  for (int i = 0; i < 4000 && size() < (1u << 20); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_GE(size(), 1u << 20);
+  run.signal(SIGKILL);
+  EXPECT_EQ(run.wait(), -1);
+  const std::string trace = read_file(d + "/t.csv");
+  EXPECT_EQ(trace.find("\nend,"), std::string::npos);
+  const nlbar::test::RunResult r = nlbar::test::run(exe("barpath"), {"t.csv"}, d);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::regex note(
+      "barpath: t\\.csv: the trace ends early \\(the run was interrupted\\?\\): the path goes up "
+      "to increment [0-9]+\n");
+  EXPECT_TRUE(std::regex_match(r.err, note)) << r.err;
 }
 
 // At the prompt for a file name nothing is open yet: the run ends at once.

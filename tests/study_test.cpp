@@ -2,12 +2,12 @@
 // xargs -P, and with GNU parallel where it is installed) and the task and submit steps of
 // slurm-array.sh. Each run of a study must leave the same report and RESOUT as the same input
 // run alone, in its own folder; a run that fails must be listed and make the study fail.
+#include "tests/support/study.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -24,14 +24,10 @@ namespace fs = std::filesystem;
 const std::string kStudy = source_path("examples/study");
 
 std::string sweep() {
-  return kStudy + "/sweep.sh";
+  return study_script("sweep.sh");
 }
 std::string slurm() {
-  return kStudy + "/slurm-array.sh";
-}
-
-bool installed(const std::string& command) {
-  return std::system(("command -v " + command + " >/dev/null 2>&1").c_str()) == 0;
+  return study_script("slurm-array.sh");
 }
 
 // The input of one run as the template defines it: the template with the value in place.
@@ -56,13 +52,6 @@ Alone run_alone(const std::string& value) {
   a.report = read_file(dir.path() + "/report.txt");
   a.resout = read_file(dir.path() + "/RESOUT");
   return a;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 // Values of the study below: SPRK = 0 snaps through; 27 is stiffer than the 24.91 that takes
@@ -130,10 +119,10 @@ TEST_P(SweepTest, RunsAsAloneFailedListed) {
     const auto cells = split(rows[i].substr(0, rows[i].find('\r')), ",");
     ASSERT_GT(cells.size(), neg);
     ++increments[cells[0]];
-    if (cells[neg] != "0") ++softened[cells[0]];
+    if (!cells[neg].empty() && cells[neg] != "0") ++softened[cells[0]];  // increment 0: empty
   }
   EXPECT_EQ(increments.size(), 3u);
-  EXPECT_EQ(increments["run01/report.txt"], 20);
+  EXPECT_EQ(increments["run01/report.txt"], 21);  // the start, increment 0, and 20 increments
   EXPECT_EQ(increments.count("run04/report.txt"), 0u);
   EXPECT_GT(softened["run01/report.txt"], 0);
   EXPECT_EQ(softened["run03/report.txt"], 0);
@@ -257,6 +246,56 @@ TEST(SlurmArray, OneTaskPerInputAndADependentCollection) {
   EXPECT_NE(calls[1].find("--dependency=afterany:4201 "), std::string::npos) << calls[1];
   EXPECT_NE(calls[1].find("slurm-array.sh collect " + study), std::string::npos) << calls[1];
   EXPECT_EQ(lines_of(read_file(study + "/runs.txt")).size(), 7u);
+}
+
+// A collection that sbatch refuses leaves an array whose results nobody would gather: submit
+// cancels it and fails. The stand-in sbatch refuses every call with a dependency.
+TEST(SlurmArray, RefusedCollectionCancelsTheArray) {
+  TempDir tmp("study_refused");
+  fs::create_directories(tmp.path() + "/bin");
+  const std::string log = tmp.path() + "/scancel.log";
+  write_file(tmp.path() + "/bin/sbatch",
+             "#!/bin/sh\n"
+             "case $* in *--dependency=*) echo 'sbatch: error: Job dependency problem' >&2; "
+             "exit 1 ;; esac\n"
+             "echo 4201\n");
+  write_file(tmp.path() + "/bin/scancel", "#!/bin/sh\necho \"$*\" >>'" + log + "'\n");
+  for (const char* f : {"/bin/sbatch", "/bin/scancel"})
+    fs::permissions(tmp.path() + f, fs::perms::owner_all);
+  const RunResult r = run("/usr/bin/env",
+                          {"PATH=" + tmp.path() + "/bin:/usr/bin:/bin", "sh", slurm(), "submit",
+                           tmp.path() + "/s", "-b", NLBAR_BIN_DIR, "-n", "3"},
+                          tmp.path());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("slurm-array: sbatch could not submit the collection after job 4201; job "
+                       "4201 is cancelled"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(read_file(log), "4201\n");
+}
+
+// The collection fails when barpath cannot draw the family, on one machine and as the Slurm
+// collection job; status.txt is written all the same.
+TEST(Sweep, CollectionFailsWhenTheFamilyIsNotDrawn) {
+  TempDir tmp("study_family");
+  const std::string study = tmp.path() + "/s";
+  RunResult r = run("/bin/sh", {sweep(), "-b", NLBAR_BIN_DIR, "-v", "0 27", study}, tmp.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const char* output : {"family.csv", "family.svg"}) {
+    SCOPED_TRACE(output);
+    for (const auto& step : {std::vector<std::string>{sweep(), "-s", "collect", study},
+                             std::vector<std::string>{slurm(), "collect", study}}) {
+      fs::remove_all(study + "/" + output);
+      fs::remove(study + "/status.txt");
+      fs::create_directory(study + "/" + output);  // barpath cannot write over a folder
+      r = run("/bin/sh", step, tmp.path());
+      EXPECT_EQ(r.code, 2) << step[0];
+      EXPECT_NE(r.err.find("\nsweep: barpath could not draw the family (exit code 2)\n"),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(lines_of(read_file(study + "/status.txt")).size(), 2u);
+    }
+  }
 }
 
 }  // namespace

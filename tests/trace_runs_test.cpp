@@ -186,24 +186,25 @@ struct Case {
   std::vector<std::string> args;  // with the trace, in some position
 };
 
-// Examples of every program, the trace option in front, between the names and at the end.
+// Examples of every program, the trace option in front, between the names and at the end, as
+// "--trace FILE" and as "--trace=FILE".
 std::vector<Case> cases() {
   auto ex = [](const std::string& p, const std::string& f) {
     return source_path("examples/" + p + "/" + f);
   };
   return {
       {"barinc", ex("barinc", "spring.dat"), {"--trace", "t.csv", "IN", "OUT"}},
-      {"barinc", ex("barinc", "prescribed.dat"), {"IN", "OUT", "--trace", "t.csv"}},
-      {"barnew", ex("barnew", "far.dat"), {"IN", "--trace", "t.csv", "OUT"}},
+      {"barinc", ex("barinc", "prescribed.dat"), {"IN", "OUT", "--trace=t.csv"}},
+      {"barnew", ex("barnew", "far.dat"), {"IN", "--trace=t.csv", "OUT"}},
       {"barnew", ex("barnew", "zero.dat"), {"--trace", "t.csv", "--", "IN", "OUT"}},
       {"baritr", ex("baritr", "green_full.dat"), {"IN", "OUT", "--trace", "t.csv"}},
-      {"baritr", ex("baritr", "log_modified.dat"), {"--trace", "t.csv", "IN", "OUT"}},
+      {"baritr", ex("baritr", "log_modified.dat"), {"--trace=t.csv", "IN", "OUT"}},
       {"baritr", ex("baritr", "displacement.dat"), {"IN", "OUT", "--trace", "t.csv"}},
       {"baritr", ex("baritr", "limit.dat"), {"IN", "OUT", "--trace", "t.csv"}},
       {"bararc", ex("bararc", "snap_arc.dat"), {"IN", "OUT", "--trace", "t.csv"}},
       {"bararc", ex("bararc", "switch.dat"), {"--trace", "t.csv", "IN", "OUT"}},
       {"bararc", ex("bararc", "lsearch.dat"), {"IN", "--trace", "t.csv", "OUT"}},
-      {"bararc", ex("bararc", "accel.dat"), {"IN", "OUT", "--trace", "t.csv"}},
+      {"bararc", ex("bararc", "accel.dat"), {"IN", "OUT", "--trace=t.csv"}},
       {"bararc", ex("bararc", "sign_rule.dat"), {"IN", "OUT", "--trace", "t.csv"}},
       {"bararc", ex("bararc", "restart_1.dat"), {"IN", "OUT", "--trace", "t.csv"}},
   };
@@ -267,14 +268,83 @@ TEST(TraceRuns, SameRunAndRowsAgreeWithTheReport) {
         EXPECT_EQ(row.at("neg_pivots"), *r.neg);
       }
     }
-    // A run that stops ends its trace with the stop message as the console shows it.
+    // The end row is last, with the exit code and the message of the console; a run that
+    // stops has its stop row before it.
+    ASSERT_GE(t.rows.size(), 2u);
     const Row& last = t.rows.back();
+    EXPECT_EQ(last.at("kind"), "end");
+    EXPECT_EQ(last.at("status"), std::to_string(plain.run.code));
+    EXPECT_EQ(last.at("message") + "\n", plain.run.out);
+    const Row& before = t.rows[t.rows.size() - 2];
     if (plain.run.code == 1) {
-      EXPECT_EQ(last.at("kind"), "stop");
-      EXPECT_EQ(last.at("message") + "\n", plain.run.out);
+      EXPECT_EQ(before.at("kind"), "stop");
+      EXPECT_EQ(before.at("message") + "\n", plain.run.out);
     } else {
-      EXPECT_EQ(last.at("kind"), "increment");
+      EXPECT_EQ(before.at("kind"), "increment");
     }
+  }
+}
+
+// Runs that stop inside a pass, after its "ITERN. NO." line: the pass still has its row, the
+// test filled and the correction it did not make empty, and the stop and end rows follow.
+//  - barnew, the bar of zero.dat lying flat (Z(2) = 0) with node 1 free in z: unstressed and
+//    flat, nothing holds node 1 up, so the first correction's tangent is singular. Pass 0 tests
+//    DT = 0, where the bar has no force: the out-of-balance force is the whole load of 10, and
+//    the reference (the load's norm) is 10 too.
+//  - bararc, sign_rule.dat with node 2's z-displacement prescribed (IBC -1): in increment 7
+//    the arc-length constraint has no real root at the first correction.
+//  - bararc, lsearch.dat without its spring: the load step of 100 passes the limit load and
+//    the line search of the first correction finds no acceptable step.
+TEST(TraceRuns, PassCutShortByAStopHasItsRow) {
+  struct StopCase {
+    std::string program, example;
+    std::vector<std::pair<std::string, std::string>> edits;
+    std::string stop;
+    std::string inc;
+    std::string test;  // the cut pass's oob_norm and ref_norm, when known by hand
+  };
+  const StopCase cases[] = {
+      {"barnew",
+       "barnew/zero.dat",
+       {{"0.0  25.0 ", "0.0  0.0  "}, {"1  1  1  0 ", "1  1  0  0 "}},
+       "FACTOR 1",
+       "1",
+       "10 10"},
+      {"bararc", "bararc/sign_rule.dat", {{"0  1  1  0  ", "0  1  1  -1 "}}, "ITER 30", "7", ""},
+      {"bararc", "bararc/lsearch.dat", {{"\n30.0 ", "\n0.0  "}}, "LSLOOP 1002", "1", ""},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.example + ", " + c.stop);
+    Dir d;
+    std::string input = read_file(source_path("examples/" + c.example));
+    for (const auto& [from, to] : c.edits) {
+      const auto at = input.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      input.replace(at, from.size(), to);
+    }
+    nlbar::test::write_file(d.path + "/in.dat", input);
+    const nlbar::test::RunResult r =
+        nlbar::test::run(exe(c.program), {"--trace", "t.csv", "in.dat", "out.txt"}, d.path);
+    ASSERT_EQ(r.out, c.stop + "\n");
+    ASSERT_EQ(r.code, 1);
+    const Trace t = parse_trace(read_file(d.path + "/t.csv"));
+    const ReportView v = read_report(d.path + "/out.txt");
+    const auto passes = t.of("pass");
+    ASSERT_EQ(passes.size(), v.passes.size());
+    ASSERT_GE(t.rows.size(), 3u);
+    const Row& cut = t.rows[t.rows.size() - 3];
+    ASSERT_EQ(&cut, passes.back());
+    EXPECT_EQ(cut.at("inc"), c.inc);
+    EXPECT_EQ(cut.at("pass"), std::to_string(v.passes.back().first));
+    expect_printed(num(cut, "conv_factor"), v.passes.back().second, "conv_factor");
+    EXPECT_EQ(num(cut, "conv_factor"), num(cut, "oob_norm") / num(cut, "ref_norm"));
+    if (!c.test.empty()) {
+      EXPECT_EQ(cut.at("oob_norm") + " " + cut.at("ref_norm"), c.test);
+    }
+    // kind, inc, pass and the three cells of the test: nothing of a correction.
+    EXPECT_EQ(cut.size(), 6u);
+    EXPECT_EQ(t.rows[t.rows.size() - 2], (Row{{"kind", "stop"}, {"message", c.stop}}));
+    EXPECT_EQ(t.rows.back(), (Row{{"kind", "end"}, {"status", "1"}, {"message", c.stop}}));
   }
 }
 

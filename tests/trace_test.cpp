@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 #include <span>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "common/frame.h"
+#include "common/interrupt.h"
 #include "common/stop.h"
 #include "common/trace_thread.h"
 #include "tests/support/run.h"
@@ -364,11 +367,12 @@ TEST(TraceOption, AnyPositionAndAfterTheEndOfOptions) {
     EXPECT_EQ(o.out, "FAKE\n");
     EXPECT_EQ(nlbar::test::read_file("out.txt"), " DONE\r\n");
     const std::vector<std::string> l = lines(nlbar::test::read_file(c.trace));
-    ASSERT_EQ(l.size(), 5u);
+    ASSERT_EQ(l.size(), 6u);
     EXPECT_EQ(l[0], "# nlbar trace = 1");
     EXPECT_EQ(l[1], "# program = fake");
     EXPECT_EQ(l[2], "# input = " + c.input);
     EXPECT_EQ(l[4], row);
+    EXPECT_EQ(l[5], "end,,,,,,,,,,,,,,,,,,,,,,,,,,,,,0,,,FAKE");
   }
 }
 
@@ -460,27 +464,97 @@ TEST(TraceOption, FullDevice) {
   EXPECT_EQ(o.err, "fake: /dev/full: error writing the trace file: No space left on device\n");
 }
 
-// The trace of a run that stops ends with the stop row; a trace of a run that stops before
-// its first row (an input check) still has the header row above it.
-TEST(TraceOption, StopRowIsLast) {
-  Dir d;
-  const Outcome o = run(kFake, {"in.dat", "out.txt", "--trace", "t.csv"}, true);
-  EXPECT_EQ(o.code, 1);
-  const std::vector<std::string> l = lines(nlbar::test::read_file("t.csv"));
-  ASSERT_EQ(l.size(), 6u);
-  EXPECT_EQ(l[3].substr(0, 5), "kind,");
-  EXPECT_EQ(l[5], "stop,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,ITER 100");
+// Every run that ends writes the end row last: its exit code in the status cell and the
+// message that ended it (the stop message, or the error line without the program's name,
+// quoted when it holds a comma). A run that stops has the stop row before it; a trace of a run
+// that ends before its first row still has the header row above them.
+TEST(TraceOption, EndRowIsLastOfEveryEnding) {
+  const std::string commas29(29, ',');
+  struct Case {
+    const char* what;
+    std::function<void(nlbar::Units&)> body;
+    int code;
+    std::vector<std::string> rows;  // after the header
+  };
+  auto row = [](nlbar::Units& u) {
+    u.TR.start_increment(1);
+    nlbar::IncrementRow r;
+    r.load_factor = 0.5;
+    u.TR.increment(r);
+  };
+  const std::string inc = "increment,1,,,,,0.5,,,,,,,,,,,0,,,,,,,,,,,,,,,";
+  const std::vector<Case> cases{
+      {"normal end", row, 0, {inc, "end" + commas29 + "0,,,FAKE"}},
+      {"end without success",
+       [&](nlbar::Units& u) {
+         row(u);
+         u.ending = {nlbar::kExitAnalysis, "1 of 1 increments failed"};
+       },
+       1,
+       {inc, "end" + commas29 + "1,,,FAKE"}},
+      {"stop",
+       [&](nlbar::Units& u) {
+         row(u);
+         throw nlbar::Stop{"ITER 100", nlbar::kExitAnalysis};
+       },
+       1,
+       {inc, "stop" + std::string(32, ',') + "ITER 100", "end" + commas29 + "1,,,ITER 100"}},
+      {"input stop",
+       [](nlbar::Units&) {
+         throw nlbar::Stop{"INPUT 1000", nlbar::kExitInput};
+       },
+       2,
+       {"stop" + std::string(32, ',') + "INPUT 1000", "end" + commas29 + "2,,,INPUT 1000"}},
+      {"input error",
+       [](nlbar::Units&) { throw nlbar::InputError("in.dat", 3, "NV", "6", "not 4 or 5"); },
+       2,
+       {"end" + commas29 + "2,,,\"in.dat, line 3: NV = 6: not 4 or 5\""}},
+      {"input error with a quote",
+       [](nlbar::Units&) { throw nlbar::InputError("in.dat", "cannot read \"x\""); },
+       2,
+       {"end" + commas29 + "2,,,\"in.dat: cannot read \"\"x\"\"\""}},
+      // Interrupted after the test of pass 0 of increment 2, before its correction.
+      {"interrupted in a pass",
+       [&](nlbar::Units& u) {
+         row(u);
+         u.TR.start_increment(2);
+         u.TR.tested(0, 0.5, 1, 2);
+         throw nlbar::Interrupted{SIGTERM};
+       },
+       143,
+       {inc, "pass,2,0,0.5,1,2" + std::string(27, ','),
+        "end" + commas29 + "143,,,interrupted by SIGTERM"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Dir d;
+    nlbar::test::write_file("in.dat", "1\n");
+    std::istringstream keyboard;
+    std::ostringstream out, err;
+    nlbar::Console console{keyboard, out, err};
+    EXPECT_EQ(nlbar::run_program(kFake, {"in.dat", "out.txt", "--trace", "t.csv"}, console, c.body),
+              c.code);
+    std::vector<std::string> l = lines(nlbar::test::read_file("t.csv"));
+    ASSERT_GE(l.size(), 4u);
+    EXPECT_EQ(l[3].substr(0, 5), "kind,");
+    EXPECT_EQ(std::vector<std::string>(l.begin() + 4, l.end()), c.rows);
+  }
+}
 
-  auto early = [](nlbar::Units&) { throw nlbar::Stop{"INPUT 1000", nlbar::kExitInput}; };
+// A run that leaves something it must warn about (a restart record that is not finite) says
+// so on standard error after its stop message, before the note of how it ended.
+TEST(TraceOption, EndingWarningThenNote) {
+  Dir d;
+  auto body = [](nlbar::Units& u) {
+    u.ending = {nlbar::kExitAnalysis, "1 of 1 increments failed"};
+    u.ending.warning = "RESOUT: AN = nan: not finite";
+  };
   std::istringstream keyboard;
   std::ostringstream out, err;
   nlbar::Console console{keyboard, out, err};
-  EXPECT_EQ(nlbar::run_program(kFake, {"in.dat", "out.txt", "--trace", "e.csv"}, console, early),
-            2);
-  const std::vector<std::string> e = lines(nlbar::test::read_file("e.csv"));
-  ASSERT_EQ(e.size(), 5u);
-  EXPECT_EQ(e[3].substr(0, 5), "kind,");
-  EXPECT_EQ(e[4], "stop,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,INPUT 1000");
+  EXPECT_EQ(nlbar::run_program(kFake, {"in.dat", "out.txt"}, console, body), 1);
+  EXPECT_EQ(out.str(), "FAKE\n");
+  EXPECT_EQ(err.str(), "fake: RESOUT: AN = nan: not finite\nfake: 1 of 1 increments failed\n");
 }
 
 // An input whose name holds a line end: the trace's "# input" line gives it escaped, so the

@@ -9,11 +9,21 @@
 #
 # Exit code 0 once rc is written (whatever the run's own code), 2 when the run cannot start.
 set -eu
-[ $# -eq 2 ] || { echo "run-one: usage: sh run-one.sh STUDY RUN" >&2; exit 2; }
+here=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd)
+. "$here/lib.sh"
+die() {
+  say "run-one: $*" >&2
+  exit 2
+}
+[ $# -eq 2 ] || die "usage: sh run-one.sh STUDY RUN"
 study=$1 run=$2
-. "$study/settings"
+case $study in -*) study=./$study ;; esac
+case $run in '' | */* | . | ..) die "run \"$run\": not the name of a folder in $study" ;; esac
+[ -f "$study/settings" ] || die "$study/settings: no such file"
+BARARC=$(setting "$study" BARARC) || exit 2
+TRACE=$(setting "$study" TRACE) || exit 2
 dir=$study/$run
-[ -f "$dir/input.dat" ] || { echo "run-one: $dir/input.dat: no such file" >&2; exit 2; }
+[ -f "$dir/input.dat" ] || die "$dir/input.dat: no such file"
 cd "$dir"
 rm -f rc rc.part
 set -- input.dat report.txt
@@ -21,5 +31,5 @@ if [ -n "$TRACE" ]; then set -- --trace "$TRACE" "$@"; fi
 code=0
 "$BARARC" "$@" </dev/null >stdout.txt 2>stderr.txt || code=$?
 # rc appears complete or not at all: a collection that looks while runs go on sees no half code.
-echo "$code" >rc.part
+say "$code" >rc.part
 mv rc.part rc

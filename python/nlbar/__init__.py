@@ -17,7 +17,8 @@ import os
 from . import _core
 from . import inputs
 
-__all__ = ["run", "run_many", "Result", "InputError", "inputs", "programs"]
+__all__ = ["run", "run_many", "read_trace", "Result", "InputError", "TraceWarning", "inputs",
+           "programs"]
 
 programs = tuple(_core.programs)
 
@@ -42,6 +43,10 @@ class InputError(Exception):
         self.value = value
         self.reason = reason
         self.result = result
+
+
+class TraceWarning(UserWarning):
+    """A trace file that was cut short: it has no end row (the run was killed)."""
 
 
 class Result:
@@ -206,3 +211,18 @@ def run_many(inputs, threads=None, *, program=None, strict=False, raise_errors=T
             if r._o.error is not None:
                 raise r.error
     return results
+
+
+def read_trace(path):
+    """The tables of the trace file at `path` (a command's --trace FILE): .passes, .increments
+    and .constants as a result has them, and how the run ended: .exit_code and .message of its
+    end row. A trace without one was cut short (the run was killed): .exit_code and .message
+    are then None, .early says so, and a TraceWarning is issued; a last row cut in the middle
+    is left out.
+    """
+    import warnings
+    with open(path, "rb") as f:
+        t = _core.parse_trace(f.read())
+    if t.early is not None:
+        warnings.warn("%s: %s" % (os.fspath(path), t.early), TraceWarning, stacklevel=2)
+    return t

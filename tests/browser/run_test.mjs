@@ -39,6 +39,8 @@ run(bararc, ['--trace', 'long.trace.csv', 'long.dat', 'long.txt']);
 run(barpath, ['snap.txt', 'snap.trace.csv', '--label', 'report', '--label', 'trace', '--html', 'snap.html', '--title', 'Snap-through']);
 run(barpath, ['switch.trace.csv', 'failed.trace.csv', '--html', 'marks.html']);
 run(barpath, ['long.trace.csv', '--html', 'long.html']);
+// Two runs of 20,000 increments share the page's 20,000: each is thinned to 10,000 at most.
+run(barpath, ['long.trace.csv', 'long.txt', '--html', 'thinned.html']);
 
 // The trace, read by the test: the increment rows by their columns, each with its pass rows.
 function readTrace(file) {
@@ -91,25 +93,27 @@ test('the page names each run: program, input file, the file read, and its modif
 test('node 2 is drawn where the run put it at each increment, to a pixel', async () => {
   // The report: the example moves node 2 straight down by the arc length, 0.5 an increment.
   // The trace: its own dt2, dt4 at full precision.
-  const cases = [[0, 1, 0, -0.5], [0, 10, 0, -5], [0, 17, 0, -8.5], [0, 26, 0, -13]];
+  // Increment 0, the unloaded start, comes first (slider position 0).
+  const cases = [[0, 0, 0, 0], [0, 1, 0, -0.5], [0, 10, 0, -5], [0, 17, 0, -8.5], [0, 26, 0, -13]];
   trace.forEach((t, k) => cases.push([1, k + 1, t.dt2, t.dt4]));
   for (const [r, inc, u, w] of cases) {
     await selectRun(r);
-    await slide(inc - 1);
+    await slide(inc);
     const got = await drawnBar(page), where = `run ${r}, increment ${inc}`;
     const ex = got.left + got.ox + got.s * (100 + u), ey = got.top + got.oy - got.s * (5 + w);
     assert.ok(got.s > 0, where);
     assert.ok(Math.abs(got.n2[0] - ex) <= 1 && Math.abs(got.n2[1] - ey) <= 1, `${where}: drawn at ${got.n2}, expected ${ex},${ey}`);
-    assert.match(await page.locator('#incno').textContent(), new RegExp(`^increment ${r ? trace[inc - 1].inc : inc} `));
+    assert.match(await page.locator('#incno').textContent(), new RegExp(`^increment ${r && inc ? trace[inc - 1].inc : inc}[ ,]`));
   }
 });
 
 test('the convergence plot has as many points as the increment had passes', async () => {
-  for (const [r, counts] of [[0, report], [1, trace.map((t) => t.passes)]]) {
+  // Slider position i + 1 is increment i + 1, after increment 0, the start, which has none.
+  for (const [r, counts] of [[0, [0, ...report]], [1, [0, ...trace.map((t) => t.passes)]]]) {
     await selectRun(r);
-    for (const i of new Set([0, Math.min(6, counts.length - 2), counts.length - 1])) {
+    for (const i of new Set([0, 1, Math.min(7, counts.length - 2), counts.length - 1])) {
       await slide(i);
-      assert.equal(await page.locator('#conv circle.cpt').count(), counts[i], `run ${r}, increment ${i + 1}`);
+      assert.equal(await page.locator(`#conv g[data-run="${r}"] circle.cpt`).count(), counts[i], `run ${r}, increment ${i}`);
     }
   }
 });
@@ -132,6 +136,14 @@ test('the path marks negative pivots, the switch and failed increments of the ru
     const spanned = on.filter((i) => i.negpiv > 0).length;
     assert.equal(spanned ? points(await g.locator('path.negpiv').getAttribute('d')) : 0, spanned, where);
   }
+  // "switched to arc length" only in the table of a run that can switch: switch.dat asks for
+  // the switch (ISWCH = 1), failed.dat does not (ISWCH = 0).
+  const rowNames = async () => p.locator('#values th').allTextContents();
+  for (const [k, can] of [[0, true], [1, false]]) {
+    await p.selectOption('#run', String(k));
+    await p.locator('#slider').fill('1');
+    assert.equal((await rowNames()).includes('switched to arc length'), can, `run ${k}`);
+  }
   assert.ok(readTrace(at('switch.trace.csv')).some((i) => i.switched), 'the switch example switches');
   assert.ok(readTrace(at('failed.trace.csv')).some((i) => i.status !== 'converged'), 'the failing run fails');
   await p.close();
@@ -147,21 +159,38 @@ test('the numbers in the page are the trace\'s, bit for bit', async () => {
   };
   const r = data.runs[1];
   assert.equal(data.precision, 'exact');
-  assert.deepEqual(col(r.cols.dt4, r.n), trace.map((t) => t.dt4));
-  assert.deepEqual(col(r.cols.inc, r.n), trace.map((t) => t.inc));
+  assert.deepEqual(col(r.cols.dt4, r.n), [0, ...trace.map((t) => t.dt4)]);
+  assert.deepEqual(col(r.cols.inc, r.n), [0, ...trace.map((t) => t.inc)]);
 });
 
 test('a 20,000-increment run: page under 3 MB, slider without lag', async () => {
   assert.ok(fs.statSync(at('long.html')).size < 3_000_000, `${fs.statSync(at('long.html')).size} bytes`);
   const p = await newPage(browser, errors);
   await open(p, pathToFileURL(at('long.html')).href);
-  assert.equal(await p.locator('#slider').getAttribute('max'), '19999');
+  assert.equal(await p.locator('#slider').getAttribute('max'), '20000');  // increments 0 to 20000
   const ms = await stepTime(p);
   assert.ok(ms < 50, `${ms.toFixed(1)} ms a step`);
   await p.close();
 });
 
-test('a run that stopped before its first increment: named, nothing drawn, no error', async () => {
+test('a thinned run: how many increments it made and how many the page shows, increment 0 first', async () => {
+  const p = await newPage(browser, errors);
+  await open(p, pathToFileURL(at('thinned.html')).href);
+  const info = await p.locator('#runs-info li').allTextContents();
+  assert.equal(info.length, 2);
+  for (const k of [0, 1]) {
+    await p.selectOption('#run', String(k));
+    const max = Number(await p.locator('#slider').getAttribute('max'));  // positions 0 to max
+    assert.ok(max > 1000 && max <= 10000, String(max));
+    // Increment 0 is on the page but is no increment the run made: the page shows max of them.
+    assert.ok(info[k].endsWith(`, 20000 increments, ${max} of them on this page (thinned; limit points, failed increments and sign changes all kept)`), info[k]);
+    await p.locator('#slider').fill('0');
+    assert.match(await p.locator('#incno').textContent(), /^increment 0, the start \(1 of /);
+  }
+  await p.close();
+});
+
+test('a run that stopped before its first increment: named, its start drawn, no error', async () => {
   // The trace fixture's constant lines and header, then only the stop row.
   const head = fs.readFileSync(path.join(source, 'tests/data/barpath/arc.trace.csv'), 'utf8').split('\n').filter((l) => l.startsWith('# ') || l.startsWith('kind,'));
   fs.writeFileSync(at('stopped.csv'), head.join('\n') + '\nstop,1' + ','.repeat(31) + 'ITER 100\n');
@@ -169,7 +198,7 @@ test('a run that stopped before its first increment: named, nothing drawn, no er
   const p = await newPage(browser, errors);
   await open(p, pathToFileURL(at('stopped.html')).href);
   assert.match(await p.locator('#runs-info li').first().textContent(), /, 0 increments; stopped early: ITER 100$/);
-  assert.equal(await p.locator('#incno').textContent(), 'no complete increment');
+  assert.equal(await p.locator('#incno').textContent(), 'increment 0, the start (1 of 1)');
   await p.keyboard.press('ArrowRight');
   await p.selectOption('#run', '1');
   assert.equal(await p.locator('#node2').count(), 1, 'the other run is drawn');

@@ -77,6 +77,46 @@ INTS = {"inc", "pass", "ls_trials", "passes", "neg_pivots", "switched", "sign"}
 
 
 @need_nlbar
+class TraceFiles(unittest.TestCase):
+    """A trace file read back: how its run ended, or that it was cut short."""
+
+    def test_end_row_or_cut_short(self):
+        import warnings
+        path = source("examples/baritr/limit.dat")  # stops with ITER 100 in increment 8
+        with scratch() as d:
+            cmd = command("baritr", path, d)
+            self.assertEqual(cmd.code, 1)
+            full = cmd.trace
+            end_row = full.rindex("\nend,") + 1
+            last = full.rindex("\npass,", 0, end_row - 1) + 1
+            cases = [("whole", full, 1, "ITER 100", None),
+                     ("no_end_row", full[:end_row], None, None, 0),
+                     ("row_cut", full[:last + 10], None, None, -1),
+                     ("interrupted", full[:end_row] + "end" + "," * 29 +
+                      "130,,,interrupted by SIGINT\n", 130, "interrupted by SIGINT", 0)]
+            passes = len(rows(full, "pass"))
+            for name, text, code, message, dropped in cases:
+                with self.subTest(name):
+                    file = os.path.join(d, name + ".csv")
+                    with open(file, "w", newline="") as f:
+                        f.write(text)
+                    with warnings.catch_warnings(record=True) as w:
+                        warnings.simplefilter("always")
+                        t = nlbar.read_trace(file)
+                    self.assertEqual((t.exit_code, t.message), (code, message))
+                    self.assertEqual(len(t.passes), passes + (dropped or 0))
+                    self.assertEqual(len(t.increments), len(rows(full, "increment")))
+                    if code is None:
+                        self.assertEqual(t.early, "the trace ends early (the run was interrupted?)")
+                        self.assertEqual([str(x.message) for x in w],
+                                         [file + ": " + t.early])
+                        self.assertIs(w[0].category, nlbar.TraceWarning)
+                    else:
+                        self.assertIsNone(t.early)
+                        self.assertEqual(w, [])
+
+
+@need_nlbar
 @need_numpy
 class ColumnsInNumpy(unittest.TestCase):
     def test_no_copy_and_kinds(self):

@@ -86,7 +86,7 @@ class Scanner {
   bool shallow_ = false, large_ = false, iauto_line_ = false, known_ = false;
   std::optional<int> ninc_;  // increments the run was asked for, when the echo says
   bool ninc_line_ = false;   // the echo's NINC line has been read (NINC may have overflowed)
-  int iauto_ = 0, itemx_ = 0;
+  int iauto_ = 0, itemx_ = 0, iarc_ = 0, iswch_ = 0;
   Pending pending_ = Pending::none;
   std::optional<Row> cur_;                     // the increment being read
   int last_inc_ = 0;                           // number of the last increment begun
@@ -225,6 +225,9 @@ void Scanner::line(std::string_view l) {
     pending_ = Pending::ibc;
   } else if (!cur_ && starts(l, kShallowAL)) {
     p_.x[1] = real(l, kShallowAL, kShallowAnit);
+    p_.anit = real(l.substr(l.find(kShallowAnit)), kShallowAnit);
+  } else if (!cur_ && starts(l, kShallowAnit)) {
+    p_.anit = real(l, kShallowAnit);  // the large-strain bar's own line
   } else if (!cur_ && starts(l, kX1)) {
     p_.x[0] = real(l, kX1, kX2);
     p_.x[1] = real(l.substr(find_label(l, kX2)), kX2);
@@ -243,6 +246,12 @@ void Scanner::line(std::string_view l) {
     p_.betok = real(l, kBetok.substr(0, kBetok.size() - 1));
   } else if (arc && starts(l, kIauto)) {
     iauto_ = integer(l, kIauto).value_or(0);
+  } else if (arc && starts(l, kIarc)) {
+    iarc_ = integer(l, kIarc).value_or(0);
+  } else if (arc && starts(l, kIswch)) {
+    iswch_ = integer(l, kIswch).value_or(0);
+  } else if (arc && starts(l, kIres)) {
+    p_.restart = integer(l, kIres).value_or(0) == 1;
   } else if (arc && starts(l, kItemx)) {
     // Beyond 99999 passes no increment is read as converged only in its last pass.
     itemx_ = integer(l, kItemx).value_or(std::numeric_limits<int>::max());
@@ -367,6 +376,8 @@ void Scanner::run(const std::string& first) {
     line(v);
     note_text(v);
   }
+  p_.can_switch = iauto_ == 1 && iarc_ == 0 && iswch_ == 1;
+  p_.arc_control = iarc_ == 1;
   feed_.finish();
   note_early();
 }
@@ -378,6 +389,45 @@ Path read_report(LineReader& in, const std::string& first, RowSink* rows) {
   p.name = in.name();
   Scanner(in, p, rows).run(first);
   return p;
+}
+
+void RowFeed::finish() {
+  hand_on();
+  begin();
+}
+
+void RowFeed::begin() {
+  if (begun_) return;
+  begun_ = true;
+  if (std::optional<Row> start = start_row(p_)) give(std::move(*start));
+}
+
+void RowFeed::hand_on() {
+  if (!last_) return;
+  begin();
+  give(std::move(*last_));
+  last_.reset();
+}
+
+void RowFeed::give(Row&& r) {
+  if (sink_)
+    sink_->row(p_, std::move(r));
+  else
+    p_.rows.push_back(std::move(r));
+}
+
+std::optional<Row> start_row(const Path& p) {
+  if (!p.anit && !p.resin) return std::nullopt;
+  if (p.restart && !p.resin) return std::nullopt;
+  Row r;
+  r.inc = 0;
+  for (int k = 0; k < p.nv; ++k) r.dt[k] = p.resin ? (*p.resin)[5 + k] : 0.0;
+  r.load_factor = p.resin ? (*p.resin)[4] : 0.0;
+  r.axial_force = p.resin ? (*p.resin)[0] : *p.anit;
+  if (!p.restart && *r.axial_force == 0.0 && p.program != Program::barinc) {
+    for (int k = 0; k < p.nv; ++k) r.reac[k] = 0.0;
+  }
+  return r;
 }
 
 Path read_run(const std::string& file, RowSink* rows) {

@@ -59,16 +59,35 @@ struct Path {
   std::array<double, 2> x{0.0, 0.0}, z{0.0, 0.0};
   std::vector<std::pair<int, double>> springs;
   std::optional<double> k15;
-  std::vector<Row> rows;  // complete increments, in order (those kept, when read into a RowSink)
+  // What gives the state the run started from: ANIT as echoed, and for a restart (IRES = 1)
+  // the record read from RESIN (AN, ALN, ARN, CSTIF0, FACTOT, DT(1..5)), which only a trace
+  // names.
+  std::optional<double> anit;
+  bool restart = false;
+  std::optional<std::array<double, 10>> resin;
+  // bararc: load control that may switch to arc-length control (IAUTO = 1, IARC = 0 and
+  // ISWCH = 1); no other run can switch.
+  bool can_switch = false;
+  bool arc_control = false;  // bararc: arc-length control from the first increment (IARC = 1)
+  // Increment 0 (the start, see start_row), then the complete increments in order (those kept,
+  // when read into a RowSink).
+  std::vector<Row> rows;
   // The passes of an increment that the run stopped in (ITER 100 and the like): no point of
   // the path, but what the convergence plot shows of how the method failed.
   std::optional<Row> stopped;
   std::string early;  // how far a run that ends early got; empty for a complete one
-  // The increments of a run too long to be kept whole (see thin.h), which `rows` holds only
-  // some of; 0 when it holds them all.
+  // The increments a run too long to be kept whole made (see thin.h; increment 0 is none of
+  // them), of which `rows` holds only some; 0 when it holds them all.
   std::size_t thinned_from = 0;
   std::string stop;  // the stop message (a trace's stop row, a report's last stop line)
 };
+
+// Increment 0: the state the run started from. A fresh run starts at load factor 0 with no
+// displacement and the axial force ANIT (its reactions are 0 when ANIT is 0: nothing is
+// stressed; otherwise left empty, as barinc's always are); a restart starts at the load
+// factor, displacements and axial force of its RESIN record. Empty when the source does not
+// give that state (the report of a restart run).
+std::optional<Row> start_row(const Path& p);
 
 // Where the complete increments of a run go as they are read, so that a caller can write each
 // at once instead of holding the run (a table of a run of any length in bounded memory).
@@ -83,6 +102,8 @@ class RowSink {
 // The increments of a run as a reader finds them: the last one is held back until the next
 // begins or the file ends (a report may add to it, as barinc's bar force after its
 // displacements), then handed to the RowSink, or kept in the path's rows when there is none.
+// Increment 0 goes first, made when the first increment is handed on (the constant data that
+// give it come before any increment) or, for a run without one, when the file ends.
 class RowFeed {
  public:
   RowFeed(Path& p, RowSink* sink) : p_(p), sink_(sink) {}
@@ -92,28 +113,25 @@ class RowFeed {
     last_inc_ = last_->inc;
   }
   Row* last() { return last_ ? &*last_ : nullptr; }
-  void finish() { hand_on(); }
+  void finish();
   bool any() const { return last_inc_.has_value(); }
   int last_inc() const { return last_inc_.value_or(0); }  // of the last complete increment
 
  private:
-  void hand_on() {
-    if (!last_) return;
-    if (sink_)
-      sink_->row(p_, std::move(*last_));
-    else
-      p_.rows.push_back(std::move(*last_));
-    last_.reset();
-  }
+  void begin();  // increment 0, once
+  void hand_on();
+  void give(Row&& r);
   Path& p_;
   RowSink* sink_;
   std::optional<Row> last_;
   std::optional<int> last_inc_;
+  bool begun_ = false;
 };
 
 // Reads the report or trace in `file` (a trace opens with "# nlbar trace = 1"); throws
 // ReportError when the file is missing, is neither, or holds a value that cannot be read. The
-// increments go to `rows` as they are read, or, without it, into the path's rows.
+// increments, increment 0 first, go to `rows` as they are read, or, without it, into the
+// path's rows.
 Path read_run(const std::string& file, RowSink* rows = nullptr);
 
 // Reads a report from `in`, whose first line `first` has been read already.

@@ -280,6 +280,7 @@ std::string html_page(const std::vector<PageRun>& runs, const std::string& title
                             {"/*@CSS@*/", kPageCss},
                             {"@TITLE@", name},
                             {"@DATA@", page_data(runs, p)},
+                            {"/*@BARJS@*/", kPageBarJs},
                             {"/*@JS@*/", kPageJs}});
     if (page.size() <= kPageBudget) break;
   }

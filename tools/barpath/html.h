@@ -63,7 +63,7 @@ struct PageRun {
   std::optional<double> betok;  // the convergence tolerance (not for barinc)
   std::string stop;             // the stop message of a run that ended early, else empty
   std::vector<PageIncrement> increments;
-  std::size_t thinned_from = 0;  // the run's increments when `increments` holds only some
+  std::size_t thinned_from = 0;  // increments the run made (not 0), when `increments` has some
 };
 
 // Pages larger than this keep their reals to single precision.

@@ -67,14 +67,16 @@ class RowsOut : public RowSink {
       if (p.name != name_) name_ = p.name, cell_ = table_name_cell(p.name);
       table_->add(cell_, r);
     }
+    made_ += r.inc != 0;  // increment 0 is the state the run started from
     if (store_) store_->add(std::move(r));
   }
   // The rows kept of the run just read go into `p`; the store starts afresh for the next.
   void finish(Path& p) {
     if (!store_) return;
     p.rows = store_->take();
-    if (store_->thinned()) p.thinned_from = store_->seen();
+    if (store_->thinned()) p.thinned_from = made_;
     store_.emplace(*limit_, &wanted_);
+    made_ = 0;
   }
 
  private:
@@ -82,6 +84,7 @@ class RowsOut : public RowSink {
   std::optional<size_t> limit_;
   const std::set<int>& wanted_;  // increments asked for by number: never thinned away
   std::optional<RowStore> store_;
+  size_t made_ = 0;          // increments the run being read made
   std::string name_, cell_;  // the report cell of the run being read
 };
 
@@ -125,8 +128,12 @@ void write_all(Options& opt, const std::vector<std::pair<std::string, std::strin
   // 4. The plots and the page.
   PlotInput in{runs, names, opt, opt.ref ? &ref : nullptr};
   check_axes(in);
+  std::vector<std::string> notes;
   for (const auto& [file, kind] : opt.svgs) {
     Chart c = make_chart(kind, in);
+    const ChartCheck check = check_chart(c, opt);
+    if (check.refusal) throw UsageError{"--svg " + file + ": " + *check.refusal};
+    for (const std::string& w : check.warnings) notes.push_back(file + ": " + w);
     note_thinning(c, runs);
     outs.sink(k++).put(svg_chart(c));
   }
@@ -141,9 +148,15 @@ void write_all(Options& opt, const std::vector<std::pair<std::string, std::strin
   }
 
   // 5. Runs that end early give their path up to the last complete increment.
+  for (const std::string& n : notes) std::cerr << "barpath: " << nlbar::escape_controls(n) << '\n';
   for (const Path& p : runs) {
     if (!p.early.empty())
       std::cerr << "barpath: " << nlbar::escape_controls(p.name + ": " + p.early) << '\n';
+    if (p.restart && !p.resin) {
+      std::cerr << "barpath: " << nlbar::escape_controls(p.name)
+                << ": a restart run's report does not give the state it read from RESIN: the "
+                   "path starts at increment 1 (its trace gives increment 0)\n";
+    }
   }
 
   // 6. The outputs in place.

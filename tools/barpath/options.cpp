@@ -18,27 +18,34 @@ const char* const kUsage =
     "                  chosen from menus, the deformed bar at an increment chosen with a\n"
     "                  slider (play, arrow keys), the convergence of that increment's passes\n"
     "                  and its values; the page needs no network and no other file\n"
-    "  --plot KIND     the kind of the plot of the --svg it follows (default path):\n"
+    "  --plot KIND     the kind of the plot of the --svg it follows (default path; it may\n"
+    "                  come first when the call has one --svg):\n"
     "                    path         one quantity against another, one series per run\n"
     "                    convergence  convergence factor (log axis) against the pass, one\n"
-    "                                 line per increment, the tolerance BETOK dashed\n"
-    "                    passes       passes per increment against the increment (or,\n"
-    "                                 with --x lambda, against the load factor)\n"
+    "                                 line per increment in a shade of its own, the\n"
+    "                                 tolerance BETOK dashed\n"
+    "                    passes       passes per increment (pass 0 included: the\n"
+    "                                 report's ITERN. NO. lines, one more than the\n"
+    "                                 corrections) against the increment (or, with\n"
+    "                                 --x lambda, against the load factor)\n"
     "                    steps        bararc: load-factor step and arc length per increment\n"
     "  --x Q, --y Q    quantities of the path plot's axes (default: lambda against the\n"
-    "                  displacement that moves most over all runs, never a restrained one):\n"
+    "                  displacement that moves most over all runs, never a restrained one,\n"
+    "                  as -dtN when it moves mostly the negative way):\n"
     "                    dtN    displacement N (1 to NV)    -dtN   the same, sign flipped\n"
     "                    lambda the load factor             loadN  load factor times QFI(N)\n"
     "                    reacN  reaction at variable N (at a prescribed variable: the force\n"
     "                           that drives it)             force  axial force of the bar\n"
-    "                    inc    increment number            pass   passes of the increment\n"
+    "                    inc    increment number (0: the    pass   passes of the increment\n"
+    "                           start of the run)\n"
     "                    N alone (1 to 5) is dtN\n"
     "  --xrange A:B    range of the horizontal axis (either end may be left out: 0: or :5)\n"
     "  --yrange A:B    range of the vertical axis\n"
     "  --log x|y       logarithmic axis (may be given for both)\n"
     "  --inc LIST      increments of the convergence plot, as 1,4,7-9 (default: all)\n"
     "  --label TEXT    legend text of the next input, in order (default: a short name made\n"
-    "                  from the file name)\n"
+    "                  from the file name); three or more labels NAME = NUMBER (or bare\n"
+    "                  numbers) colour the runs by their values, with a colour bar\n"
     "  --ref FILE      a reference curve: CSV of two columns x,y (a first line that is not\n"
     "                  numbers is a heading), drawn as a thin line in the path plot\n"
     "  --title TEXT    heading of the plots\n"
@@ -46,7 +53,10 @@ const char* const kUsage =
     "  --help          this text\n"
     "\n"
     "Without --csv, --svg or --html the table goes to standard output. Ranges and log axes\n"
-    "apply to every plot of the call; --title is also the page's title (default: the runs).\n"
+    "apply to every plot of the call; a plot they leave nothing to draw is refused, and\n"
+    "values a log axis cannot show are counted on standard error. --title is also the\n"
+    "page's title (default: the runs). Paths start at increment 0, the state the run\n"
+    "started from (a restart's: the RESIN record its trace names).\n"
     "Variables: 1 x-displacement of node 1, 2 x-displacement of node 2, 3 z-displacement of\n"
     "node 1, 4 z-displacement of node 2, 5 extra variable joined to variable 1 by the spring\n"
     "K15.\n"
@@ -113,7 +123,9 @@ std::set<int> inc_list(const std::string& t) {
 
 Options parse_options(int argc, char** argv) {
   Options o;
-  bool explicit_kind = false;  // the last --svg has its --plot
+  bool explicit_kind = false;          // the last --svg has its --plot
+  std::optional<PlotKind> early_kind;  // a --plot before the first --svg
+  std::string early_text;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -159,10 +171,13 @@ Options parse_options(int argc, char** argv) {
                                          : throw UsageError{"--plot " + v +
                                                       ": not one of path, convergence, "
                                                             "passes, steps"});
-      if (o.svgs.empty() || explicit_kind) {
+      if (o.svgs.empty() && !early_kind) {
+        early_kind = k, early_text = v;  // fine when the call has one --svg (checked below)
+      } else if (o.svgs.empty() || explicit_kind) {
         throw UsageError{"--plot " + v + ": not after an --svg FILE of its own"};
+      } else {
+        o.svgs.back().second = k, explicit_kind = true;
       }
-      o.svgs.back().second = k, explicit_kind = true;
     } else if (name == "--x" || name == "--y") {
       std::optional<Quantity> q = parse_quantity(v);
       if (!q) {
@@ -187,6 +202,13 @@ Options parse_options(int argc, char** argv) {
     }
   }
   if (o.help || o.version) return o;
+  if (early_kind) {
+    if (o.svgs.size() != 1 || explicit_kind) {
+      throw UsageError{"--plot " + early_text +
+                       ": before its --svg FILE, which only a call of one --svg allows"};
+    }
+    o.svgs[0].second = *early_kind;
+  }
   if (o.inputs.empty()) throw UsageError{"no report given"};
   if (o.labels.size() > o.inputs.size()) {
     throw UsageError{"--label given " + std::to_string(o.labels.size()) + " times for " +

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 
 namespace barpath {
@@ -15,7 +16,14 @@ std::vector<double> values(const std::array<std::optional<double>, 5>& v, int nv
   return out;
 }
 
-PageIncrement increment(const Path& p, const Row& r) {
+// A switch to arc-length control can happen under automatic load increments that may switch;
+// a run that records one could, whatever its controls say.
+bool can_switch(const Path& p) {
+  return p.can_switch ||
+         std::any_of(p.rows.begin(), p.rows.end(), [](const Row& r) { return r.switched; });
+}
+
+PageIncrement increment(const Path& p, const Row& r, bool switching) {
   const bool arc = p.program == Program::bararc;
   PageIncrement i;
   i.inc = r.inc;
@@ -33,7 +41,11 @@ PageIncrement increment(const Path& p, const Row& r) {
   i.arc_length = r.arc_length;
   i.stiff_factor = r.stiff_factor;
   i.neg_pivots = r.neg_pivots;
-  if (arc) i.switched = r.switched ? 1 : 0, i.sign = r.sign_reversed ? -1 : 1;
+  // Increment 0 is the start: no step, no sign, no switch.
+  if (arc && r.inc > 0) {
+    if (switching) i.switched = r.switched ? 1 : 0;
+    i.sign = r.sign_reversed ? -1 : 1;
+  }
   i.status = !r.failed     ? PageStatus::converged
              : r.last_pass ? PageStatus::last_pass
                            : PageStatus::failed;
@@ -71,7 +83,8 @@ PageRun page_run(const Path& p, const std::string& name) {
   if (p.nv == 5) r.k15 = p.k15;
   if (p.program != Program::barinc) r.betok = p.betok;
   r.stop = p.stop.empty() ? p.early : p.stop;
-  for (const Row& row : p.rows) r.increments.push_back(increment(p, row));
+  const bool switching = can_switch(p);
+  for (const Row& row : p.rows) r.increments.push_back(increment(p, row, switching));
   r.thinned_from = p.thinned_from;
   return r;
 }

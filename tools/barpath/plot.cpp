@@ -25,9 +25,6 @@ constexpr size_t kMaxMarks = 1200, kMaxLinePoints = 12000;
 // A series shows its markers only when it has so few points that they stand apart.
 constexpr size_t kMaxMarkers = 40;
 
-// Colours that stay apart for the common forms of colour blindness, and from the grey grid.
-constexpr const char* kColours[] = {"#0072b2", "#d55e00", "#009e73", "#cc79a7",
-                                    "#e69f00", "#56b4e9", "#332288", "#882255"};
 constexpr int kMarkers = 8;
 
 std::string num(double v) {
@@ -132,6 +129,38 @@ Scale make_scale(const Axis& a, const std::vector<double>& data, double p0, doub
   return s;
 }
 
+// The colour bar at (x, y) downwards: its title, a vertical gradient from the darkest colour
+// (the greatest value) at the top to the lightest at the bottom, and round ticks.
+std::string colour_bar(const ColourBar& b, double x, double y) {
+  constexpr double kBarW = 16, kBarH = 180;
+  std::string o = "<g class=\"colourbar\">\n";
+  o += "<text class=\"colourbartitle\" x=\"" + num(x) + "\" y=\"" + num(y + 4) +
+       "\" font-weight=\"bold\">" + xml(b.title) + "</text>\n";
+  y += 16;
+  o += "<defs><linearGradient id=\"colourbar\" x1=\"0\" y1=\"1\" x2=\"0\" y2=\"0\">";
+  for (int k = 0; k <= 8; ++k) {
+    o += "<stop offset=\"" + num(k / 8.0 * 100) + "%\" stop-color=\"" + sequential_colour(k / 8.0) +
+         "\"/>";
+  }
+  o += "</linearGradient></defs>\n";
+  o += "<rect class=\"colourbarbox\" x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" +
+       num(kBarW) + "\" height=\"" + num(kBarH) +
+       "\" fill=\"url(#colourbar)\" stroke=\"#333333\"/>\n";
+  const double lo = b.lo, hi = b.hi > b.lo ? b.hi : b.lo + 1;
+  double step = 1;
+  std::vector<double> ticks = inner_ticks(lo, hi, step);
+  if (b.integer && step < 1) ticks = inner_ticks(lo, hi, step = 1), step = 1;
+  for (double v : ticks) {
+    if (v < lo - 1e-9 * (hi - lo) || v > hi + 1e-9 * (hi - lo)) continue;
+    if (b.integer && v != std::floor(v)) continue;
+    const double ty = y + kBarH - (v - lo) / (hi - lo) * kBarH;
+    o += "<line x1=\"" + num(x + kBarW) + "\" y1=\"" + num(ty) + "\" x2=\"" + num(x + kBarW + 4) +
+         "\" y2=\"" + num(ty) + "\" stroke=\"#333333\"/><text class=\"colourbartick\" x=\"" +
+         num(x + kBarW + 7) + "\" y=\"" + num(ty + 4) + "\">" + tick_label(v, step) + "</text>\n";
+  }
+  return o + "</g>\n";
+}
+
 }  // namespace
 
 std::string xml(const std::string& s) {
@@ -175,15 +204,17 @@ std::string xml(const std::string& s) {
 std::string svg_chart(const Chart& c) {
   // Legend entries and the width they need.
   bool any_failed = false, any_switch = false, any_rev = false, any_span = false;
-  size_t longest = 0;
+  size_t longest = 0, entries = 0;
   for (const Series& s : c.series) {
     any_failed = any_failed || !s.failed.empty();
     any_switch = any_switch || !s.switches.empty();
     any_rev = any_rev || !s.reversals.empty();
     any_span = any_span || !s.spans.empty();
-    longest = std::max(longest, s.name.size());
+    if (s.legend) longest = std::max(longest, s.name.size()), ++entries;
   }
-  const bool legend = c.series.size() > 1 || any_failed || any_switch || any_rev || any_span;
+  for (const std::string& t : c.legend_text) longest = std::max(longest, t.size() * 5 / 6);
+  const bool legend = entries > 1 || any_failed || any_switch || any_rev || any_span ||
+                      c.colour_bar || !c.legend_text.empty();
   const double legend_w =
       legend ? std::clamp(48.0 + 6.8 * double(std::max<size_t>(longest, 30)), 160.0, 420.0) : 0;
   const double width = kLeft + kPlotW + (legend ? legend_w : kRight);
@@ -302,7 +333,9 @@ std::string svg_chart(const Chart& c) {
   o += "<g clip-path=\"url(#area)\">\n";
   for (size_t s = 0; s < c.series.size(); ++s) {
     const Series& se = c.series[s];
-    const std::string colour = se.reference ? "#7a7a7a" : kColours[se.style % std::size(kColours)];
+    const std::string colour = se.reference        ? "#7a7a7a"
+                               : se.colour.empty() ? palette_colour(se.style)
+                                                   : se.colour;
     o += "<g class=\"series\" id=\"series" + std::to_string(s + 1) + "\" stroke=\"" + colour +
          "\" fill=\"" + colour + "\">\n<title>" + xml(se.name) + "</title>\n";
     for (const auto& span : se.spans) {
@@ -352,8 +385,10 @@ std::string svg_chart(const Chart& c) {
       y += 20;
     };
     for (const Series& se : c.series) {
-      const std::string colour =
-          se.reference ? "#7a7a7a" : kColours[se.style % std::size(kColours)];
+      if (!se.legend) continue;
+      const std::string colour = se.reference        ? "#7a7a7a"
+                                 : se.colour.empty() ? palette_colour(se.style)
+                                                     : se.colour;
       std::string sample = "<line x1=\"" + num(x) + "\" y1=\"" + num(y) + "\" x2=\"" + num(x + 24) +
                            "\" y2=\"" + num(y) + "\" stroke=\"" + colour +
                            "\" stroke-width=\"1.5\"" +
@@ -378,6 +413,12 @@ std::string svg_chart(const Chart& c) {
       entry("<line x1=\"" + num(x) + "\" y1=\"" + num(y) + "\" x2=\"" + num(x + 24) + "\" y2=\"" +
                 num(y) + "\" stroke=\"#555555\" stroke-width=\"9\" stroke-opacity=\"0.25\"/>",
             "negative pivots");
+    for (const std::string& t : c.legend_text) {
+      o += "<text class=\"legendtext\" x=\"" + num(x) + "\" y=\"" + num(y + 4) +
+           "\" fill=\"#333333\">" + xml(t) + "</text>\n";
+      y += 18;
+    }
+    if (c.colour_bar) o += colour_bar(*c.colour_bar, x, y + 6);
     o += "</g>\n";
   }
   o += "</svg>\n";

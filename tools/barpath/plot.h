@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "tools/barpath/axes.h"
+#include "tools/barpath/colours.h"
 
 namespace barpath {
 
 struct Series {
   std::string name;                       // legend text
-  int style = 0;                          // index of its colour and marker
+  int style = 0;                          // index of its marker, and of its colour by default
+  std::string colour;                     // "#rrggbb"; empty: the palette colour of `style`
+  bool legend = true;                     // has a legend entry
   std::vector<std::vector<Point>> lines;  // polylines, in data units
   std::vector<Point> failed;              // failed increments, drawn as crosses
   std::vector<Point> switches;            // load control switched to arc-length control here
@@ -35,12 +38,21 @@ struct HLine {
   std::string label;
 };
 
+// A colour bar beside the plot: what the sequential colours of the series stand for.
+struct ColourBar {
+  std::string title;
+  double lo = 0.0, hi = 1.0;  // the values of the lightest and the darkest colour
+  bool integer = false;       // only whole-number ticks
+};
+
 struct Chart {
   std::string title;
   Axis x, y;
   std::vector<Series> series;
   std::vector<HLine> hlines;
-  std::string note;  // a line under the title, when something of the data is not drawn
+  std::string note;                      // a line under the title, when something is not drawn
+  std::optional<ColourBar> colour_bar;   // drawn in the legend column
+  std::vector<std::string> legend_text;  // lines of text closing the legend
 };
 
 // The whole SVG file.

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <set>
+
+#include "tools/barpath/looks.h"
 
 namespace barpath {
 
@@ -27,6 +30,31 @@ void check_quantity(const Quantity& q, const PlotInput& in, const char* option) 
   }
 }
 
+// What the axes leave out of the chart's data: values at or below zero that a logarithmic
+// axis cannot show, counted per axis, and the points that remain to draw within the ranges.
+struct Shown {
+  size_t below_x = 0, below_y = 0;
+  size_t drawable = 0;
+};
+
+Shown shown(const Chart& c) {
+  Shown out;
+  auto within = [](const Axis& a, double v) {
+    return std::isfinite(v) && (!a.log || v > 0) && (!a.lo || v >= *a.lo) && (!a.hi || v <= *a.hi);
+  };
+  auto count = [&](const Point& p) {
+    out.below_x += c.x.log && p.x <= 0;
+    out.below_y += c.y.log && p.y <= 0;
+    out.drawable += within(c.x, p.x) && within(c.y, p.y);
+  };
+  for (const Series& s : c.series) {
+    for (const auto& l : s.lines)
+      for (const Point& p : l) count(p);
+    for (const Point& p : s.failed) count(p);
+  }
+  return out;
+}
+
 void axis_options(Chart& c, const Options& o) {
   if (o.xrange.lo) c.x.lo = o.xrange.lo;
   if (o.xrange.hi) c.x.hi = o.xrange.hi;
@@ -46,10 +74,12 @@ Chart path_chart(const PlotInput& in) {
   c.y.integer = y.kind == Quantity::inc || y.kind == Quantity::pass;
   c.title = quantity_label(y).substr(0, quantity_label(y).find(',')) + " against " +
             quantity_name(x) + (in.runs.size() == 1 ? ": " + in.names[0] : "");
+  const RunLook look = look_of(in.names);
   for (size_t s = 0; s < in.runs.size(); ++s) {
     const Path& p = in.runs[s];
     Series se;
-    se.name = in.names[s], se.style = static_cast<int>(s);
+    se.name = in.names[s];
+    look.dress(se, s);
     se.lines.emplace_back();
     bool in_span = false;
     for (const Row& r : p.rows) {
@@ -76,6 +106,7 @@ Chart path_chart(const PlotInput& in) {
     r.lines.push_back(*in.ref);
     c.series.push_back(std::move(r));
   }
+  look.finish(c);
   return c;
 }
 
@@ -83,7 +114,6 @@ Chart convergence_chart(const PlotInput& in) {
   Chart c;
   c.x.label = "Pass (0: the test after the predictor)", c.y.label = "Convergence factor";
   c.x.integer = true, c.y.log = true;
-  c.title = "Convergence" + (in.runs.size() == 1 ? ": " + in.names[0] : std::string());
   double least = INFINITY;
   for (const Path& p : in.runs) {
     for (const Row& r : p.rows) {
@@ -96,7 +126,9 @@ Chart convergence_chart(const PlotInput& in) {
   // A factor of exactly zero has no place on a log axis: it is drawn a decade below the least.
   const double zero =
       std::isfinite(least) ? std::pow(10.0, std::floor(std::log10(least)) - 1) : 1e-6;
-  std::vector<double> tolerances;
+  // Per run the increments drawn: those with passes that --inc asks for, every k-th of many.
+  std::vector<std::vector<const Row*>> drawn(in.runs.size());
+  std::set<int> incs;
   for (size_t s = 0; s < in.runs.size(); ++s) {
     const Path& p = in.runs[s];
     std::vector<const Row*> rows;
@@ -117,16 +149,39 @@ Chart convergence_chart(const PlotInput& in) {
     if (every > 1) {
       c.note = "runs of many increments: every " + std::to_string(every) + "-th increment drawn";
     }
-    Series se;
-    se.name = in.names[s], se.style = static_cast<int>(s);
     for (size_t k = 0; k < rows.size(); k += every) {
+      drawn[s].push_back(rows[k]);
+      incs.insert(rows[k]->inc);
+    }
+  }
+  // Increments told apart: one run's by sequential colours and a colour bar of the increment
+  // numbers; several runs' by shades of each run's colour, lighter the earlier.
+  const RunLook look = look_of(in.names);
+  const bool by_increment = in.runs.size() == 1 && incs.size() > 1;
+  const double first = *incs.begin(), last = *incs.rbegin();
+  std::vector<double> tolerances;
+  for (size_t s = 0; s < in.runs.size(); ++s) {
+    const Path& p = in.runs[s];
+    const size_t m = drawn[s].size();
+    for (size_t k = 0; k < m; ++k) {
+      const Row& row = *drawn[s][k];
+      Series se;
+      se.name = in.names[s];
+      look.dress(se, s);
+      if (by_increment) {
+        se.colour = sequential_colour(last > first ? (row.inc - first) / (last - first) : 1.0);
+        se.legend = false;
+      } else if (m > 1) {
+        se.colour = lighter(se.colour, 0.6 * (1.0 - double(k) / double(m - 1)));
+        se.legend = se.legend && k + 1 == m;
+      }
       std::vector<Point> l;
-      for (const Pass& q : rows[k]->passes)
+      for (const Pass& q : row.passes)
         l.push_back({double(q.pass), q.conv_factor > 0 ? q.conv_factor : zero});
       se.lines.push_back(std::move(l));
-      if (rows[k]->failed) se.failed.push_back(se.lines.back().back());
+      if (row.failed) se.failed.push_back(se.lines.back().back());
+      c.series.push_back(std::move(se));
     }
-    c.series.push_back(std::move(se));
     if (p.betok && std::find(tolerances.begin(), tolerances.end(), *p.betok) == tolerances.end()) {
       tolerances.push_back(*p.betok);
       char buf[40];
@@ -134,6 +189,14 @@ Chart convergence_chart(const PlotInput& in) {
       c.hlines.push_back({*p.betok, buf});
     }
   }
+  if (by_increment) {
+    c.colour_bar = ColourBar{"Increment", first, last, true};
+  } else {
+    look.finish(c);
+    if (incs.size() > 1) c.legend_text.push_back("shade: lighter, the earlier increment");
+  }
+  c.title = std::string("Convergence, increment") + (incs.size() > 1 ? "s " : " ") +
+            inc_text(incs) + (in.runs.size() == 1 ? ": " + in.names[0] : std::string());
   return c;
 }
 
@@ -142,31 +205,36 @@ Chart passes_chart(const PlotInput& in) {
   Chart c;
   c.x.label = by_lambda ? "Load factor" : "Increment";
   c.x.integer = !by_lambda;
-  c.y.label = "Passes (corrections) of the increment", c.y.integer = true, c.y.lo = 0;
+  c.y.label = "Passes of the increment, pass 0 included", c.y.integer = true, c.y.lo = 0;
   c.title = "Passes per increment" + (in.runs.size() == 1 ? ": " + in.names[0] : std::string());
+  const RunLook look = look_of(in.names);
   for (size_t s = 0; s < in.runs.size(); ++s) {
     const Path& p = in.runs[s];
     if (p.program == Program::barinc) {
       throw UsageError{"--plot passes: " + p.name + " is of barinc, which does not iterate"};
     }
     Series se;
-    se.name = in.names[s], se.style = static_cast<int>(s);
+    se.name = in.names[s];
+    look.dress(se, s);
     se.lines.emplace_back();
     for (const Row& r : p.rows) {
-      if (!r.corrections) continue;
-      Point pt{by_lambda ? r.load_factor : double(r.inc), double(*r.corrections)};
+      if (r.passes.empty()) continue;
+      Point pt{by_lambda ? r.load_factor : double(r.inc), double(r.passes.size())};
       (r.failed ? se.failed : se.lines.back()).push_back(pt);
     }
     c.series.push_back(std::move(se));
   }
+  look.finish(c);
   return c;
 }
 
 Chart steps_chart(const PlotInput& in) {
+  const RunLook look = look_of(in.names);
   Chart c;
   c.x.label = "Increment", c.x.integer = true;
   c.y.label = "Load-factor step (solid), arc length (dashed)";
   c.title = "Steps of the increments" + (in.runs.size() == 1 ? ": " + in.names[0] : std::string());
+  bool any_arc = false;
   for (size_t s = 0; s < in.runs.size(); ++s) {
     const Path& p = in.runs[s];
     if (p.program != Program::bararc) {
@@ -174,22 +242,31 @@ Chart steps_chart(const PlotInput& in) {
                        "; only bararc sizes its steps"};
     }
     Series step, arc;
+    look.dress(step, s);
+    look.dress(arc, s);
     step.name = in.names[s] + ": load step", arc.name = in.names[s] + ": arc length";
-    step.style = arc.style = static_cast<int>(s);
     arc.dashed = true;
     step.lines.emplace_back(), arc.lines.emplace_back();
+    // The report's INC LENGTH is an arc length only under arc-length control, from the start or
+    // from the switch on; under load control it is the increment's length or the tangent's norm.
+    bool arc_control = p.arc_control;
     for (const Row& r : p.rows) {
+      arc_control = arc_control || r.switched;
       if (r.load_step) {
         Point pt{double(r.inc), *r.load_step};
         (r.failed ? step.failed : step.lines.back()).push_back(pt);
         if (r.switched) step.switches.push_back(pt);
         if (r.sign_reversed && !r.failed) step.reversals.push_back(pt);
       }
-      if (r.arc_length && !r.failed) arc.lines.back().push_back({double(r.inc), *r.arc_length});
+      if (r.arc_length && !r.failed && arc_control)
+        arc.lines.back().push_back({double(r.inc), *r.arc_length});
     }
-    c.series.push_back(std::move(step));
-    c.series.push_back(std::move(arc));
+    // A run under load control has no arc length: no series, no legend entry for it.
+    if (!step.lines.back().empty() || !step.failed.empty()) c.series.push_back(std::move(step));
+    if (!arc.lines.back().empty()) c.series.push_back(std::move(arc)), any_arc = true;
   }
+  if (!any_arc) c.y.label = "Load-factor step";
+  look.finish(c);
   return c;
 }
 
@@ -238,6 +315,38 @@ std::vector<Point> read_reference(const std::string& file) {
     out.push_back(p);
   }
   if (out.empty()) throw ReportError(file + ": no point x,y in the reference curve");
+  return out;
+}
+
+ChartCheck check_chart(const Chart& c, const Options& o) {
+  ChartCheck out;
+  const Shown sh = shown(c);
+  if (sh.drawable == 0) {
+    std::vector<std::string> need;
+    auto range = [](const Range& r) {
+      auto g = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", v);
+        return std::string(buf);
+      };
+      return (r.lo ? g(*r.lo) : "") + ":" + (r.hi ? g(*r.hi) : "");
+    };
+    if (c.x.log) need.push_back("x above 0 (logarithmic axis)");
+    if (o.xrange.lo || o.xrange.hi) need.push_back("x within --xrange " + range(o.xrange));
+    if (c.y.log) need.push_back("y above 0 (logarithmic axis)");
+    if (o.yrange.lo || o.yrange.hi) need.push_back("y within --yrange " + range(o.yrange));
+    std::string why;
+    for (size_t k = 0; k < need.size(); ++k) why += (k ? " and " : "") + need[k];
+    out.refusal = "nothing to draw: " +
+                  (why.empty() ? std::string("the runs give no point") : "no point has " + why);
+  }
+  auto warn = [&](size_t n, const char* axis, const std::string& what) {
+    if (n == 0) return;
+    out.warnings.push_back(std::to_string(n) + (n == 1 ? " value" : " values") + " of " + what +
+                           " at or below 0 left out: the " + axis + " axis is logarithmic");
+  };
+  warn(sh.below_x, "x", c.x.label);
+  warn(sh.below_y, "y", c.y.label);
   return out;
 }
 

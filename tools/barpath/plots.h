@@ -1,6 +1,7 @@
 // The four plot kinds built from the runs: path, convergence, passes and steps.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,15 @@ struct PlotInput {
 // The chart of one kind; throws UsageError when the runs cannot give it (a quantity a run
 // does not have, a convergence plot of runs without passes).
 Chart make_chart(PlotKind kind, const PlotInput& in);
+
+// What a chart's axes leave of its data: a refusal when nothing is left to draw (a
+// logarithmic axis or a range that no point reaches), and a warning per axis that counts the
+// values a logarithmic axis cannot show.
+struct ChartCheck {
+  std::optional<std::string> refusal;
+  std::vector<std::string> warnings;
+};
+ChartCheck check_chart(const Chart& c, const Options& o);
 
 // Throws UsageError when --x or --y names a variable that a run does not have.
 void check_axes(const PlotInput& in);

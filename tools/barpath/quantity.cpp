@@ -79,7 +79,7 @@ std::string quantity_label(const Quantity& q) {
     case Quantity::inc:
       return "Increment";
     case Quantity::pass:
-      return "Pass";
+      return "Passes of the increment, pass 0 included";
   }
   return "";
 }
@@ -104,8 +104,8 @@ std::optional<double> value(const Quantity& q, const Path& p, const Row& r) {
     case Quantity::inc:
       return r.inc;
     case Quantity::pass:
-      if (!r.corrections) return std::nullopt;
-      return *r.corrections;
+      if (r.passes.empty()) return std::nullopt;
+      return static_cast<double>(r.passes.size());
   }
   return std::nullopt;
 }
@@ -115,6 +115,7 @@ Quantity default_x(const std::vector<Path>& paths) {
   for (const Path& p : paths) nv = std::min(nv, p.nv);
   int best = 1;
   double widest = -1.0;
+  bool negative = false;
   for (int v = 0; v < nv; ++v) {
     bool restrained = false;
     double lo = INFINITY, hi = -INFINITY;
@@ -126,9 +127,13 @@ Quantity default_x(const std::vector<Path>& paths) {
         hi = std::max(hi, *r.dt[v]);
       }
     }
-    if (!restrained && lo <= hi && hi - lo > widest) widest = hi - lo, best = v + 1;
+    if (!restrained && lo <= hi && hi - lo > widest) {
+      widest = hi - lo, best = v + 1, negative = -lo > hi;
+    }
   }
-  return Quantity{Quantity::dt, best};
+  // The axis runs the way the structure moves: a displacement that goes mostly the negative
+  // way (a load pressing down) is drawn with its sign flipped.
+  return Quantity{negative ? Quantity::neg_dt : Quantity::dt, best};
 }
 
 }  // namespace barpath

@@ -25,7 +25,8 @@ std::string quantity_label(const Quantity& q);
 std::optional<double> value(const Quantity& q, const Path& p, const Row& r);
 
 // The horizontal quantity when none is given: the displacement that moves most over all
-// runs, never a restrained one (the lowest number on a tie; DT(1) when nothing moves).
+// runs, never a restrained one (the lowest number on a tie; DT(1) when nothing moves), sign
+// flipped (-dtN) when it moves more the negative way than the positive one.
 Quantity default_x(const std::vector<Path>& paths);
 
 }  // namespace barpath

@@ -44,23 +44,26 @@ void RowStore::settle(const Row& next) {
 void RowStore::add(Row&& r) {
   const std::size_t index = seen_++;
   const bool negative = r.neg_pivots.value_or(0) > 0;
-  bool shape = index == 0 || r.failed || r.switched || r.sign_reversed != last_reversed_ ||
+  const bool fixed = r.inc == 0 || !made_any_;
+  made_any_ = made_any_ || r.inc != 0;
+  start_ += r.inc == 0;
+  bool shape = fixed || r.failed || r.switched || r.sign_reversed != last_reversed_ ||
                negative != last_negative_ || (wanted_ && wanted_->count(r.inc));
   last_reversed_ = r.sign_reversed, last_negative_ = negative;
   if (!r.failed) {
     settle(r);
     open_ = index;
   }
-  kept_.push_back({std::move(r), index, shape});
-  if (kept_.size() > limit_) thin();
+  kept_.push_back({std::move(r), index, shape, fixed});
+  if (kept_.size() > limit_ + start_) thin();
 }
 
-// Drops every second shape increment (never the first or the open one) while they are more
+// Drops every second shape increment (never a fixed one or the open one) while they are more
 // than half the limit, then halves the ordinary increments (never the open one) until the
 // store is three quarters full at most.
 void RowStore::thin() {
   thinned_ = true;
-  const auto fixed = [&](const Kept& k) { return k.index == 0 || (open_ && k.index == *open_); };
+  const auto fixed = [&](const Kept& k) { return k.fixed || (open_ && k.index == *open_); };
   const auto count = [&](bool shape) {
     return static_cast<std::size_t>(std::count_if(
         kept_.begin(), kept_.end(), [&](const Kept& k) { return k.shape == shape && !fixed(k); }));
@@ -69,7 +72,7 @@ void RowStore::thin() {
     bool drop = false;
     std::erase_if(kept_, [&](const Kept& k) { return k.shape && !fixed(k) && (drop = !drop); });
   }
-  while (kept_.size() > limit_ / 2 + limit_ / 4 && count(false) > 0) {
+  while (kept_.size() > limit_ / 2 + limit_ / 4 + start_ && count(false) > 0) {
     every_ *= 2;
     std::erase_if(kept_,
                   [&](const Kept& k) { return !k.shape && !fixed(k) && !on_stride(k.index); });

@@ -1,10 +1,11 @@
 // The increments of a run kept for the plots and the page in bounded memory: a run longer than
 // a limit is thinned as it is read, every second of the ordinary increments dropped each time
-// the limit is reached, while the increments that tell the path's shape are kept: the first
-// and the last, failed ones, limit points and turning points (where the load factor or a
-// displacement changes direction), the increments where the sign rule, the switch to arc
-// length or the count of negative pivots changes. Only a run that has more of those than half
-// the limit has them thinned too. Increments asked for by number (--inc) count as shape ones.
+// the limit is reached, while the increments that tell the path's shape are kept: increment 0
+// (the state the run started from), the first and the last, failed ones, limit points and turning
+// points (where the load factor or a displacement changes direction), the increments where the sign
+// rule, the switch to arc length or the count of negative pivots changes. Only a run that has more
+// of those than half the limit has them thinned too. Increments asked for by number (--inc) count
+// as shape ones.
 #pragma once
 
 #include <array>
@@ -19,6 +20,7 @@ namespace barpath {
 
 class RowStore {
  public:
+  // `limit`: the increments the run made that are kept at most (increment 0 comes on top);
   // `wanted`: the increment numbers always kept (none when null); it must outlive the store.
   explicit RowStore(std::size_t limit, const std::set<int>* wanted = nullptr)
       : limit_(limit < 4 ? 4 : limit), wanted_(wanted) {}
@@ -35,6 +37,7 @@ class RowStore {
     Row row;
     std::size_t index;  // among all increments added
     bool shape;         // an increment that tells the shape of the path
+    bool fixed;         // increment 0 or the first increment made: never dropped
   };
   // Whether the increment at `index` is kept when it is no shape increment.
   bool on_stride(std::size_t index) const { return index % every_ == 0; }
@@ -53,6 +56,8 @@ class RowStore {
   std::array<double, 6> last_{};
   std::array<int, 6> direction_{};  // -1, 0 (none yet), +1
   bool last_reversed_ = false, last_negative_ = false;
+  bool made_any_ = false;  // an increment other than increment 0 has been added
+  std::size_t start_ = 0;  // 1 once increment 0 is kept: the limit counts the increments made
 };
 
 }  // namespace barpath

@@ -3,7 +3,9 @@
 // The columns are found by their names in the header row, so a reader of this version keeps
 // working when a later writer adds columns. Pass rows are held until the increment row that
 // follows them; a trace that ends without that row (a run stopped in the middle of an
-// increment) keeps the complete increments only.
+// increment) keeps the complete increments only, and the passes of the last one for the
+// convergence plot. Every run that ends writes an "end" row last: a trace without it was cut
+// short (a last line cut in the middle is never read, see LineReader).
 #include "tools/barpath/trace.h"
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <string_view>
 
 #include "tools/barpath/fields.h"
@@ -106,6 +109,14 @@ class TraceReader {
   std::optional<double> real(const Cells& row, Col col) const;
   std::optional<int> integer(const Cells& row, Col col) const;
   void row(const Cells& r);
+  // How far the path of a run that ended early goes (increment 0 is none the run made).
+  std::string path_extent() const {
+    return !feed_.any() ? ": no increment is complete"
+                        : ": the path goes up to increment " + std::to_string(feed_.last_inc());
+  }
+  static std::string quoted(const std::string_view* m) {
+    return m ? " (\"" + std::string(*m) + "\")" : std::string();
+  }
 
   LineReader& in_;
   Path p_;
@@ -115,6 +126,8 @@ class TraceReader {
   size_t pass_cells_ = SIZE_MAX;  // the cells a pass row needs
   std::vector<Pass> passes_;      // of the increment being read
   int passes_inc_ = 0;
+  bool ended_ = false;                    // the end row was read
+  std::map<std::string, bool> switches_;  // IAUTO, IARC, ISWCH: which are 1
 };
 
 // A real as the trace writes it; from_chars takes "nan", "inf" and "-inf" too.
@@ -185,6 +198,22 @@ void TraceReader::constant(std::string_view name, std::string_view value) {
       else
         p_.springs[k].second = *v;
     }
+  } else if (name == "ANIT") {
+    p_.anit = parse_real(value);
+    if (!p_.anit) bad();
+  } else if (name == "IAUTO" || name == "IARC" || name == "ISWCH") {
+    switches_[std::string(name)] = value == "1";
+  } else if (name == "IRES") {
+    p_.restart = value == "1";
+  } else if (name == "RESIN") {
+    std::array<double, 10> rec{};
+    if (items.size() != rec.size()) bad();
+    for (size_t k = 0; k < rec.size(); ++k) {
+      std::optional<double> v = parse_real(items[k]);
+      if (!v) bad();
+      rec[k] = *v;
+    }
+    p_.resin = rec;
   } else if (name == "K15") {
     p_.k15 = parse_real(value);
     if (!p_.k15) bad();
@@ -256,10 +285,13 @@ void TraceReader::row(const Cells& r) {
   } else if (kind == "stop") {
     const std::string_view* m = cell(r, kMessage);
     if (m) p_.stop = std::string(*m);
-    p_.early =
-        "the run stopped" + (m ? " (\"" + std::string(*m) + "\")" : std::string()) +
-        (!feed_.any() ? ": no increment is complete"
-                      : ": the path goes up to increment " + std::to_string(feed_.last_inc()));
+    p_.early = "the run stopped" + quoted(m) + path_extent();
+  } else if (kind == "end") {
+    ended_ = true;
+    // An interrupted run (exit code 128 + signal) has no stop row.
+    const std::optional<int> code = integer(r, kStatus);
+    if (code && *code > 128 && p_.early.empty())
+      p_.early = "the run was interrupted" + quoted(cell(r, kMessage)) + path_extent();
   } else {
     fail("unknown row kind \"" + std::string(kind) + "\"");
   }
@@ -297,6 +329,16 @@ Path TraceReader::run() {
   }
   if (!header) throw ReportError(in_.name() + ": the trace ends before its header row");
   feed_.finish();
+  if (!passes_.empty()) {
+    Row r;
+    r.inc = passes_inc_;
+    r.passes = std::move(passes_);
+    r.failed = true;
+    p_.stopped = std::move(r);
+  }
+  if (!ended_) p_.early = "the trace ends early (the run was interrupted?)" + path_extent();
+  p_.can_switch = switches_["IAUTO"] && !switches_["IARC"] && switches_["ISWCH"];
+  p_.arc_control = switches_["IARC"];
   return std::move(p_);
 }
 

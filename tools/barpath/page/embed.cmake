@@ -1,4 +1,4 @@
-# Turns the page template (page.html, page.css, page.js) into a C++ header of raw string
+# Turns the page template (page.html, page.css, page.js, page_bar.js) into a C++ header of raw string
 # literals, so that barpath carries the page inside itself and writes it with no other files.
 # Run as: cmake -DPAGE_DIR=<dir> -DOUT=<header> -P embed.cmake
 set(text "// Generated from tools/barpath/page by embed.cmake: do not edit.\n#pragma once\n\nnamespace barpath {\n")
@@ -13,6 +13,13 @@ foreach(part html css js)
   string(SUBSTRING ${part} 1 -1 tail)
   string(APPEND text "inline constexpr const char* kPage${head}${tail} = R\"nlbarpage(${body})nlbarpage\";\n")
 endforeach()
+# The bar panel's script, a file of its own.
+file(READ ${PAGE_DIR}/page_bar.js body)
+string(FIND "${body}" ")nlbarpage\"" clash)
+if(NOT clash EQUAL -1)
+  message(FATAL_ERROR "page_bar.js holds the raw-string delimiter )nlbarpage\"")
+endif()
+string(APPEND text "inline constexpr const char* kPageBarJs = R\"nlbarpage(${body})nlbarpage\";\n")
 string(APPEND text "\n}  // namespace barpath\n")
 file(WRITE ${OUT}.tmp "${text}")
 file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

@@ -58,18 +58,20 @@
   }
   quantities.push({ key: 'force', label: 'axial force', get: (r, i) => r.c.force[i] });
   const byKey = Object.fromEntries(quantities.map((q) => [q.key, q]));
-  // Default horizontal axis: the free variable that moves most over all runs.
+  // Default horizontal axis: the free variable that moves most over all runs, its sign
+  // flipped when it moves mostly the negative way, so that the path runs the way the
+  // structure moves (as barpath's plots do).
   let best = 'dt4', moved = -1;
   for (let v = 1; v <= maxNv; ++v) for (const r of runs) {
     const d = r.c['dt' + v];
     if (!d || r.ibc[v - 1] !== 0) continue;
     const [lo, hi] = extent(d), m = hi - lo;
-    if (m > moved) { moved = m; best = 'dt' + v; }
+    if (m > moved) { moved = m; best = (-lo > hi ? '-dt' : 'dt') + v; }
   }
   for (const [id, value] of [['xq', best], ['yq', 'lambda']]) {
     for (const q of quantities) $(id).add(new Option(q.label, q.key));
     $(id).value = value;
-    $(id).addEventListener('change', drawPath);
+    $(id).addEventListener('change', () => { zoom = null; drawPath(); });
   }
 
   // --- SVG helpers ---
@@ -102,14 +104,18 @@
 
   // --- Path plot ---
   let screen = [];  // per run the screen points of the current drawing, for hovering
+  // A drag on the path zooms to the box it draws (in data units); a double click resets.
+  let zoom = null, view = null, drag = null;
   function drawPath() {
     const svg = $('path'), xq = byKey[$('xq').value], yq = byKey[$('yq').value];
     svg.replaceChildren();
     svg.setAttribute('width', W); svg.setAttribute('height', PH); svg.setAttribute('viewBox', `0 0 ${W} ${PH}`);
     const shown = runs.filter((r) => r.shown), xs = [], ys = [];
     for (const r of shown) for (let i = 0; i < r.n; ++i) { xs.push(xq.get(r, i)); ys.push(yq.get(r, i)); }
-    const [x0, x1] = range(xs), [y0, y1] = range(ys);
+    const [x0, x1] = zoom ? zoom.x : range(xs), [y0, y1] = zoom ? zoom.y : range(ys);
     const px = (x) => M.l + (x - x0) / (x1 - x0) * (W - M.l - M.r), py = (y) => PH - M.b - (y - y0) / (y1 - y0) * (PH - M.t - M.b);
+    view = { x0, x1, y0, y1 };
+    el(el(svg, 'clipPath', { id: 'plotarea' }), 'rect', { x: M.l, y: M.t, width: W - M.l - M.r, height: PH - M.t - M.b });
     for (const [t, vertical] of [[ticks(x0, x1), true], [ticks(y0, y1), false]]) for (const v of t.values) {
       const label = fmt(Math.abs(v) < t.step * 1e-9 ? 0 : v, 4);
       if (vertical) { el(svg, 'line', { class: 'grid', x1: px(v), x2: px(v), y1: M.t, y2: PH - M.b }); el(svg, 'text', { x: px(v), y: PH - M.b + 16, 'text-anchor': 'middle' }, label); }
@@ -120,7 +126,7 @@
     el(svg, 'text', { x: 14, y: (M.t + PH - M.b) / 2, 'text-anchor': 'middle', transform: `rotate(-90 14 ${(M.t + PH - M.b) / 2})` }, yq.label);
     screen = runs.map(() => null);
     for (const r of shown) {
-      const g = el(svg, 'g', { class: 'series', 'data-run': r.index, stroke: r.colour });
+      const g = el(svg, 'g', { class: 'series', 'data-run': r.index, stroke: r.colour, 'clip-path': 'url(#plotarea)' });
       const pts = [];
       // Spans of increments whose tangent had negative pivots lie under the line as a broad
       // pale band; a switch to arc-length control is ringed (as in barpath's SVG plots).
@@ -142,7 +148,8 @@
       if (rings) el(g, 'path', { class: 'switch', d: rings });
       screen[r.index] = pts;
     }
-    el(svg, 'circle', { id: 'marker', class: 'current', r: 6, cx: -99, cy: -99 });
+    el(svg, 'circle', { id: 'marker', class: 'current', r: 6, cx: -99, cy: -99, 'clip-path': 'url(#plotarea)' });
+    if (zoom) el(svg, 'text', { x: W - M.r - 4, y: M.t + 14, 'text-anchor': 'end', class: 'zoomnote' }, 'zoomed: double-click to reset');
     placeMarker();
   }
   function placeMarker() {
@@ -162,7 +169,7 @@
       b.type = 'button'; b.dataset.run = r.index; b.setAttribute('aria-pressed', String(r.shown));
       b.innerHTML = `<span class="swatch" style="background:${r.colour}"></span>`;
       b.append(r.name);
-      b.addEventListener('click', () => { r.shown = !r.shown; b.setAttribute('aria-pressed', String(r.shown)); drawPath(); });
+      b.addEventListener('click', () => { r.shown = !r.shown; b.setAttribute('aria-pressed', String(r.shown)); drawPath(); drawConv(); });
       box.insertBefore(b, box.querySelector('.key'));
     }
   }
@@ -171,7 +178,7 @@
     const box = $('path').getBoundingClientRect(), X = ev.clientX - box.left, Y = ev.clientY - box.top;
     let hit = null, dist = 100;
     for (const r of runs) if (r.shown && screen[r.index]) screen[r.index].forEach((p, i) => {
-      if (!p) return;
+      if (!p || p[0] < M.l || p[0] > W - M.r || p[1] < M.t || p[1] > PH - M.b) return;
       const d = (p[0] - X) ** 2 + (p[1] - Y) ** 2;
       if (d < dist) { dist = d; hit = { r, i }; }
     });
@@ -181,108 +188,105 @@
     const hit = nearest(ev), tip = $('tip');
     if (!hit) { tip.hidden = true; return; }
     const { r, i } = hit, xq = byKey[$('xq').value], yq = byKey[$('yq').value];
-    tip.textContent = `${r.name}: increment ${byKey.inc.get(r, i)}, ${STATUS[r.c.status[i]]}\n${xq.label} = ${fmt(xq.get(r, i), 8)}\n${yq.label} = ${fmt(yq.get(r, i), 8)}\nload factor = ${fmt(r.c.lambda[i], 8)}\naxial force = ${fmt(r.c.force[i], 8)}`;
+    // The axes' quantities, then the load factor and the force unless an axis shows them.
+    const lines = [`${r.name}: increment ${byKey.inc.get(r, i)}, ${STATUS[r.c.status[i]]}`];
+    for (const q of [xq, yq, byKey.lambda, byKey.force]) {
+      const line = `${q.label} = ${fmt(q.get(r, i), 8)}`;
+      if (!lines.includes(line)) lines.push(line);
+    }
+    tip.textContent = lines.join('\n');
     tip.style.left = ev.clientX + 14 + 'px'; tip.style.top = ev.clientY + 14 + 'px'; tip.hidden = false;
   });
   $('path').addEventListener('mouseleave', () => { $('tip').hidden = true; });
-  $('path').addEventListener('click', (ev) => { const hit = nearest(ev); if (hit) { selectRun(hit.r.index); go(hit.i); } });
+  // A press and release in place is a click (the nearest point becomes the current one); a
+  // drag of more than a few pixels both ways draws a box and zooms to it.
+  const local = (ev) => { const b = $('path').getBoundingClientRect(); return [ev.clientX - b.left, ev.clientY - b.top]; };
+  $('path').addEventListener('mousedown', (ev) => {
+    if (ev.button !== 0) return;
+    ev.preventDefault();
+    drag = { from: local(ev), box: el($('path'), 'rect', { class: 'zoombox', x: 0, y: 0, width: 0, height: 0 }) };
+  });
+  window.addEventListener('mousemove', (ev) => {
+    if (!drag) return;
+    const [a, b] = drag.from, [c, d] = local(ev);
+    Object.entries({ x: Math.min(a, c), y: Math.min(b, d), width: Math.abs(c - a), height: Math.abs(d - b) }).forEach(([k, v]) => drag.box.setAttribute(k, v));
+  });
+  window.addEventListener('mouseup', (ev) => {
+    if (!drag) return;
+    const [a, b] = drag.from, [c, d] = local(ev);
+    drag.box.remove(); drag = null;
+    if (Math.abs(c - a) > 5 && Math.abs(d - b) > 5) {
+      const X = (p) => view.x0 + (p - M.l) / (W - M.l - M.r) * (view.x1 - view.x0);
+      const Y = (p) => view.y0 + (PH - M.b - p) / (PH - M.t - M.b) * (view.y1 - view.y0);
+      zoom = { x: [X(Math.min(a, c)), X(Math.max(a, c))], y: [Y(Math.max(b, d)), Y(Math.min(b, d))] };
+      drawPath();
+      return;
+    }
+    const hit = nearest(ev);
+    if (hit) { selectRun(hit.r.index); go(hit.i); }
+  });
+  $('path').addEventListener('dblclick', () => { if (zoom) { zoom = null; drawPath(); } });
 
-  // --- The bar, to scale: one scale for x and z, fixed over the run so the frame stays still ---
-  const BW = 640, BM = 100;  // room beside the nodes for supports, springs and load labels
+  // --- The bar (page_bar.js), in the frame of the current run ---
   let frame = null;
-  function barFrame(r) {
-    const dt = (v, i) => (r.c['dt' + v] ? r.c['dt' + v][i] : 0), xs = [...r.x], zs = [...r.z];
-    for (let i = 0; i < r.n; ++i) {
-      xs.push(r.x[0] + dt(1, i), r.x[1] + dt(2, i)); zs.push(r.z[0] + dt(3, i), r.z[1] + dt(4, i));
-    }
-    const [xa, xb] = extent(xs), [za, zb] = extent(zs);
-    const span = Math.max(xb - xa, zb - za, 1e-9);
-    const s = Math.min((BW - 2 * BM) / Math.max(xb - xa, span * 1e-3), 360 / Math.max(zb - za, span * 1e-3));
-    const H = Math.max(200, (zb - za) * s + 2 * BM);
-    return { s, H, ox: BW / 2 - s * (xa + xb) / 2, oy: H / 2 + s * (za + zb) / 2 };
-  }
   function drawBar() {
-    const r = current, svg = $('bar'), f = frame, i = index;
-    svg.replaceChildren();
-    svg.setAttribute('width', BW); svg.setAttribute('height', f.H); svg.setAttribute('viewBox', `0 0 ${BW} ${f.H}`);
-    Object.assign(svg.dataset, { scale: f.s, ox: f.ox, oy: f.oy });
-    const X = (x) => f.ox + f.s * x, Z = (z) => f.oy - f.s * z, dt = (v) => (r.c['dt' + v] ? r.c['dt' + v][i] : 0);
-    const u = [[X(r.x[0]), Z(r.z[0])], [X(r.x[1]), Z(r.z[1])]];
-    const p = [[X(r.x[0] + dt(1)), Z(r.z[0] + dt(3))], [X(r.x[1] + dt(2)), Z(r.z[1] + dt(4))]];
-    el(svg, 'line', { class: 'undeformed', x1: u[0][0], y1: u[0][1], x2: u[1][0], y2: u[1][1] });
-    // Supports at the undeformed nodes: a pin when both directions are held, a roller otherwise.
-    for (const n of [0, 1]) {
-      const hx = r.ibc[n] !== 0, hz = r.ibc[2 + n] !== 0, [a, b] = u[n];
-      if (hx && hz) el(svg, 'path', { class: 'support', d: `M${a} ${b}l-10 17h20z M${a - 14} ${b + 21}h28` });
-      else if (hz) el(svg, 'path', { class: 'support', d: `M${a} ${b}l-9 14h18z M${a - 12} ${b + 19}h24` });
-      else if (hx) { const side = n === 0 ? -1 : 1; el(svg, 'path', { class: 'support', d: `M${a} ${b}l${side * 14} -9v18z M${a + side * 18} ${b - 12}v24` }); }
-    }
-    // Springs to ground, drawn from a fixed ground point to the moving node.
-    for (const [v, k] of r.springs) {
-      const n = (v - 1) % 2, alongX = v <= 2, [a, b] = p[n];
-      const g = alongX ? [u[n][0] + (n === 0 ? -50 : 50), u[n][1]] : [u[n][0], u[n][1] + 50];
-      const dx = a - g[0], dz = b - g[1], len = Math.hypot(dx, dz) || 1, nx = -dz / len * 6, nz = dx / len * 6;
-      let d = `M${g[0]} ${g[1]}`;
-      for (let j = 1; j < 8; ++j) d += `L${g[0] + dx * j / 8 + (j % 2 ? nx : -nx)} ${g[1] + dz * j / 8 + (j % 2 ? nz : -nz)}`;
-      el(svg, 'path', { class: 'spring', d: d + `L${a} ${b}` });
-      el(svg, 'path', { class: 'support', d: alongX ? `M${g[0]} ${g[1] - 10}v20` : `M${g[0] - 10} ${g[1]}h20` });
-      el(svg, 'text', { x: g[0], y: g[1] + 26, 'text-anchor': 'middle' }, 'k = ' + fmt(k, 4));
-    }
-    // The load's direction at each free variable that carries a load (its sign follows the load factor).
-    const lam = r.c.lambda[i];
-    for (let v = 1; v <= 4; ++v) {
-      const q = r.qfi[v - 1] || 0;
-      if (q === 0 || r.ibc[v - 1] === 1) continue;  // a variable held at zero carries no load
-      const n = (v - 1) % 2, dir = Math.sign(q) * (lam < 0 ? -1 : 1), [a, b] = p[n];
-      const prescribed = r.ibc[v - 1] === -1, len = 44;
-      const [ex, ez] = v <= 2 ? [a + dir * len, b] : [a, b - dir * len];
-      const [tx, tz] = v <= 2 ? [a + dir * len, b] : [a, b - dir * len];
-      const [hx, hz] = v <= 2 ? [-dir * 8, 4] : [4, dir * 8];
-      el(svg, 'path', { class: 'load', d: `M${a} ${b}L${ex} ${ez}M${tx} ${tz}l${hx} ${hz}M${tx} ${tz}l${v <= 2 ? hx : -hx} ${v <= 2 ? -hz : hz}`, fill: 'none' });
-      el(svg, 'text', { x: ex, y: ez + (v <= 2 ? -8 : dir > 0 ? -6 : 16), 'text-anchor': 'middle' }, (prescribed ? 'prescribed ' : 'load ') + fmt(lam * q, 4));
-    }
-    const force = r.c.force[i], kind = force > 0 ? 'tension' : force < 0 ? 'compression' : 'no force';
-    el(svg, 'line', { class: 'bar ' + (force < 0 ? 'compression' : 'tension'), x1: p[0][0], y1: p[0][1], x2: p[1][0], y2: p[1][1] });
-    p.forEach(([a, b], n) => el(svg, 'circle', { class: 'node', id: 'node' + (n + 1), cx: a, cy: b, r: 4 }));
-    el(svg, 'text', { x: (p[0][0] + p[1][0]) / 2, y: (p[0][1] + p[1][1]) / 2 - 10, 'text-anchor': 'middle' }, `N = ${fmt(force, 5)} (${kind})`);
+    const { force, kind } = nlbarBar.draw($('bar'), current, index, frame, { el, fmt });
     $('force').textContent = `Axial force ${fmt(force, 8)}: ${kind}. Dashed: the undeformed bar.`;
   }
 
-  // --- Convergence of the current increment: factor per pass on a log axis, BETOK drawn ---
+  // --- Convergence of the current increment: the factor per pass of every shown run that has
+  // that increment, each in its legend colour on one scale, BETOK drawn ---
   function drawConv() {
-    const r = current, svg = $('conv'), CH = 260, cm = { l: 64, r: 16, t: 12, b: 40 };
+    const svg = $('conv'), CH = 260, cm = { l: 64, r: 16, t: 12, b: 40 }, inc = byKey.inc.get(current, index);
     svg.replaceChildren();
-    if (!r.pass) {
+    const series = [];
+    for (const r of runs) {
+      if (!r.shown || !r.pass) continue;
+      const i = r === current ? index : (r.c.inc ? r.c.inc.indexOf(inc) : inc - 1);
+      if (i < 0 || i >= r.n || !r.pass.count[i]) continue;
+      const at = r.pass.start[i];
+      series.push({ r, first: r.pass.first[i] ?? 0, f: r.pass.conv.slice(at, at + r.pass.count[i]) });
+    }
+    if (!series.length) {
       svg.style.display = 'none'; $('noconv').hidden = false;
-      $('noconv').textContent = `${r.name} has no pass data (${r.program} makes no iterations or the source held none).`;
+      $('noconv').textContent = inc === 0 ? 'Increment 0 is the state the run started from: it has no passes.'
+        : !current.pass ? `${current.name} has no pass data (${current.program} makes no iterations or the source held none).`
+          : `No shown run has passes in increment ${inc}.`;
       return;
     }
     svg.style.display = ''; $('noconv').hidden = true;
     svg.setAttribute('width', W); svg.setAttribute('height', CH); svg.setAttribute('viewBox', `0 0 ${W} ${CH}`);
-    const n = r.pass.count[index], at = r.pass.start[index], first = r.pass.first[index] ?? 0;
-    const f = r.pass.conv.slice(at, at + n), pos = f.filter((v) => v > 0 && isFinite(v));
-    if (r.betok > 0) pos.push(r.betok);
-    let e0 = Math.floor(Math.log10(Math.min(...pos, 1))) - 1, e1 = Math.ceil(Math.log10(Math.max(...pos, 1)));
+    const tols = [...new Set(series.map((s) => s.r.betok).filter((b) => b > 0))];
+    const pos = [...tols];
+    for (const s of series) for (const v of s.f) if (v > 0 && isFinite(v)) pos.push(v);
+    let lo = Infinity, hi = -Infinity;
+    for (const v of pos) { if (v < lo) lo = v; if (v > hi) hi = v; }
+    let e0 = Math.floor(Math.log10(Math.min(lo, 1))) - 1, e1 = Math.ceil(Math.log10(Math.max(hi, 1)));
     if (e1 - e0 > 24) e0 = e1 - 24;
-    const last = Math.max(n - 1, 1), X = (k) => cm.l + (k + 0.25) / (last + 0.5) * (W - cm.l - cm.r);
+    const first = Math.min(...series.map((s) => s.first)), last = Math.max(1, ...series.map((s) => s.first + s.f.length - 1)) - first;
+    const X = (k) => cm.l + (k - first + 0.25) / (last + 0.5) * (W - cm.l - cm.r);
     const Y = (v) => CH - cm.b - (Math.log10(v) - e0) / (e1 - e0) * (CH - cm.t - cm.b);
     const estep = Math.ceil((e1 - e0) / 8);
     for (let e = e0; e <= e1; e += estep) {
       el(svg, 'line', { class: 'grid', x1: cm.l, x2: W - cm.r, y1: Y(10 ** e), y2: Y(10 ** e) });
       el(svg, 'text', { x: cm.l - 6, y: Y(10 ** e) + 4, 'text-anchor': 'end' }, '1e' + e);
     }
-    for (let k = 0; k <= last; k += Math.ceil((last + 1) / 12)) el(svg, 'text', { x: X(k), y: CH - cm.b + 16, 'text-anchor': 'middle' }, String(first + k));
+    for (let k = first; k <= first + last; k += Math.ceil((last + 1) / 12)) el(svg, 'text', { x: X(k), y: CH - cm.b + 16, 'text-anchor': 'middle' }, String(k));
     el(svg, 'rect', { class: 'axis', x: cm.l, y: cm.t, width: W - cm.l - cm.r, height: CH - cm.t - cm.b });
-    el(svg, 'text', { x: (cm.l + W - cm.r) / 2, y: CH - 6, 'text-anchor': 'middle' }, 'pass');
+    el(svg, 'text', { x: (cm.l + W - cm.r) / 2, y: CH - 6, 'text-anchor': 'middle' }, `pass of increment ${inc}`);
     el(svg, 'text', { x: 14, y: CH / 2, 'text-anchor': 'middle', transform: `rotate(-90 14 ${CH / 2})` }, 'convergence factor');
-    if (r.betok > 0) {
-      el(svg, 'line', { class: 'tol', x1: cm.l, x2: W - cm.r, y1: Y(r.betok), y2: Y(r.betok) });
-      el(svg, 'text', { x: W - cm.r - 4, y: Y(r.betok) - 4, 'text-anchor': 'end' }, 'BETOK = ' + fmt(r.betok));
-    }
+    tols.forEach((b, k) => {
+      el(svg, 'line', { class: 'tol', x1: cm.l, x2: W - cm.r, y1: Y(b), y2: Y(b) });
+      el(svg, 'text', { x: W - cm.r - 4 - 120 * k, y: Y(b) - 4, 'text-anchor': 'end' }, 'BETOK = ' + fmt(b));
+    });
     // A factor of zero (an exact solution) has no logarithm: it sits on the floor, hollow.
-    const floor = 10 ** e0, pts = f.map((v, k) => [X(k), Y(v > 0 && isFinite(v) ? Math.max(v, floor) : floor), !(v > 0)]);
-    if (n) el(svg, 'path', { class: 'cline', d: pts.map((q, k) => (k ? 'L' : 'M') + q[0] + ' ' + q[1]).join('') });
-    pts.forEach(([a, b, z], k) => el(svg, 'circle', { class: 'cpt' + (z ? ' floor' : ''), cx: a, cy: b, r: 3.5 }).appendChild(document.createElementNS(NS, 'title')).textContent = `pass ${first + k}: ${fmt(f[k], 8)}`);
+    const floor = 10 ** e0;
+    for (const { r, first: f0, f } of series) {
+      const g = el(svg, 'g', { 'data-run': r.index, stroke: r.colour, fill: r.colour });
+      const pts = f.map((v, k) => [X(f0 + k), Y(v > 0 && isFinite(v) ? Math.max(v, floor) : floor), !(v > 0)]);
+      el(g, 'path', { class: 'cline', d: pts.map((q, k) => (k ? 'L' : 'M') + q[0] + ' ' + q[1]).join('') });
+      pts.forEach(([a, b, z], k) => el(g, 'circle', { class: 'cpt' + (z ? ' floor' : ''), cx: a, cy: b, r: 3.5 }).appendChild(document.createElementNS(NS, 'title')).textContent = `${r.name}, pass ${f0 + k}: ${fmt(f[k], 8)}`);
+    }
   }
 
   // --- The increment's values ---
@@ -292,7 +296,7 @@
     const opt = (label, col, d = 8) => { if (c[col] && c[col][i] !== null) rows.push([label, fmt(c[col][i], d)]); };
     opt('load step', 'step'); opt('arc length', 'arc'); opt('passes', 'passes'); opt('last factor', 'conv', 5);
     opt('stiffness factor', 'stiff'); opt('negative pivots', 'negpiv');
-    if (c.switched) rows.push(['switched to arc length', c.switched[i] ? 'yes' : 'no']);
+    if (c.switched && c.switched[i] !== null) rows.push(['switched to arc length', c.switched[i] ? 'yes' : 'no']);
     opt('sign of load step', 'sign'); opt('axial force', 'force');
     for (let v = 1; v <= r.nv; ++v) opt(`DT(${v})`, 'dt' + v);
     const t = $('values');
@@ -312,11 +316,12 @@
     }
     index = Math.max(0, Math.min(current.n - 1, i));
     $('slider').value = index;
-    $('incno').textContent = `increment ${byKey.inc.get(current, index)} (${index + 1} of ${current.n})`;
+    const inc = byKey.inc.get(current, index);
+    $('incno').textContent = `increment ${inc}${inc === 0 ? ', the start' : ''} (${index + 1} of ${current.n})`;
     placeMarker(); drawBar(); drawConv(); drawTable();
   }
   function selectRun(k) {
-    current = runs[k]; $('run').value = k; frame = barFrame(current);
+    current = runs[k]; $('run').value = k; frame = nlbarBar.frame(current, extent);
     $('slider').max = Math.max(0, current.n - 1);
     go(Math.min(index, current.n - 1));
   }
@@ -344,8 +349,10 @@
   const info = $('runs-info');
   for (const r of runs) {
     const li = info.appendChild(document.createElement('li'));
+    // Increment 0, the state the run started from, is no increment the run made.
+    const made = r.c.inc ? r.c.inc.filter((v) => v > 0).length : r.n;
     const what = [r.program, r.input ? 'input ' + r.input : '', r.source ? 'read from ' + r.source : '', r.date ? 'run ' + r.date : '',
-      r.of ? `${r.of} increments, ${r.n} of them on this page (thinned; limit points, failed increments and sign changes all kept)` : r.n + ' increments'];
+      r.of ? `${r.of} increments, ${made} of them on this page (thinned; limit points, failed increments and sign changes all kept)` : made + ' increments'];
     li.textContent = `${r.name}: ${what.filter((t) => t).join(', ')}`;
     if (r.stop) {
       const span = li.appendChild(document.createElement('span'));
