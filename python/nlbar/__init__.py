@@ -181,34 +181,34 @@ def _restart_state(resout):
 
 
 def _request(program, input, resin, strict, name):
+    """The arguments of one run for the extension: the strings as the bytes the program reads."""
     if program not in programs:
         raise ValueError('unknown program "%s": one of %s' % (program, ", ".join(programs)))
     if name is not None and not isinstance(name, str):
         raise TypeError("name must be a str, not %s" % type(name).__name__)
     if isinstance(input, os.PathLike):
-        path = os.fspath(input)
-        if isinstance(path, bytes):
-            path = os.fsdecode(path)
-        _text("the path", path)
-        return (program, path, True, path if name is None else name, _bytes(resin), bool(strict))
+        path = os.fsencode(input)
+        if b"\0" in path:
+            raise ValueError("the path %s has a NUL character" % _start(os.fsdecode(path)))
+        return (program, path, True, path if name is None else _encode("name", name),
+                _bytes(resin), bool(strict))
     if isinstance(input, str):
-        _text("the input text", input)
-        return (program, input, False, "<input>" if name is None else name, _bytes(resin),
+        return (program, _encode("the input text", input), False,
+                b"<input>" if name is None else _encode("name", name), _bytes(resin),
                 bool(strict))
     raise TypeError("input must be the input text (str) or a path (os.PathLike), not %s"
                     % type(input).__name__)
 
 
-def _text(what, s):
-    """Refuses what the programs cannot be given: a path with a NUL (which the system would cut
-    short), text that is not Unicode (lone surrogates), with a message quoting its start."""
-    if what == "the path" and "\0" in s:
-        raise ValueError("the path %s has a NUL character" % _start(s))
+def _encode(what, s):
+    """The bytes of a text as the program reads them: UTF-8, with the bytes that a decoding with
+    errors="surrogateescape" kept as they were. A character no file can hold (a lone surrogate
+    of another kind) is refused with the start of the text."""
     try:
-        s.encode("utf-8")
+        return s.encode("utf-8", "surrogateescape")
     except UnicodeEncodeError as e:
-        raise ValueError("%s cannot be encoded as UTF-8 (character %d, %r): %s"
-                         % (what, e.start + 1, s[e.start], _start(s))) from None
+        raise ValueError("%s has a character that is not text (%r at %d): %s"
+                         % (what, s[e.start], e.start + 1, _start(s))) from None
 
 
 def _start(s, width=40):
@@ -229,7 +229,7 @@ def _out_of_memory(request, report):
     held = "its report and trace" if report else "its trace"
     hint = "; report=False keeps no report" if report else ""
     return MemoryError("%s: %s: out of memory (a run holds %s in memory%s)"
-                       % (request[0], request[3], held, hint))
+                       % (request[0], os.fsdecode(request[3]), held, hint))
 
 
 def _finish(request, outcome, raise_errors, report):

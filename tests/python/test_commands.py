@@ -117,6 +117,47 @@ class BadInput(unittest.TestCase):
                     self.assertEqual(str(caught.exception) + "\n", cmd.err)
                     self.assertEqual(caught.exception.reason, reason)
 
+    def test_faults_of_a_call_quote_the_start_of_the_text(self):
+        # (call, exception, message): a long text is quoted by its start, never whole, and a
+        # name is never cut short.
+        long_text = "4  5.0E7  2500.0  0.0\n" * 500
+        cases = [
+            (lambda: nlbar.run("barinc", long_text + "\ud800"), ValueError,
+             "the input text has a character that is not text ('\\ud800' at 11001): "
+             "'4  5.0E7  2500.0  0.0\\n4  5.0E7  2500.0  '... (11001 characters)"),
+            (lambda: nlbar.run("barinc", long_text, name=5), TypeError,
+             "name must be a str, not int"),
+            (lambda: nlbar.run("barinc", pathlib.Path("a\0b")), ValueError,
+             "the path 'a\\x00b' has a NUL character"),
+            (lambda: nlbar.run("barinc", "4 1 0 0\n", name="ab\0cd"), nlbar.InputError,
+             "barinc: ab\\x00cd, line 1: AL = 0: the bar has no length"),
+            (lambda: nlbar.run_many([("barinc", long_text)], threads="2"), TypeError, None),
+        ]
+        for call, kind, message in cases:
+            with self.subTest(message=message):
+                with self.assertRaises(kind) as caught:
+                    call()
+                if message is not None:
+                    self.assertEqual(str(caught.exception), message)
+                self.assertLess(len(str(caught.exception)), 200)
+
+    def test_text_decoded_with_escapes_is_read_as_its_bytes(self):
+        # A value with a byte that is not UTF-8: the text read with errors="surrogateescape"
+        # is refused with the message of the file itself.
+        with scratch() as d:
+            path = os.path.join(d, "latin.dat")
+            with open(path, "wb") as f:
+                f.write(read(SPRING, "rb").replace(b"5.0E7", b"5.0\xe97", 1))
+            with open(path, errors="surrogateescape", newline="") as f:
+                text = f.read()
+            errors = []
+            for input in (pathlib.Path(path), text):
+                with self.assertRaises(nlbar.InputError) as caught:
+                    nlbar.run("barinc", input, name=path)
+                errors.append(caught.exception)
+        self.assertEqual(errors[0], errors[1])
+        self.assertEqual((errors[1].line, errors[1].quantity), (1, "EA"))
+
     def test_calls_that_are_not_runs(self):
         with self.assertRaises(ValueError):
             nlbar.run("barxyz", "")
