@@ -1,11 +1,20 @@
-"""nlbar in Python: the four programs run in the calling process.
+"""nlbar in Python: the four programs run in the calling process. From the repository's root:
 
-    import nlbar
-    r = nlbar.run("bararc", "examples/bararc/snap_arc.dat")   # a path, or the input text
-    r.report, r.stop, r.exit_code           # as the command writes and returns them
-    r.increments["load_factor"]             # the trace's tables, one column per quantity
-    numpy.asarray(r.increments.dt4)         # shares the column's memory
-    r.resout, r.state                       # the restart record, bytes and values by name
+>>> import pathlib, numpy, nlbar
+>>> r = nlbar.run("bararc", pathlib.Path("examples/bararc/snap_arc.dat"))  # or the input text
+>>> r.stop, r.exit_code, r.warnings     # as the command writes and returns them
+('BARARC', 0, [])
+>>> r.report.splitlines()[1]            # the report, lines ending in CR LF
+' NV = NO. OF VARBLS. =     4'
+>>> inc = r.increments                  # the trace's tables, one column per quantity
+>>> len(inc), inc.load_factor[0], inc.status[0]
+(26, 21.29509350973958, 'converged')
+>>> numpy.asarray(inc.dt4)[:3]          # shares the column's memory
+array([-0.5, -1. , -1.5])
+>>> inc.to_numpy()["passes"].dtype, inc.to_pandas()["load_factor"].dtype
+(dtype('int64'), dtype('float64'))
+>>> round(r.state["FACTOT"], 4)         # the restart record's values by name; r.resout its bytes
+310.8336
 
 A run touches no file: the input text, the report, the trace and the restart records are held
 in memory. Runs release the interpreter lock and share nothing, so threads run them side by
@@ -14,17 +23,25 @@ side (see run_many).
 
 import errno
 import os
+import warnings
 
 from . import _core
+from . import _tables
 from . import inputs
 
-__all__ = ["run", "run_many", "Result", "InputError", "InputFileNotFoundError", "inputs",
-           "programs"]
+__all__ = ["run", "run_many", "Result", "InputError", "InputFileNotFoundError", "InputWarning",
+           "inputs", "programs"]
 
 programs = tuple(_core.programs)
 
 # The fields of a restart record, in the order of its bytes.
 _STATE = ("AN", "ALN", "ARN", "CSTIF0", "FACTOT")
+
+
+class InputWarning(UserWarning):
+    """A warning of the input (a value accepted but almost always a slip), also given with
+    warnings.warn so that a notebook shows it; its text is the command's warning line.
+    warnings.simplefilter("error", nlbar.InputWarning) makes each an exception."""
 
 
 class InputError(Exception):
@@ -232,10 +249,18 @@ def _out_of_memory(request, report):
                        % (request[0], os.fsdecode(request[3]), held, hint))
 
 
+def _warn(results, depth):
+    """Gives the warning lines to warnings.warn at the line `depth` calls above the caller."""
+    for r in results:
+        for line in r.warnings:
+            warnings.warn(line, InputWarning, stacklevel=depth + 2)
+
+
 def _finish(request, outcome, raise_errors, report):
     if outcome.out_of_memory:
         raise _out_of_memory(request, report)
     result = Result(request[0], outcome)
+    _warn([result], 2)  # _finish <- run <- its caller
     if raise_errors and outcome.error is not None:
         raise result.error
     return result
@@ -250,9 +275,11 @@ def run(program, input, *, resin=None, strict=False, name=None, raise_errors=Tru
     `report=False` the report is written nowhere (result.report is None): a long run then
     holds only its trace in memory.
 
-    Bad input raises InputError with the command's message, unless `raise_errors` is false:
-    the result then holds it (result.error, result.errors, exit code 2). A stop of the analysis
-    is a result, never an exception. A run that cannot get the memory it needs raises
+    Each warning line of the input is also given to warnings.warn as an InputWarning. Bad
+    input raises InputError with the command's message, unless `raise_errors` is false:
+    the result then holds it (result.error, result.errors, exit code 2); a missing input file
+    raises InputFileNotFoundError, an InputError that is a FileNotFoundError. A stop of the
+    analysis is a result, never an exception. A run that cannot get the memory it needs raises
     MemoryError. The interpreter lock is released while the run computes; a KeyboardInterrupt
     (Ctrl-C) ends the run at its next statement or increment, as SIGINT ends the command.
     """
@@ -322,8 +349,13 @@ def run_many(inputs, threads=None, *, program=None, strict=False, raise_errors=T
         if o.out_of_memory:
             raise _out_of_memory(i, report)
     results = [Result(i[0], o) for i, o in zip(items, outcomes)]
+    _warn(results, 1)
     if raise_errors:
         for r in results:
             if r._o.error is not None:
                 raise r.error
     return results
+
+
+_core.Table.to_numpy = _tables.to_numpy
+_core.Table.to_pandas = _tables.to_pandas

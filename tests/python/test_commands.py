@@ -1,9 +1,11 @@
 """nlbar.run against the commands of the same build: for every example the same report bytes,
 stop message, exit code and trace file; bad input raises with the command's own message."""
 
+import errno
 import os
 import pathlib
 import unittest
+import warnings
 
 from support import Command, command, examples, need_nlbar, nlbar, read, scratch, source
 
@@ -116,6 +118,13 @@ class BadInput(unittest.TestCase):
                         nlbar.run("barinc", pathlib.Path(path))
                     self.assertEqual(str(caught.exception) + "\n", cmd.err)
                     self.assertEqual(caught.exception.reason, reason)
+                    # Only the missing file is Python's FileNotFoundError too.
+                    self.assertEqual(isinstance(caught.exception, FileNotFoundError),
+                                     path == missing)
+            with self.assertRaises(FileNotFoundError) as caught:
+                nlbar.run_many([pathlib.Path(missing)], program="barinc")
+            self.assertEqual((caught.exception.errno, caught.exception.filename),
+                             (errno.ENOENT, missing))
 
     def test_faults_of_a_call_quote_the_start_of_the_text(self):
         # (call, exception, message): a long text is quoted by its start, never whole, and a
@@ -195,6 +204,28 @@ class WarningsAndStrict(unittest.TestCase):
         self.assertIn("ITERTY = 3", r.warnings[0])
         self.assertEqual(r.errors, [])
         self.assertEqual(r.report, cmd.report)
+
+    def test_warnings_also_through_the_warnings_module(self):
+        with scratch() as d:
+            path = self.spoiled_input(d)
+            with warnings.catch_warnings(record=True) as shown:
+                warnings.simplefilter("always")
+                r = nlbar.run("baritr", pathlib.Path(path), name="w.dat")
+                nlbar.run_many([pathlib.Path(path)] * 2, program="baritr")
+            line = r.warnings[0]
+            self.assertIn("w.dat, line 10: ITERTY = 3", line)
+            self.assertEqual([(w.category, str(w.message), w.filename) for w in shown],
+                             [(nlbar.InputWarning, line, __file__)]
+                             + [(nlbar.InputWarning, line.replace("w.dat", path), __file__)] * 2)
+            # As errors, they stop the call; the runs have ended by then.
+            with warnings.catch_warnings():
+                warnings.simplefilter("error", nlbar.InputWarning)
+                with self.assertRaises(nlbar.InputWarning):
+                    nlbar.run("baritr", pathlib.Path(path))
+        with warnings.catch_warnings(record=True) as shown:
+            warnings.simplefilter("always")
+            nlbar.run("baritr", pathlib.Path(source("examples/baritr/green_full.dat")))
+        self.assertEqual(shown, [])
 
     def test_strict_refuses_as_the_command_does(self):
         with scratch() as d:
