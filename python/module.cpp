@@ -336,8 +336,8 @@ PYBIND11_MODULE(_core, m) {
         for (const py::tuple& t : items)
           rs.push_back(request(t[0].cast<std::string>(), t[1].cast<std::string>(),
                                t[2].cast<bool>(), t[3].cast<std::string>(),
-                               t[4].cast<std::optional<py::bytes>>(), t[5].cast<bool>(),
-                               2147483647, report));
+                               t[4].cast<std::optional<py::bytes>>(), t[5].cast<bool>(), 2147483647,
+                               report));
         PythonSignals signals;
         std::vector<RunOutcome> os;
         {

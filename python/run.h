@@ -39,9 +39,9 @@ struct ErrorInfo {
 
 struct RunOutcome {
   std::optional<std::string> report;  // none when not kept
-  std::string out;       // standard output: the stop line
-  std::string err;       // standard error, warnings included, as the command writes it
-  std::string warnings;  // the warning lines of the input among them
+  std::string out;                    // standard output: the stop line
+  std::string err;                    // standard error, warnings included, as the command writes it
+  std::string warnings;               // the warning lines of the input among them
   int exit_code = 0;
   std::string trace;
   std::optional<std::string> resout;

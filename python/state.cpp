@@ -71,9 +71,10 @@ RunOutcome outcome_from(const py::tuple& s) {
   o.resout = optional_string(s[6]);
   if (!s[7].is_none()) {
     const auto e = s[7].cast<py::tuple>();
-    o.error = ErrorInfo{e[0].cast<std::string>(), e[1].cast<std::string>(), e[2].cast<int>(),
-                        e[3].cast<std::string>(), e[4].cast<std::string>(),
-                        e[5].cast<std::string>(), e[6].cast<int>()};
+    o.error =
+        ErrorInfo{e[0].cast<std::string>(), e[1].cast<std::string>(), e[2].cast<int>(),
+                  e[3].cast<std::string>(), e[4].cast<std::string>(), e[5].cast<std::string>(),
+                  e[6].cast<int>()};
   }
   o.out_of_memory = s[8].cast<bool>();
   return o;
@@ -121,7 +122,8 @@ Table table_from(const py::tuple& s) {
   if (s.size() != 2) throw std::invalid_argument("not the state of an nlbar table");
   Table t;
   t.rows = s[0].cast<std::size_t>();
-  for (const py::handle h : s[1].cast<py::list>()) t.columns.push_back(column_from(h.cast<py::tuple>()));
+  for (const py::handle h : s[1].cast<py::list>())
+    t.columns.push_back(column_from(h.cast<py::tuple>()));
   return t;
 }
 
