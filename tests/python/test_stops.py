@@ -11,13 +11,14 @@ import sys
 import threading
 import time
 import unittest
+import warnings
 
 from support import need_nlbar, nlbar, read, source
 
 SNAP = pathlib.Path(source("examples/bararc/snap_arc.dat"))
-# snap_arc.dat with three million increments: some seconds a run, far longer than any wait
-# here, so a run that is not stopped fails the test by ending normally.
-LONG = read(SNAP).replace("26  0  1  1  0  0", "3000000  0  0  1  0  0", 1)
+# snap_arc.dat with a million increments of a fixed arc length (IAUTO = 0): about two seconds
+# a run, ten times the wait here, so a run that is not stopped fails the test by ending.
+LONG = read(SNAP).replace("26  0  1  1  0  0", "1000000  0  0  1  0  0", 1)
 assert LONG != read(SNAP)
 
 
@@ -45,8 +46,17 @@ class Interrupt(unittest.TestCase):
         ("run without report", lambda: nlbar.run("bararc", LONG, report=False)),
         ("run_many on 4 threads", lambda: nlbar.run_many([("bararc", LONG)] * 4, threads=4,
                                                          report=False)),
-        ("run_many on 1 thread", lambda: nlbar.run_many([("bararc", LONG)] * 3, threads=1)),
+        ("run_many on 1 thread", lambda: nlbar.run_many([("bararc", LONG)] * 3, threads=1,
+                                                        report=False)),
     ]
+
+    def setUp(self):
+        # Python's own handler, which raises KeyboardInterrupt, also where the test was started
+        # with SIGINT ignored (a background job of a shell without job control).
+        self.previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+
+    def tearDown(self):
+        signal.signal(signal.SIGINT, self.previous)
 
     def test_sigint_stops_runs_within_a_tenth_of_a_second(self):
         before = threads_of_this_process()
@@ -68,15 +78,14 @@ class Interrupt(unittest.TestCase):
 
     def test_a_handler_that_does_not_raise_lets_the_run_go_on(self):
         caught = []
-        previous = signal.signal(signal.SIGINT, lambda *args: caught.append(args[0]))
-        try:
-            sent = []
-            text = read(SNAP).replace("26  0  1  1  0  0", "60000  0  0  1  0  0", 1)
-            sender = send_later(0.02, "raise_signal", sent)
+        signal.signal(signal.SIGINT, lambda *args: caught.append(args[0]))
+        sent = []
+        text = read(SNAP).replace("26  0  1  1  0  0", "60000  0  0  1  0  0", 1)
+        sender = send_later(0.02, "raise_signal", sent)
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", nlbar.InputWarning)
             r = nlbar.run("bararc", text, report=False)
-            sender.join()
-        finally:
-            signal.signal(signal.SIGINT, previous)
+        sender.join()
         self.assertEqual((caught, r.stop, r.exit_code), ([signal.SIGINT], "BARARC", 0))
         self.assertGreater(len(r.increments), 1000)
 
