@@ -91,18 +91,22 @@ class MemorySink : public std::streambuf {
   std::string text_;
 };
 
-// What check_interrupt asks in a run's thread: the batch's stop, then the host's poll.
+// What check_interrupt asks in a run's thread: the batch's stop, then, at one boundary in
+// kHostEvery, the host's poll (whose own clock would cost a tenth of a small statement's time).
 struct PollContext {
   const StopControl* control;
   bool ask_host;
+  unsigned calls = 0;
 };
 
+constexpr unsigned kHostEvery = 64;
+
 int poll_run(void* context) {
-  const auto& p = *static_cast<const PollContext*>(context);
+  auto& p = *static_cast<PollContext*>(context);
   const StopControl& c = *p.control;
   if (c.stop != nullptr)
     if (const int sig = c.stop->load(std::memory_order_relaxed); sig != 0) return sig;
-  if (!p.ask_host || !c.poll) return 0;
+  if (!p.ask_host || !c.poll || ++p.calls % kHostEvery != 0) return 0;
   const int sig = c.poll();
   if (sig != 0 && c.stop != nullptr) c.stop->store(sig);
   return sig;
