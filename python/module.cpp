@@ -214,7 +214,9 @@ PYBIND11_MODULE(_core, m) {
            })
       .def("tolist", &ColumnView::tolist)
       .def_property_readonly("name", [](const ColumnView& v) { return v.c->name; })
-      .def("__eq__", [](const ColumnView& a, const ColumnView& b) { return same(*a.c, *b.c); })
+      .def(
+          "__eq__", [](const ColumnView& a, const ColumnView& b) { return same(*a.c, *b.c); },
+          py::is_operator())
       .def(py::pickle([](const ColumnView& v) { return column_state(*v.c); },
                       [](const py::tuple& s) { return column_view(column_from(s)); }))
       .def("__repr__", [](const ColumnView& v) {
@@ -250,7 +252,9 @@ PYBIND11_MODULE(_core, m) {
              for (const auto& c : v.t->columns) d[py::str(c.name)] = column_object(v, c);
              return d;
            })
-      .def("__eq__", [](const TableView& a, const TableView& b) { return same(*a.t, *b.t); })
+      .def(
+          "__eq__", [](const TableView& a, const TableView& b) { return same(*a.t, *b.t); },
+          py::is_operator())
       .def(py::pickle([](const TableView& v) { return table_state(*v.t); },
                       [](const py::tuple& s) { return table_view(table_from(s)); }))
       .def("__repr__", [](const TableView& v) {
@@ -266,7 +270,9 @@ PYBIND11_MODULE(_core, m) {
                              })
       .def_property_readonly("out_of_memory",
                              [](const Outcome& o) { return o.get().out_of_memory; })
-      .def("__eq__", [](const Outcome& a, const Outcome& b) { return a.get() == b.get(); })
+      .def(
+          "__eq__", [](const Outcome& a, const Outcome& b) { return a.get() == b.get(); },
+          py::is_operator())
       .def(py::pickle([](const Outcome& o) { return outcome_state(o.get()); },
                       [](const py::tuple& s) { return std::make_shared<Outcome>(s); }))
       .def_property_readonly("out", [](const Outcome& o) { return text(o.get().out); })

@@ -43,6 +43,8 @@ class Pickle(unittest.TestCase):
         # Equality tells runs apart: the same input without its report, another example.
         self.assertNotEqual(results[-1], nlbar.run("bararc", SNAP))
         self.assertNotEqual(results[0], results[1])
+        for thing in (results[0], results[0].increments, results[0].increments.dt4):
+            self.assertNotEqual(thing, None)  # another type: unequal, not an error
 
     def test_tables_and_columns_keep_their_cells(self):
         # The passes of a run with line searches: empty cells are not-a-number, the trials'
