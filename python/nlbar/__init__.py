@@ -39,8 +39,9 @@ _STATE = ("AN", "ALN", "ARN", "CSTIF0", "FACTOT")
 
 
 class InputWarning(UserWarning):
-    """A warning of the input (a value accepted but almost always a slip), also given with
-    warnings.warn so that a notebook shows it; its text is the command's warning line.
+    """A warning of the input, given with warnings.warn so that a notebook shows it: a value
+    accepted but almost always a slip (the text is the command's warning line, also in
+    Result.warnings), or a quantity nlbar.inputs left out because its record is not read.
     warnings.simplefilter("error", nlbar.InputWarning) makes each an exception."""
 
 
