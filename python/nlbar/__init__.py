@@ -125,6 +125,9 @@ class Result:
         self.program = program
         self._o = outcome
 
+    def __reduce__(self):
+        return (Result, (self.program, self._o))
+
     def __eq__(self, other):
         if not isinstance(other, Result):
             return NotImplemented

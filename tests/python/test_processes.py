@@ -35,6 +35,7 @@ class Pickle(unittest.TestCase):
             with self.subTest(result=repr(r)):
                 back = pickle.loads(pickle.dumps(r))
                 self.assertEqual(back, r)
+                self.assertEqual(pickle.loads(pickle.dumps(r, protocol=0)), r)
                 self.assertEqual((back.report, back.trace, back.resout, back.errors, back.state),
                                  (r.report, r.trace, r.resout, r.errors, r.state))
                 for table in ("increments", "passes"):
