@@ -166,6 +166,14 @@ py::list records(const std::string& program) {
   return l;
 }
 
+// How a pickle makes an object again: nlbar._rebuild (a Python function, which a pickle names
+// by reference) calls the maker of this module on the object's state. A reduction of its own,
+// rather than one through the type, serves every pickle protocol.
+py::tuple rebuilt_by(const char* maker, py::tuple state) {
+  return py::make_tuple(py::module_::import("nlbar").attr("_rebuild"),
+                        py::make_tuple(maker, std::move(state)));
+}
+
 RunRequest request(std::string program, std::string input, bool from_path, std::string name,
                    std::optional<py::bytes> resin, bool strict, int max_increments,
                    bool keep_report) {
@@ -217,8 +225,8 @@ PYBIND11_MODULE(_core, m) {
       .def(
           "__eq__", [](const ColumnView& a, const ColumnView& b) { return same(*a.c, *b.c); },
           py::is_operator())
-      .def(py::pickle([](const ColumnView& v) { return column_state(*v.c); },
-                      [](const py::tuple& s) { return column_view(column_from(s)); }))
+      .def("__reduce__",
+           [](const ColumnView& v) { return rebuilt_by("_column", column_state(*v.c)); })
       .def("__repr__", [](const ColumnView& v) {
         return "Column(" + v.c->name + ", " + std::to_string(v.size()) + " " +
                (v.c->integer ? "ints" : "floats") + ")";
@@ -255,8 +263,7 @@ PYBIND11_MODULE(_core, m) {
       .def(
           "__eq__", [](const TableView& a, const TableView& b) { return same(*a.t, *b.t); },
           py::is_operator())
-      .def(py::pickle([](const TableView& v) { return table_state(*v.t); },
-                      [](const py::tuple& s) { return table_view(table_from(s)); }))
+      .def("__reduce__", [](const TableView& v) { return rebuilt_by("_table", table_state(*v.t)); })
       .def("__repr__", [](const TableView& v) {
         return "Table(" + std::to_string(v.t->rows) + " rows, " +
                std::to_string(v.t->columns.size()) + " columns)";
@@ -273,8 +280,8 @@ PYBIND11_MODULE(_core, m) {
       .def(
           "__eq__", [](const Outcome& a, const Outcome& b) { return a.get() == b.get(); },
           py::is_operator())
-      .def(py::pickle([](const Outcome& o) { return outcome_state(o.get()); },
-                      [](const py::tuple& s) { return std::make_shared<Outcome>(s); }))
+      .def("__reduce__",
+           [](const Outcome& o) { return rebuilt_by("_outcome", outcome_state(o.get())); })
       .def_property_readonly("out", [](const Outcome& o) { return text(o.get().out); })
       .def_property_readonly("err", [](const Outcome& o) { return text(o.get().err); })
       .def_property_readonly("warning_lines",
@@ -358,6 +365,10 @@ PYBIND11_MODULE(_core, m) {
       },
       py::arg("items"), py::arg("threads"), py::arg("report") = true);
 
+  // What a pickle calls to make the objects again from their states.
+  m.def("_column", [](const py::tuple& s) { return column_view(column_from(s)); });
+  m.def("_table", [](const py::tuple& s) { return table_view(table_from(s)); });
+  m.def("_outcome", [](const py::tuple& s) { return std::make_shared<Outcome>(s); });
   m.def("records", &records, py::arg("program"));
   m.attr("programs") = nlbar::inmem::program_names();
 }

@@ -190,6 +190,11 @@ class Result:
 
 
 
+def _rebuild(maker, state):
+    """An outcome, table or column of the extension from its pickled state."""
+    return getattr(_core, maker)(state)
+
+
 def _restart_state(resout):
     """The values of the first record of a restart file's bytes, by name."""
     import struct

@@ -39,8 +39,9 @@ class Pickle(unittest.TestCase):
                 self.assertEqual((back.report, back.trace, back.resout, back.errors, back.state),
                                  (r.report, r.trace, r.resout, r.errors, r.state))
                 for table in ("increments", "passes"):
-                    self.assertEqual(pickle.loads(pickle.dumps(getattr(r, table))),
-                                     getattr(r, table))
+                    for protocol in (0, pickle.HIGHEST_PROTOCOL):
+                        self.assertEqual(pickle.loads(pickle.dumps(getattr(r, table), protocol)),
+                                         getattr(r, table))
         # Equality tells runs apart: the same input without its report, another example.
         self.assertNotEqual(results[-1], nlbar.run("bararc", SNAP))
         self.assertNotEqual(results[0], results[1])
@@ -58,8 +59,9 @@ class Pickle(unittest.TestCase):
                 a, b = inc[name], back[name]
                 self.assertEqual(type(a), type(b))
                 self.assertEqual(repr(list(a)), repr(list(b)))  # nan cells compare by text
-        col = pickle.loads(pickle.dumps(inc.ls_trials))
-        self.assertEqual((col.name, col.tolist()), ("ls_trials", inc.ls_trials.tolist()))
+        for protocol in (0, pickle.HIGHEST_PROTOCOL):
+            col = pickle.loads(pickle.dumps(inc.ls_trials, protocol))
+            self.assertEqual((col.name, col.tolist()), ("ls_trials", inc.ls_trials.tolist()))
 
     def test_input_errors_come_back_with_every_field(self):
         with self.assertRaises(nlbar.InputError) as caught:
