@@ -16,6 +16,9 @@ namespace {
 std::atomic<int> g_signal{0};     // the signal noted, 0 for none
 std::atomic<bool> g_deferred{0};  // the run has begun: note, do not end the process
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+// A host's poll for the runs of this thread: per thread, since runs of one process go on side
+// by side in threads and each host call stops only its own.
+thread_local InterruptPoll t_poll;
 
 // "<program>: interrupted by SIGINT\n" and the same for SIGTERM, made before any signal can
 // come, for the handler to write as it stands.
@@ -45,6 +48,16 @@ extern "C" void on_signal(int sig) {
 
 void check_interrupt() {
   if (const int sig = g_signal.load(std::memory_order_relaxed); sig != 0) throw Interrupted{sig};
+  if (t_poll.poll != nullptr)
+    if (const int sig = t_poll.poll(t_poll.context); sig != 0) throw Interrupted{sig};
+}
+
+ScopedInterruptPoll::ScopedInterruptPoll(InterruptPoll poll) : outer_(t_poll) {
+  t_poll = poll;
+}
+
+ScopedInterruptPoll::~ScopedInterruptPoll() {
+  t_poll = outer_;
 }
 
 int interrupt_signal() {

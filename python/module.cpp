@@ -18,6 +18,8 @@
 #include "common/record.h"
 #include "large/large.h"
 #include "python/run.h"
+#include "python/signals.h"
+#include "python/state.h"
 #include "python/tables.h"
 #include "shallow/shallow.h"
 
@@ -43,6 +45,8 @@ py::str text(const std::string& s) {
 class Outcome {
  public:
   explicit Outcome(RunOutcome o) : o_(std::move(o)) {}
+  // An outcome that came back from a pickle.
+  explicit Outcome(const py::tuple& state) : o_(outcome_from(state)) {}
   const RunOutcome& get() const { return o_; }
   std::shared_ptr<const Tables> tables() {
     std::call_once(
@@ -84,6 +88,21 @@ struct TableView {
 struct TraceView {
   std::shared_ptr<const Tables> t;
 };
+
+// A table or a column that came back from a pickle, in tables of its own.
+TableView table_view(nlbar::inmem::Table t) {
+  auto owner = std::make_shared<Tables>();
+  owner->passes = std::move(t);
+  return TableView{owner, &owner->passes};
+}
+
+ColumnView column_view(nlbar::inmem::Column c) {
+  nlbar::inmem::Table t;
+  t.rows = c.text ? c.texts.size() : c.integer ? c.ints.size() : c.reals.size();
+  t.columns.push_back(std::move(c));
+  const TableView v = table_view(std::move(t));
+  return ColumnView{v.owner, &v.t->columns.front()};
+}
 
 py::object column_object(const TableView& v, const nlbar::inmem::Column& c) {
   if (!c.text) return py::cast(ColumnView{v.owner, &c});
@@ -151,8 +170,17 @@ py::list records(const std::string& program) {
   return l;
 }
 
+// How a pickle makes an object again: nlbar._rebuild (a Python function, which a pickle names
+// by reference) calls the maker of this module on the object's state. A reduction of its own,
+// rather than one through the type, serves every pickle protocol.
+py::tuple rebuilt_by(const char* maker, py::tuple state) {
+  return py::make_tuple(py::module_::import("nlbar").attr("_rebuild"),
+                        py::make_tuple(maker, std::move(state)));
+}
+
 RunRequest request(std::string program, std::string input, bool from_path, std::string name,
-                   std::optional<py::bytes> resin, bool strict, int max_increments) {
+                   std::optional<py::bytes> resin, bool strict, int max_increments,
+                   bool keep_report) {
   RunRequest r;
   r.program = std::move(program);
   r.input = std::move(input);
@@ -161,6 +189,7 @@ RunRequest request(std::string program, std::string input, bool from_path, std::
   if (resin) r.resin = std::string(*resin);
   r.strict = strict;
   r.max_increments = max_increments;
+  r.keep_report = keep_report;
   return r;
 }
 
@@ -197,6 +226,11 @@ PYBIND11_MODULE(_core, m) {
            })
       .def("tolist", &ColumnView::tolist)
       .def_property_readonly("name", [](const ColumnView& v) { return v.c->name; })
+      .def(
+          "__eq__", [](const ColumnView& a, const ColumnView& b) { return same(*a.c, *b.c); },
+          py::is_operator())
+      .def("__reduce__",
+           [](const ColumnView& v) { return rebuilt_by("_column", column_state(*v.c)); })
       .def("__repr__", [](const ColumnView& v) {
         return "Column(" + v.c->name + ", " + std::to_string(v.size()) + " " +
                (v.c->integer ? "ints" : "floats") + ")";
@@ -230,13 +264,28 @@ PYBIND11_MODULE(_core, m) {
              for (const auto& c : v.t->columns) d[py::str(c.name)] = column_object(v, c);
              return d;
            })
+      .def(
+          "__eq__", [](const TableView& a, const TableView& b) { return same(*a.t, *b.t); },
+          py::is_operator())
+      .def("__reduce__", [](const TableView& v) { return rebuilt_by("_table", table_state(*v.t)); })
       .def("__repr__", [](const TableView& v) {
         return "Table(" + std::to_string(v.t->rows) + " rows, " +
                std::to_string(v.t->columns.size()) + " columns)";
       });
 
   py::class_<Outcome, std::shared_ptr<Outcome>>(m, "Outcome")
-      .def_property_readonly("report", [](const Outcome& o) { return text(o.get().report); })
+      .def_property_readonly("report",
+                             [](const Outcome& o) -> py::object {
+                               if (!o.get().report) return py::none();
+                               return text(*o.get().report);
+                             })
+      .def_property_readonly("out_of_memory",
+                             [](const Outcome& o) { return o.get().out_of_memory; })
+      .def(
+          "__eq__", [](const Outcome& a, const Outcome& b) { return a.get() == b.get(); },
+          py::is_operator())
+      .def("__reduce__",
+           [](const Outcome& o) { return rebuilt_by("_outcome", outcome_state(o.get())); })
       .def_property_readonly("out", [](const Outcome& o) { return text(o.get().out); })
       .def_property_readonly("err", [](const Outcome& o) { return text(o.get().err); })
       .def_property_readonly("warning_lines",
@@ -259,6 +308,7 @@ PYBIND11_MODULE(_core, m) {
                                d["quantity"] = text(e->quantity);
                                d["value"] = text(e->value);
                                d["reason"] = text(e->reason);
+                               d["os_error"] = e->os_error;
                                return d;
                              })
       .def_property_readonly("passes",
@@ -280,40 +330,44 @@ PYBIND11_MODULE(_core, m) {
   m.def(
       "run",
       [](std::string program, std::string input, bool from_path, std::string name,
-         std::optional<py::bytes> resin, bool strict, int max_increments) {
+         std::optional<py::bytes> resin, bool strict, int max_increments, bool report) {
         RunRequest r = request(std::move(program), std::move(input), from_path, std::move(name),
-                               std::move(resin), strict, max_increments);
+                               std::move(resin), strict, max_increments, report);
+        PythonSignals signals;
         nlbar::inmem::RunOutcome o;
         {
           py::gil_scoped_release unlocked;
-          o = nlbar::inmem::run_in_memory(r);
+          o = nlbar::inmem::run_in_memory(r, signals.control());
         }
+        signals.raise_if_stopped();
         return std::make_shared<Outcome>(std::move(o));
       },
       py::arg("program"), py::arg("input"), py::arg("from_path"), py::arg("name"), py::arg("resin"),
-      py::arg("strict"), py::arg("max_increments") = 2147483647);
+      py::arg("strict"), py::arg("max_increments") = 2147483647, py::arg("report") = true);
 
   m.def(
       "run_many",
-      [](const std::vector<py::tuple>& items, int threads) {
+      [](const std::vector<py::tuple>& items, int threads, bool report) {
         std::vector<RunRequest> rs;
         rs.reserve(items.size());
         for (const py::tuple& t : items)
           rs.push_back(request(t[0].cast<std::string>(), t[1].cast<std::string>(),
                                t[2].cast<bool>(), t[3].cast<std::string>(),
-                               t[4].cast<std::optional<py::bytes>>(), t[5].cast<bool>(),
-                               2147483647));
+                               t[4].cast<std::optional<py::bytes>>(), t[5].cast<bool>(), 2147483647,
+                               report));
+        PythonSignals signals;
         std::vector<RunOutcome> os;
         {
           py::gil_scoped_release unlocked;
-          os = nlbar::inmem::run_all(rs, threads);
+          os = nlbar::inmem::run_all(rs, threads, signals.control());
         }
+        signals.raise_if_stopped();
         std::vector<std::shared_ptr<Outcome>> out;
         out.reserve(os.size());
         for (auto& o : os) out.push_back(std::make_shared<Outcome>(std::move(o)));
         return out;
       },
-      py::arg("items"), py::arg("threads"));
+      py::arg("items"), py::arg("threads"), py::arg("report") = true);
 
   // A trace read from its text: its tables, and how the run ended (its end row) or that it
   // was cut short.
@@ -355,6 +409,10 @@ PYBIND11_MODULE(_core, m) {
       },
       py::arg("trace"));
 
+  // What a pickle calls to make the objects again from their states.
+  m.def("_column", [](const py::tuple& s) { return column_view(column_from(s)); });
+  m.def("_table", [](const py::tuple& s) { return table_view(table_from(s)); });
+  m.def("_outcome", [](const py::tuple& s) { return std::make_shared<Outcome>(s); });
   m.def("records", &records, py::arg("program"));
   m.attr("programs") = nlbar::inmem::program_names();
 }

@@ -4,8 +4,11 @@
 // runs share no state.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@ struct RunRequest {
   std::optional<std::string> resin;  // the bytes of RESIN; none: no RESIN
   bool strict = false;
   int max_increments = 2147483647;
+  bool keep_report = true;  // false: the report is written nowhere, and costs no memory
 };
 
 // The input error that ended a run, as the program found it.
@@ -29,24 +33,49 @@ struct ErrorInfo {
   std::string quantity;
   std::string value;
   std::string reason;
+  int os_error = 0;  // errno when the input file could not be opened
+  bool operator==(const ErrorInfo&) const = default;
 };
 
 struct RunOutcome {
-  std::string report;
-  std::string out;       // standard output: the stop line
-  std::string err;       // standard error, warnings included, as the command writes it
-  std::string warnings;  // the warning lines of the input among them
+  std::optional<std::string> report;  // none when not kept
+  std::string out;                    // standard output: the stop line
+  std::string err;                    // standard error, warnings included, as the command writes it
+  std::string warnings;               // the warning lines of the input among them
   int exit_code = 0;
   std::string trace;
   std::optional<std::string> resout;
   std::optional<ErrorInfo> error;
+  // The run ended for want of memory (its report, its trace or its own); `error` says where.
+  bool out_of_memory = false;
+  bool operator==(const RunOutcome&) const = default;
 };
 
-// Throws std::invalid_argument for a program name that is none of the four.
-RunOutcome run_in_memory(const RunRequest& request);
+// How a host stops runs. `stop`, shared by the runs of a batch, holds the signal they end
+// with once set (0: go on). `poll`, when set, is asked by the runs in the calling thread at
+// their statement and increment boundaries, and by that thread while it waits for workers:
+// a signal it returns is put into `stop`.
+struct StopControl {
+  std::atomic<int>* stop = nullptr;
+  std::function<int()> poll;
+};
 
-// Runs every request, `threads` at a time (0: one per core), in order of the results.
-std::vector<RunOutcome> run_all(const std::vector<RunRequest>& requests, int threads);
+// Thread-start failures of run_all.
+class ThreadStartError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws std::invalid_argument for a program name that is none of the four. A run that
+// `control` stops ends as the command ends on that signal (exit code 128 + signal).
+RunOutcome run_in_memory(const RunRequest& request, const StopControl& control = {});
+
+// Runs every request, `threads` at a time (0: one per core), in order of the results. Once
+// `control` stops them, the runs going on end at their next boundary and no more start (their
+// outcomes are left empty); every worker has ended when this returns. Throws ThreadStartError
+// when a worker thread cannot be started, the ones started having been stopped and joined.
+std::vector<RunOutcome> run_all(const std::vector<RunRequest>& requests, int threads,
+                                const StopControl& control = {});
 
 // The program names, in order.
 const std::vector<std::string>& program_names();

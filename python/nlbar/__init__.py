@@ -1,29 +1,52 @@
-"""nlbar in Python: the four programs run in the calling process.
+"""nlbar in Python: the four programs run in the calling process. From the repository's root:
 
-    import nlbar
-    r = nlbar.run("bararc", "examples/bararc/snap_arc.dat")   # a path, or the input text
-    r.report, r.stop, r.exit_code           # as the command writes and returns them
-    r.increments["load_factor"]             # the trace's tables, one column per quantity
-    numpy.asarray(r.increments.dt4)         # shares the column's memory
-    r.resout, r.state                       # the restart record, bytes and values by name
+>>> import pathlib, numpy, nlbar
+>>> r = nlbar.run("bararc", pathlib.Path("examples/bararc/snap_arc.dat"))  # or the input text
+>>> r.stop, r.exit_code, r.warnings     # as the command writes and returns them
+('BARARC', 0, [])
+>>> r.report.splitlines()[1]            # the report, lines ending in CR LF
+' NV = NO. OF VARBLS. =     4'
+>>> inc = r.increments                  # the trace's tables, one column per quantity
+>>> len(inc), inc.load_factor[0], inc.status[0]
+(26, 21.29509350973958, 'converged')
+>>> numpy.asarray(inc.dt4)[:3]          # shares the column's memory
+array([-0.5, -1. , -1.5])
+>>> inc.to_numpy()["passes"].dtype, inc.to_pandas()["load_factor"].dtype
+(dtype('int64'), dtype('float64'))
+>>> round(r.state["FACTOT"], 4)         # the restart record's values by name; r.resout its bytes
+310.8336
 
 A run touches no file: the input text, the report, the trace and the restart records are held
 in memory. Runs release the interpreter lock and share nothing, so threads run them side by
 side (see run_many).
 """
 
+import errno
 import os
+import warnings
 
 from . import _core
+from . import _tables
 from . import inputs
 
-__all__ = ["run", "run_many", "read_trace", "Result", "InputError", "TraceWarning", "inputs",
-           "programs"]
+__all__ = ["run", "run_many", "read_trace", "Result", "InputError", "InputFileNotFoundError",
+           "NlbarWarning", "InputWarning", "TraceWarning", "inputs", "programs"]
 
 programs = tuple(_core.programs)
 
 # The fields of a restart record, in the order of its bytes.
 _STATE = ("AN", "ALN", "ARN", "CSTIF0", "FACTOT")
+
+
+class NlbarWarning(UserWarning):
+    """The category of every warning nlbar gives through warnings.warn."""
+
+
+class InputWarning(NlbarWarning):
+    """A warning of the input, given with warnings.warn so that a notebook shows it: a value
+    accepted but almost always a slip (the text is the command's warning line, also in
+    Result.warnings), or a quantity nlbar.inputs left out because its record is not read.
+    warnings.simplefilter("error", nlbar.InputWarning) makes each an exception."""
 
 
 class InputError(Exception):
@@ -44,15 +67,53 @@ class InputError(Exception):
         self.reason = reason
         self.result = result
 
+    def _fields(self):
+        return (self.message, self.file, self.line, self.quantity, self.value, self.reason)
 
-class TraceWarning(UserWarning):
+    # Pickled with every field (an exception's own pickling keeps its message only), so that
+    # one raised in another process comes back whole.
+    def __reduce__(self):
+        return (type(self), self._fields() + (self.result,))
+
+    def __eq__(self, other):
+        if not isinstance(other, InputError):
+            return NotImplemented
+        return self._fields() == other._fields() and self.result == other.result
+
+    def __hash__(self):
+        return hash(self._fields())
+
+
+class InputFileNotFoundError(InputError, FileNotFoundError):
+    """The input file does not exist: an InputError (the command's message, exit code 2) that
+    is also the FileNotFoundError of Python's own file functions."""
+
+    def __init__(self, message, file="", line=0, quantity="", value="", reason="", result=None):
+        InputError.__init__(self, message, file, line, quantity, value, reason, result)
+        self.errno = errno.ENOENT
+        self.strerror = os.strerror(errno.ENOENT)
+        self.filename = file
+
+    def __str__(self):
+        return self.message
+
+
+def _input_error(e, result=None):
+    """The exception of an outcome's error (a dict of its fields)."""
+    kind = InputFileNotFoundError if e["os_error"] == errno.ENOENT else InputError
+    return kind(e["message"], e["file"], e["line"], e["quantity"], e["value"], e["reason"],
+                result)
+
+
+class TraceWarning(NlbarWarning):
     """A trace file that was cut short: it has no end row (the run was killed)."""
 
 
 class Result:
     """What one run gave.
 
-    report      the report text exactly as the command writes it (lines end in CR LF)
+    report      the report text exactly as the command writes it (lines end in CR LF), or
+                None when the run was asked not to keep it (report=False)
     stop        the stop message of the console: the program's name in capitals after a normal
                 end, the routine and label of a stop ("ITER 100"); None after an input error
     exit_code   the command's exit code: 0 normal end, 1 analysis stopped, 2 bad input
@@ -71,6 +132,17 @@ class Result:
     def __init__(self, program, outcome):
         self.program = program
         self._o = outcome
+
+    def __reduce__(self):
+        return (Result, (self.program, self._o))
+
+    def __eq__(self, other):
+        if not isinstance(other, Result):
+            return NotImplemented
+        return self.program == other.program and self._o == other._o
+
+    def __hash__(self):
+        return hash((self.program, self.exit_code, self.stop))
 
     @property
     def report(self):
@@ -96,10 +168,7 @@ class Result:
     @property
     def error(self):
         e = self._o.error
-        if e is None:
-            return None
-        return InputError(e["message"], e["file"], e["line"], e["quantity"], e["value"],
-                          e["reason"], self)
+        return None if e is None else _input_error(e, self)
 
     @property
     def increments(self):
@@ -129,6 +198,11 @@ class Result:
 
 
 
+def _rebuild(maker, state):
+    """An outcome, table or column of the extension from its pickled state."""
+    return getattr(_core, maker)(state)
+
+
 def _restart_state(resout):
     """The values of the first record of a restart file's bytes, by name."""
     import struct
@@ -141,18 +215,39 @@ def _restart_state(resout):
 
 
 def _request(program, input, resin, strict, name):
+    """The arguments of one run for the extension: the strings as the bytes the program reads."""
     if program not in programs:
         raise ValueError('unknown program "%s": one of %s' % (program, ", ".join(programs)))
+    if name is not None and not isinstance(name, str):
+        raise TypeError("name must be a str, not %s" % type(name).__name__)
     if isinstance(input, os.PathLike):
-        path = os.fspath(input)
-        if isinstance(path, bytes):
-            path = os.fsdecode(path)
-        return (program, path, True, path if name is None else name, _bytes(resin), bool(strict))
+        path = os.fsencode(input)
+        if b"\0" in path:
+            raise ValueError("the path %s has a NUL character" % _start(os.fsdecode(path)))
+        return (program, path, True, path if name is None else _encode("name", name),
+                _bytes(resin), bool(strict))
     if isinstance(input, str):
-        return (program, input, False, "<input>" if name is None else name, _bytes(resin),
+        return (program, _encode("the input text", input), False,
+                b"<input>" if name is None else _encode("name", name), _bytes(resin),
                 bool(strict))
     raise TypeError("input must be the input text (str) or a path (os.PathLike), not %s"
                     % type(input).__name__)
+
+
+def _encode(what, s):
+    """The bytes of a text as the program reads them: UTF-8, with the bytes that a decoding with
+    errors="surrogateescape" kept as they were. A character no file can hold (a lone surrogate
+    of another kind) is refused with the start of the text."""
+    try:
+        return s.encode("utf-8", "surrogateescape")
+    except UnicodeEncodeError as e:
+        raise ValueError("%s has a character that is not text (%r at %d): %s"
+                         % (what, s[e.start], e.start + 1, _start(s))) from None
+
+
+def _start(s, width=40):
+    """The start of a text for a message: quoted, cut after `width` characters."""
+    return repr(s) if len(s) <= width else repr(s[:width]) + "... (%d characters)" % len(s)
 
 
 def _bytes(resin):
@@ -163,33 +258,92 @@ def _bytes(resin):
     raise TypeError("resin must be the bytes of a restart file, not %s" % type(resin).__name__)
 
 
-def _finish(program, outcome, raise_errors):
-    result = Result(program, outcome)
+def _out_of_memory(request, report):
+    """The MemoryError of a run (its request tuple) that could not get memory."""
+    held = "its report and trace" if report else "its trace"
+    hint = "; report=False keeps no report" if report else ""
+    return MemoryError("%s: %s: out of memory (a run holds %s in memory%s)"
+                       % (request[0], os.fsdecode(request[3]), held, hint))
+
+
+def _warn(results, depth):
+    """Gives the warning lines to warnings.warn at the line `depth` calls above the caller."""
+    for r in results:
+        for line in r.warnings:
+            warnings.warn(line, InputWarning, stacklevel=depth + 2)
+
+
+def _finish(request, outcome, raise_errors, report):
+    if outcome.out_of_memory:
+        raise _out_of_memory(request, report)
+    result = Result(request[0], outcome)
+    _warn([result], 2)  # _finish <- run <- its caller
     if raise_errors and outcome.error is not None:
         raise result.error
     return result
 
 
-def run(program, input, *, resin=None, strict=False, name=None, raise_errors=True):
+def run(program, input, *, resin=None, strict=False, name=None, raise_errors=True, report=True):
     """Runs `program` ("barinc", "barnew", "baritr", "bararc") on `input`: the input text (a
     str) or a path (os.PathLike, read as the command reads it). `resin` is the bytes of the
     RESIN file for a restart (IRES = 1), for instance the resout of an earlier result.
     `strict` asks for the refusals of the command's --strict. `name` names a text input in
-    messages and in the trace ("<input>" when not given; a path names itself).
+    messages and in the trace ("<input>" when not given; a path names itself). With
+    `report=False` the report is written nowhere (result.report is None): a long run then
+    holds only its trace in memory.
 
-    Bad input raises InputError with the command's message, unless `raise_errors` is false:
-    the result then holds it (result.error, result.errors, exit code 2). A stop of the analysis
-    is a result, never an exception. The interpreter lock is released while the run computes.
+    Each warning line of the input is also given to warnings.warn as an InputWarning. Bad
+    input raises InputError with the command's message, unless `raise_errors` is false:
+    the result then holds it (result.error, result.errors, exit code 2); a missing input file
+    raises InputFileNotFoundError, an InputError that is a FileNotFoundError. A stop of the
+    analysis is a result, never an exception. A run that cannot get the memory it needs raises
+    MemoryError. The interpreter lock is released while the run computes; a KeyboardInterrupt
+    (Ctrl-C) ends the run at its next statement or increment, as SIGINT ends the command.
     """
     r = _request(program, input, resin, strict, name)
-    return _finish(program, _core.run(*r), raise_errors)
+    return _finish(r, _core.run(*r, report=bool(report)), raise_errors, report)
 
 
-def run_many(inputs, threads=None, *, program=None, strict=False, raise_errors=True):
+# The runs of one task sent to an executor, at most: a task costs a few milliseconds on a
+# cluster, a small run a fraction of one.
+_CHUNK = 100
+
+
+def _run_chunk(items, threads, report):
+    """The outcomes of some runs, in a worker of an executor."""
+    return _core.run_many(items, threads, report)
+
+
+def _run_on(executor, items, threads, report, chunk_size):
+    if chunk_size is None:
+        # Some 32 tasks or more, to share the runs among the workers, of at most _CHUNK runs.
+        chunk_size = max(1, min(_CHUNK, -(-len(items) // 32)))
+    elif chunk_size < 1:
+        raise ValueError("chunk_size must be at least 1")
+    futures = [executor.submit(_run_chunk, items[k:k + chunk_size], threads, report)
+               for k in range(0, len(items), chunk_size)]
+    try:
+        return [o for f in futures for o in f.result()]
+    except BaseException:
+        # Interrupted, or a task failed: the tasks not begun are not begun at all.
+        for f in futures:
+            f.cancel()
+        raise
+
+
+def run_many(inputs, threads=None, *, program=None, strict=False, raise_errors=True,
+             report=True, executor=None, chunk_size=None):
     """Runs many inputs on `threads` threads (None: one per core) and returns their results in
     order. Each item is (program, input) or (program, input, resin), or just the input when
     `program` is given. With `raise_errors`, the first bad input (in list order) raises
-    InputError once all runs are done; otherwise each result holds its own error.
+    InputError once all runs are done; otherwise each result holds its own error. `report` is
+    as for run. A KeyboardInterrupt ends every run at its next statement or increment and is
+    raised once all have ended.
+
+    `executor` (a concurrent.futures.Executor: a process pool, a cluster's executor) runs the
+    inputs instead, sent in tasks of `chunk_size` runs (None: about 32 tasks of at most 100
+    runs), each on `threads` threads of its worker (None: one); the items and results then
+    cross processes by pickle.
     """
     items = []
     for item in inputs:
@@ -200,12 +354,19 @@ def run_many(inputs, threads=None, *, program=None, strict=False, raise_errors=T
                 raise TypeError("each item is (program, input) or (program, input, resin)")
             items.append(_request(item[0], item[1], item[2] if len(item) == 3 else None,
                                   strict, None))
-    if threads is None:
-        threads = 0
-    elif threads < 1:
+    if threads is not None and threads < 1:
         raise ValueError("threads must be at least 1")
-    outcomes = _core.run_many(items, int(threads))
+    report = bool(report)
+    if executor is None:
+        outcomes = _core.run_many(items, 0 if threads is None else int(threads), report)
+    else:
+        outcomes = _run_on(executor, items, 1 if threads is None else int(threads), report,
+                           chunk_size)
+    for i, o in zip(items, outcomes):
+        if o.out_of_memory:
+            raise _out_of_memory(i, report)
     results = [Result(i[0], o) for i, o in zip(items, outcomes)]
+    _warn(results, 1)
     if raise_errors:
         for r in results:
             if r._o.error is not None:
@@ -220,9 +381,12 @@ def read_trace(path):
     are then None, .early says so, and a TraceWarning is issued; a last row cut in the middle
     is left out.
     """
-    import warnings
     with open(path, "rb") as f:
         t = _core.parse_trace(f.read())
     if t.early is not None:
         warnings.warn("%s: %s" % (os.fspath(path), t.early), TraceWarning, stacklevel=2)
     return t
+
+
+_core.Table.to_numpy = _tables.to_numpy
+_core.Table.to_pandas = _tables.to_pandas

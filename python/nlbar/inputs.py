@@ -1,24 +1,41 @@
 """Input files by name: nlbar.inputs.barinc(...), .barnew, .baritr, .bararc.
 
 Each takes the quantities of the program's input records as keyword arguments, by the names of
-the README's record tables in upper or lower case (a list of values for QFI, IBC, Z, ...), and
-returns the free-form input text, one record per line:
+the README's record tables in upper or lower case (a list of values for QFI, IBC, Z, ...; a
+single number where the list has one value), and returns the free-form input text, one record
+per line:
 
-    text = nlbar.inputs.bararc(NV=4, ITYPE=1, E=2e5, ARA=10, POISS=0, ANIT=0, X=[0, 100],
-                               Z=[0, 5], QFI=[0, 0, 0, -1], IBC=[1, 1, 1, 0], NSPR=0,
-                               FACI=1, NINC=26, IWRIT=0, IAUTO=1, IARC=1, IACC=0, IRES=0,
-                               BETOK=1e-6, ITERTY=1, ITEMX=10, ILSMX=0,
-                               ITDES=4, FACMX=50, FACMN=0.01, ISWCH=0,
-                               DLDES=0.5, DLMX=0.5, DLMN=0.05)
+>>> import nlbar
+>>> text = nlbar.inputs.bararc(NV=4, ITYPE=1, E=2e5, ARA=10, POISS=0, ANIT=0, X=[0, 100],
+...                            Z=[0, 5], QFI=[0, 0, 0, -1], IBC=[1, 1, 1, 0], NSPR=0,
+...                            FACI=1, NINC=26, IWRIT=0, IAUTO=1, IARC=1, IACC=0, IRES=0,
+...                            BETOK=1e-6, ITERTY=1, ITEMX=10, ILSMX=0,
+...                            ITDES=4, FACMX=50, FACMN=0.01, ISWCH=0,
+...                            DLDES=0.5, DLMX=0.5, DLMN=0.05)
+>>> print(text, end="")
+4 1 200000.0 10.0 0.0 0.0
+0.0 100.0
+0.0 5.0
+0.0 0.0 0.0 -1.0
+1 1 1 0
+0
+1.0 26 0 1 1 0 0
+1e-06 1 10 0
+4 50.0 0.01 0
+0.5 0.5 0.05
+>>> nlbar.run("bararc", text).stop
+'BARARC'
 
 A record that the program reads only under a condition (the IVSPR of springs, the line-search
-controls when ILSMX is not 0, ...) takes its quantities only when the condition holds. The text
-is then read by the program itself, up to its first increment: whatever the program refuses
-raises nlbar.InputError with the program's own message.
+controls when ILSMX is not 0, ...) takes its quantities only when the condition holds; one
+given when it does not is left out with an nlbar.InputWarning. The text is then read by the
+program itself, up to its first increment: whatever the program refuses raises
+nlbar.InputError with the program's own message.
 """
 
 import math
 import numbers
+import warnings
 
 from . import _core
 
@@ -78,7 +95,8 @@ class _Incomplete(Exception):
 
 def _build(program, given):
     """The input text of `program` from the keyword arguments `given`: the lines of the records
-    made, and the fault that stopped the making (None when all were made)."""
+    made, the fault that stopped the making (None when all were made), and what is said of the
+    quantities given but not read."""
     args = {}
     for key, v in given.items():
         upper = key.upper()
@@ -99,13 +117,13 @@ def _build(program, given):
                 skipped.extend((q["name"], number, rec["present"]) for q in rec["values"])
                 continue
             lines.append(" ".join(_cells(program, number, rec, args, values)))
-        for n, number, condition in skipped:
-            if n in args:
-                raise _Incomplete("%s input: %s is not read: its record (%d) is read only when "
-                                  "%s" % (program, n, number, condition))
     except _Incomplete as e:
-        return lines, str(e)
-    return lines, None
+        return lines, str(e), []
+    # A quantity of a record left out is most likely a slip in the controls before it (NSPR
+    # = 0 with a spring's IVSPR given), but the text is whole without it: said, not refused.
+    unread = ["%s input: %s is not read: its record (%d) is read only when %s"
+              % (program, n, number, condition) for n, number, condition in skipped if n in args]
+    return lines, None, unread
 
 
 def _cells(program, number, rec, args, values):
@@ -125,13 +143,16 @@ def _cells(program, number, rec, args, values):
             values[n] = convert(program, n, v)
             cells.append(show(values[n]))
             continue
-        try:
-            items = list(v)
-        except TypeError:
-            raise _Incomplete("%s input: %s takes %s values, not %r"
-                              % (program, n, count, v)) from None
+        why = "" if q["extent"].isdigit() else " (%s = %d)" % (q["extent"], count)
+        if count == 1 and isinstance(v, numbers.Number):
+            items = [v]  # one value: the list of it
+        else:
+            try:
+                items = list(v)
+            except TypeError:
+                raise _Incomplete("%s input: %s takes %d values%s, not %r"
+                                  % (program, n, count, why, v)) from None
         if len(items) != count:
-            why = "" if q["extent"].isdigit() else " (%s = %d)" % (q["extent"], count)
             raise _Incomplete("%s input: %s takes %d values%s, not %d"
                               % (program, n, count, why, len(items)))
         values[n] = [convert(program, "%s(%d)" % (n, k + 1), x) for k, x in enumerate(items)]
@@ -143,7 +164,7 @@ def _check(program, text, fault=None):
     """Reads `text` as `program` does, up to its first increment: raises InputError for what
     it refuses, with its message. `fault` is why the text stops short, raised as TypeError
     unless the program refuses a record before that."""
-    from . import InputError
+    from . import InputError, _input_error
     resin = None
     if program == "bararc":
         # A restart's RESIN is not part of the input: the check reads a blank state.
@@ -154,41 +175,48 @@ def _check(program, text, fault=None):
     if fault is not None and not refused:
         raise TypeError(fault)
     if e is not None:
-        raise InputError(e["message"], e["file"], e["line"], e["quantity"], e["value"],
-                         e["reason"])
+        raise _input_error(e)
     if o.exit_code == 2:
         # A stop that refuses the input (INPUT 1000, INPUT2 1009, ...).
         stop = o.out.strip()
         raise InputError("%s: %s" % (program, stop), "<input>", 0, "", "", stop)
 
 
-def text(program, **quantities):
-    """The input text of `program` (one of nlbar.programs) from its quantities by name."""
+def _make(program, quantities):
+    """The text, checked; its warnings are the caller's caller's (text() or barinc() ...)."""
+    from . import InputWarning
     if program not in _RECORDS:
         raise ValueError('unknown program "%s": one of %s'
                          % (program, ", ".join(_RECORDS)))
-    lines, fault = _build(program, quantities)
+    lines, fault, unread = _build(program, quantities)
     t = "\n".join(lines) + "\n"
     _check(program, t, fault)
+    for message in unread:
+        warnings.warn(message, InputWarning, stacklevel=3)
     return t
+
+
+def text(program, **quantities):
+    """The input text of `program` (one of nlbar.programs) from its quantities by name."""
+    return _make(program, quantities)
 
 
 def barinc(**quantities):
     """barinc's input text: NV EA AL ANIT, Z, QFI, IBC, NSPR, IVSPR, SPRK, K15, then DLAM NINC
     IWRIT."""
-    return text("barinc", **quantities)
+    return _make("barinc", quantities)
 
 
 def barnew(**quantities):
     """barnew's input text: the shallow-bar records as for barinc, then DT (the starting
     predictor, NV values), then BETOK IWRIT."""
-    return text("barnew", **quantities)
+    return _make("barnew", quantities)
 
 
 def baritr(**quantities):
     """baritr's input text: NV ITYPE E ARA POISS ANIT, X, Z, QFI, IBC, NSPR, IVSPR, SPRK, K15,
     then DLAM NINC IWRIT, then BETOK ITERTY."""
-    return text("baritr", **quantities)
+    return _make("baritr", quantities)
 
 
 def bararc(**quantities):
@@ -196,4 +224,4 @@ def bararc(**quantities):
     controls: FACI NINC IWRIT IAUTO IARC IACC IRES, BETOK ITERTY ITEMX ILSMX, and the groups
     their switches ask for (PERMLS AMPMX ETMXA ETMNA; ITDES FACMX FACMN ISWCH; CSTIFS; DLDES
     DLMX DLMN; R1C R2C)."""
-    return text("bararc", **quantities)
+    return _make("bararc", quantities)

@@ -1,9 +1,11 @@
 """nlbar.run against the commands of the same build: for every example the same report bytes,
 stop message, exit code and trace file; bad input raises with the command's own message."""
 
+import errno
 import os
 import pathlib
 import unittest
+import warnings
 
 from support import Command, command, examples, need_nlbar, nlbar, read, scratch, source
 
@@ -116,6 +118,54 @@ class BadInput(unittest.TestCase):
                         nlbar.run("barinc", pathlib.Path(path))
                     self.assertEqual(str(caught.exception) + "\n", cmd.err)
                     self.assertEqual(caught.exception.reason, reason)
+                    # Only the missing file is Python's FileNotFoundError too.
+                    self.assertEqual(isinstance(caught.exception, FileNotFoundError),
+                                     path == missing)
+            with self.assertRaises(FileNotFoundError) as caught:
+                nlbar.run_many([pathlib.Path(missing)], program="barinc")
+            self.assertEqual((caught.exception.errno, caught.exception.filename),
+                             (errno.ENOENT, missing))
+
+    def test_faults_of_a_call_quote_the_start_of_the_text(self):
+        # (call, exception, message): a long text is quoted by its start, never whole, and a
+        # name is never cut short.
+        long_text = "4  5.0E7  2500.0  0.0\n" * 500
+        cases = [
+            (lambda: nlbar.run("barinc", long_text + "\ud800"), ValueError,
+             "the input text has a character that is not text ('\\ud800' at 11001): "
+             "'4  5.0E7  2500.0  0.0\\n4  5.0E7  2500.0  '... (11001 characters)"),
+            (lambda: nlbar.run("barinc", long_text, name=5), TypeError,
+             "name must be a str, not int"),
+            (lambda: nlbar.run("barinc", pathlib.Path("a\0b")), ValueError,
+             "the path 'a\\x00b' has a NUL character"),
+            (lambda: nlbar.run("barinc", "4 1 0 0\n", name="ab\0cd"), nlbar.InputError,
+             "barinc: ab\\x00cd, line 1: AL = 0: the bar has no length"),
+            (lambda: nlbar.run_many([("barinc", long_text)], threads="2"), TypeError, None),
+        ]
+        for call, kind, message in cases:
+            with self.subTest(message=message):
+                with self.assertRaises(kind) as caught:
+                    call()
+                if message is not None:
+                    self.assertEqual(str(caught.exception), message)
+                self.assertLess(len(str(caught.exception)), 200)
+
+    def test_text_decoded_with_escapes_is_read_as_its_bytes(self):
+        # A value with a byte that is not UTF-8: the text read with errors="surrogateescape"
+        # is refused with the message of the file itself.
+        with scratch() as d:
+            path = os.path.join(d, "latin.dat")
+            with open(path, "wb") as f:
+                f.write(read(SPRING, "rb").replace(b"5.0E7", b"5.0\xe97", 1))
+            with open(path, errors="surrogateescape", newline="") as f:
+                text = f.read()
+            errors = []
+            for input in (pathlib.Path(path), text):
+                with self.assertRaises(nlbar.InputError) as caught:
+                    nlbar.run("barinc", input, name=path)
+                errors.append(caught.exception)
+        self.assertEqual(errors[0], errors[1])
+        self.assertEqual((errors[1].line, errors[1].quantity), (1, "EA"))
 
     def test_calls_that_are_not_runs(self):
         with self.assertRaises(ValueError):
@@ -154,6 +204,28 @@ class WarningsAndStrict(unittest.TestCase):
         self.assertIn("ITERTY = 3", r.warnings[0])
         self.assertEqual(r.errors, [])
         self.assertEqual(r.report, cmd.report)
+
+    def test_warnings_also_through_the_warnings_module(self):
+        with scratch() as d:
+            path = self.spoiled_input(d)
+            with warnings.catch_warnings(record=True) as shown:
+                warnings.simplefilter("always")
+                r = nlbar.run("baritr", pathlib.Path(path), name="w.dat")
+                nlbar.run_many([pathlib.Path(path)] * 2, program="baritr")
+            line = r.warnings[0]
+            self.assertIn("w.dat, line 10: ITERTY = 3", line)
+            self.assertEqual([(w.category, str(w.message), w.filename) for w in shown],
+                             [(nlbar.InputWarning, line, __file__)]
+                             + [(nlbar.InputWarning, line.replace("w.dat", path), __file__)] * 2)
+            # As errors, they stop the call; the runs have ended by then.
+            with warnings.catch_warnings():
+                warnings.simplefilter("error", nlbar.InputWarning)
+                with self.assertRaises(nlbar.InputWarning):
+                    nlbar.run("baritr", pathlib.Path(path))
+        with warnings.catch_warnings(record=True) as shown:
+            warnings.simplefilter("always")
+            nlbar.run("baritr", pathlib.Path(source("examples/baritr/green_full.dat")))
+        self.assertEqual(shown, [])
 
     def test_strict_refuses_as_the_command_does(self):
         with scratch() as d:

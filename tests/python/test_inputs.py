@@ -3,6 +3,7 @@ transcribed from (the same report), conditional records, and the programs' own r
 
 import pathlib
 import unittest
+import warnings
 
 from support import need_nlbar, nlbar, source
 
@@ -63,8 +64,8 @@ class Refusals(unittest.TestCase):
             (dict(IBC=[1, 1, 1]), TypeError, "IBC takes 4 values (NV = 4), not 3"),
             (dict(NINC=26.0), TypeError, "NINC must be an integer"),
             (dict(DLMX=None), TypeError, "DLMX missing"),
-            (dict(IVSPR=[4]), TypeError, "IVSPR is not read: its record (7) is read only when "
-                                         "NSPR > 0"),
+            (dict(IBC=1), TypeError, "IBC takes 4 values (NV = 4), not 1"),
+            (dict(X=0.0), TypeError, "X takes 2 values, not 0.0"),
             (dict(NOSUCH=1), TypeError, "no quantity NOSUCH"),
         ]
         for change, error, message in cases:
@@ -75,6 +76,23 @@ class Refusals(unittest.TestCase):
                 with self.assertRaises(error) as caught:
                     nlbar.inputs.bararc(**q)
                 self.assertIn(message, str(caught.exception))
+
+    def test_one_value_as_a_number_and_quantities_not_read(self):
+        # A record of one value takes the number itself; a quantity whose record is not read
+        # (a spring's IVSPR and SPRK with NSPR = 0) is left out with a warning for each.
+        spring = dict(SHALLOW, DLAM=1.0, NINC=12, IWRIT=0)
+        listed = nlbar.inputs.barinc(**spring)
+        self.assertEqual(nlbar.inputs.barinc(**dict(spring, IVSPR=4, SPRK=0.5)), listed)
+        bare = {k: v for k, v in spring.items() if k not in ("IVSPR", "SPRK")}
+        self.assertEqual(nlbar.inputs.text("barinc", **dict(bare, ivspr=4, sprk=[0.5])), listed)
+        with warnings.catch_warnings(record=True) as shown:
+            warnings.simplefilter("always")
+            text = nlbar.inputs.barinc(**dict(spring, NSPR=0))
+        self.assertEqual(text, nlbar.inputs.barinc(**dict(bare, NSPR=0)))
+        self.assertEqual([(w.category, str(w.message), w.filename) for w in shown], [
+            (nlbar.InputWarning, "barinc input: %s is not read: its record (%d) is read only "
+             "when NSPR > 0" % (name, number), __file__)
+            for name, number in (("IVSPR", 6), ("SPRK", 7))])
 
     def test_inputs_leave_the_working_directory_alone(self):
         import os

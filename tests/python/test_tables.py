@@ -144,5 +144,50 @@ class ColumnsInNumpy(unittest.TestCase):
         self.assertTrue(numpy.isfinite(a).all())
 
 
+try:
+    import pandas
+except ImportError:
+    pandas = None
+
+
+@need_nlbar
+@need_numpy
+@unittest.skipIf(pandas is None, "pandas is missing (Debian: python3-pandas)")
+class TablesAsArrays(unittest.TestCase):
+    def check(self, table, where):
+        frame, record = table.to_pandas(), table.to_numpy()
+        self.assertEqual(list(frame.columns), table.columns)
+        self.assertEqual(list(record.dtype.names), table.columns)
+        self.assertEqual((len(frame), len(record)), (len(table), len(table)))
+        for name in table.columns:
+            cells = list(table[name])
+            with self.subTest(where=where, column=name):
+                if name in ("status", "ls_ratios"):
+                    kind = numpy.dtype(object)
+                elif name in INTS and not any(isinstance(c, float) for c in cells):
+                    kind = numpy.dtype(numpy.int64)
+                else:
+                    kind = numpy.dtype(numpy.float64)
+                self.assertEqual((frame[name].dtype, record[name].dtype), (kind, kind))
+                for got in (frame[name].tolist(), record[name].tolist()):
+                    self.assertEqual(repr(got), repr(cells))  # NaN cells compare by text
+
+    def test_typed_columns_of_every_kind(self):
+        for program, name in CASES:
+            r = nlbar.run(program, pathlib.Path(source("examples/%s/%s" % (program, name))))
+            for table in ("increments", "passes"):
+                self.check(getattr(r, table), "%s %s" % (name, table))
+        # barinc's increments have no pass counts (reals, all NaN); line-search ratios tuples.
+        spring = nlbar.run("barinc", pathlib.Path(source("examples/barinc/spring.dat")))
+        self.assertTrue(spring.increments.to_pandas()["passes"].isna().all())
+        ls = nlbar.run("bararc", pathlib.Path(source("examples/bararc/lsearch.dat")))
+        self.assertIsInstance(ls.passes.to_numpy()["ls_ratios"][0], tuple)
+
+    def test_tables_without_rows(self):
+        r = nlbar.run("barinc", "4 1 0 0\n", raise_errors=False)
+        for table in (r.increments, r.passes):
+            self.check(table, "refused input")
+
+
 if __name__ == "__main__":
     unittest.main()
