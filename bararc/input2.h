@@ -14,61 +14,64 @@
 namespace nlbar::arc {
 
 // The solution-control records, numbered after the bar records (10 to 16).
-inline const std::vector<Record> kControlRecords{
-    {{{.name = "FACI", .kind = Kind::kReal},
-      {.name = "NINC", .kind = Kind::kInteger, .usual = "at least 0", .unusual = kNincUnusual},
-      {.name = "IWRIT", .kind = Kind::kInteger, .usual = "0 or 1", .unusual = kIwritUnusual},
-      {.name = "IAUTO", .kind = Kind::kInteger, .admits = "0 or 1"},
-      {.name = "IARC", .kind = Kind::kInteger, .admits = "0 or 1"},
-      {.name = "IACC", .kind = Kind::kInteger, .admits = "0 or 1"},
-      {.name = "IRES", .kind = Kind::kInteger, .admits = "0 or 1"}},
-     "always",
-     "load-factor increment (the first one under automatic increments), increments, write "
-     "control, 0 fixed / 1 automatic increments, 0 load / 1 arc-length control, 0 / 1 "
-     "acceleration of modified Newton-Raphson, 0 fresh run / 1 restart from RESIN"},
-    {{{.name = "BETOK", .kind = Kind::kReal, .usual = "above 0", .unusual = kBetokUnusual},
-      {.name = "ITERTY", .kind = Kind::kInteger, .admits = "1 or 2"},
-      {.name = "ITEMX",
-       .kind = Kind::kInteger,
-       .usual = "at least 1",
-       .unusual = "leaves no pass to make, so no increment can converge"},
-      {.name = "ILSMX", .kind = Kind::kInteger}},
-     "always",
-     "tolerance, 1 full / 2 modified Newton-Raphson, passes per increment, line searches per "
-     "pass (0 none, at most 8)"},
-    {{{.name = "PERMLS", .kind = Kind::kReal},
-      {.name = "AMPMX", .kind = Kind::kReal},
-      {.name = "ETMXA", .kind = Kind::kReal},
-      {.name = "ETMNA", .kind = Kind::kReal}},
-     "ILSMX not 0",
-     "line-search tolerance on the ratio of inner products, largest growth of the step length, "
-     "largest and smallest total step length"},
-    {{{.name = "ITDES",
-       .kind = Kind::kInteger,
-       .admits = "at least 0",
-       .why = "negative: increments are scaled by the square root of it"},
-      {.name = "FACMX", .kind = Kind::kReal},
-      {.name = "FACMN", .kind = Kind::kReal},
-      {.name = "ISWCH", .kind = Kind::kInteger, .admits = "0 or 1"}},
-     "IAUTO = 1",
-     "desired passes per increment, largest and smallest load increment, 1 = switch to "
-     "arc-length control when the structure softens"},
-    {{{.name = "CSTIFS", .kind = Kind::kReal}},
-     "IAUTO = 1 and ISWCH = 1",
-     "the stiffness parameter below which the switch happens"},
-    {{{.name = "DLDES", .kind = Kind::kReal},
-      {.name = "DLMX", .kind = Kind::kReal},
-      {.name = "DLMN", .kind = Kind::kReal}},
-     "IARC = 1",
-     "desired, largest and smallest arc length (all 0: taken from the first load increment)"},
-    {{{.name = "R1C",
-       .kind = Kind::kReal,
-       .admits = "not 0",
-       .why = "zero with IACC = 1: the acceleration cut-out divides by it"},
-      {.name = "R2C", .kind = Kind::kReal}},
-     "IACC = 1",
-     "cut-out parameters of the acceleration"},
-};
+inline const std::vector<Record>& control_records() {
+  static const std::vector<Record> records{
+      {{{.name = "FACI", .kind = Kind::kReal},
+        {.name = "NINC", .kind = Kind::kInteger, .usual = "at least 0", .unusual = kNincUnusual},
+        {.name = "IWRIT", .kind = Kind::kInteger, .usual = "0 or 1", .unusual = kIwritUnusual},
+        {.name = "IAUTO", .kind = Kind::kInteger, .admits = "0 or 1"},
+        {.name = "IARC", .kind = Kind::kInteger, .admits = "0 or 1"},
+        {.name = "IACC", .kind = Kind::kInteger, .admits = "0 or 1"},
+        {.name = "IRES", .kind = Kind::kInteger, .admits = "0 or 1"}},
+       "always",
+       "load-factor increment (the first one under automatic increments), increments, write "
+       "control, 0 fixed / 1 automatic increments, 0 load / 1 arc-length control, 0 / 1 "
+       "acceleration of modified Newton-Raphson, 0 fresh run / 1 restart from RESIN"},
+      {{{.name = "BETOK", .kind = Kind::kReal, .usual = "above 0", .unusual = kBetokUnusual},
+        {.name = "ITERTY", .kind = Kind::kInteger, .admits = "1 or 2"},
+        {.name = "ITEMX",
+         .kind = Kind::kInteger,
+         .usual = "at least 1",
+         .unusual = "leaves no pass to make, so no increment can converge"},
+        {.name = "ILSMX", .kind = Kind::kInteger}},
+       "always",
+       "tolerance, 1 full / 2 modified Newton-Raphson, passes per increment, line searches per "
+       "pass (0 none, at most 8)"},
+      {{{.name = "PERMLS", .kind = Kind::kReal},
+        {.name = "AMPMX", .kind = Kind::kReal},
+        {.name = "ETMXA", .kind = Kind::kReal},
+        {.name = "ETMNA", .kind = Kind::kReal}},
+       "ILSMX not 0",
+       "line-search tolerance on the ratio of inner products, largest growth of the step length, "
+       "largest and smallest total step length"},
+      {{{.name = "ITDES",
+         .kind = Kind::kInteger,
+         .admits = "at least 0",
+         .why = "negative: increments are scaled by the square root of it"},
+        {.name = "FACMX", .kind = Kind::kReal},
+        {.name = "FACMN", .kind = Kind::kReal},
+        {.name = "ISWCH", .kind = Kind::kInteger, .admits = "0 or 1"}},
+       "IAUTO = 1",
+       "desired passes per increment, largest and smallest load increment, 1 = switch to "
+       "arc-length control when the structure softens"},
+      {{{.name = "CSTIFS", .kind = Kind::kReal}},
+       "IAUTO = 1 and ISWCH = 1",
+       "the stiffness parameter below which the switch happens"},
+      {{{.name = "DLDES", .kind = Kind::kReal},
+        {.name = "DLMX", .kind = Kind::kReal},
+        {.name = "DLMN", .kind = Kind::kReal}},
+       "IARC = 1",
+       "desired, largest and smallest arc length (all 0: taken from the first load increment)"},
+      {{{.name = "R1C",
+         .kind = Kind::kReal,
+         .admits = "not 0",
+         .why = "zero with IACC = 1: the acceleration cut-out divides by it"},
+        {.name = "R2C", .kind = Kind::kReal}},
+       "IACC = 1",
+       "cut-out parameters of the acceleration"},
+  };
+  return records;
+}
 
 // Reads groups 1 and 2 always, then the line-search group (ILSMX not 0), the automatic-
 // increment groups (IAUTO = 1, the switch threshold only with ISWCH = 1), the arc-length

@@ -8,27 +8,54 @@
 // is, so the diagnostic blocks in between never need to be understood.
 #include "tools/barpath/extract.h"
 
+#include <array>
+#include <cstddef>
 #include <limits>
 #include <string_view>
 
+#include "programs/registry.h"
 #include "tools/barpath/fields.h"
 #include "tools/barpath/report_labels.h"
 #include "tools/barpath/trace.h"
 
 namespace barpath {
 
+namespace {
+
+// barpath reads each program's report in its own way: its kinds of program are the
+// registry's, in the same order.
+constexpr bool same_order() {
+  constexpr std::string_view kinds[] = {"barinc", "barnew", "baritr", "bararc"};
+  if (std::size(kinds) != nlbar::programs::kProgramCount) return false;
+  for (std::size_t k = 0; k < std::size(kinds); ++k)
+    if (kinds[k] != nlbar::programs::kDetection[k].name) return false;
+  return true;
+}
+static_assert(same_order(), "barpath's Program must list the registry's programs in order");
+
+// The message for a file that is neither, NUL-ended.
+constexpr auto kNotARunText = [] {
+  constexpr std::string_view head = "not a report or trace of ";
+  constexpr std::string_view names = nlbar::programs::kNamesOr.view();
+  std::array<char, head.size() + names.size() + 1> t{};
+  std::size_t n = 0;
+  for (char c : head) t[n++] = c;
+  for (char c : names) t[n++] = c;
+  return t;
+}();
+
+}  // namespace
+
+const char* const kNotARun = kNotARunText.data();
+
 const char* program_name(Program p) {
-  switch (p) {
-    case Program::barinc:
-      return "barinc";
-    case Program::barnew:
-      return "barnew";
-    case Program::baritr:
-      return "baritr";
-    case Program::bararc:
-      return "bararc";
-  }
-  return "";
+  return nlbar::programs::kDetection[static_cast<std::size_t>(p)].name.data();
+}
+
+std::optional<Program> program_named(std::string_view name) {
+  for (std::size_t k = 0; k < nlbar::programs::kProgramCount; ++k)
+    if (nlbar::programs::kDetection[k].name == name) return static_cast<Program>(k);
+  return std::nullopt;
 }
 
 namespace {
@@ -83,7 +110,9 @@ class Scanner {
   Path& p_;
   RowFeed feed_;
   long long at_ = 0;  // number of the line being read
-  bool shallow_ = false, large_ = false, iauto_line_ = false, known_ = false;
+  bool shallow_ = false, large_ = false, known_ = false;
+  // The lines of the programs detected by a line seen so far (Signature::When::so_far).
+  std::array<bool, nlbar::programs::kProgramCount> seen_{};
   std::optional<int> ninc_;  // increments the run was asked for, when the echo says
   bool ninc_line_ = false;   // the echo's NINC line has been read (NINC may have overflowed)
   int iauto_ = 0, itemx_ = 0, iarc_ = 0, iswch_ = 0;
@@ -143,24 +172,33 @@ void Scanner::values(std::string_view l, int w, std::array<std::optional<double>
   }
 }
 
-// Notes the echo line and tells whether it names the program.
+// Notes the echo line and tells whether it names the program: a program of the bar model the
+// echo shows whose line has come, one seen so far before one on this line, each in the
+// registry's order.
 bool Scanner::identify(std::string_view l) {
+  using nlbar::programs::Signature;
+  constexpr const auto& table = nlbar::programs::kDetection;
   shallow_ = shallow_ || starts(l, kShallowEA);
   large_ = large_ || starts(l, kLargeE) || starts(l, kElementType);
-  iauto_line_ = iauto_line_ || starts(l, kIauto);
-  if (shallow_ && !large_ && l == kPredictor) {
-    p_.program = Program::barnew;
-  } else if (shallow_ && !large_ && starts(l, kIncLoad)) {
-    p_.program = Program::barinc;
-  } else if (large_ && !shallow_ && iauto_line_) {
-    p_.program = Program::bararc;  // its IAUTO line comes before ITERTY
-  } else if (large_ && !shallow_ && starts(l, kIterty)) {
-    p_.program = Program::baritr;
-  } else {
-    return false;
+  std::array<bool, nlbar::programs::kProgramCount> here{};
+  for (std::size_t k = 0; k < here.size(); ++k) {
+    const Signature& sig = table[k].signature;
+    here[k] = sig.match == Signature::Match::whole_line ? l == sig.text : starts(l, sig.text);
+    if (sig.when == Signature::When::so_far) seen_[k] = seen_[k] || here[k];
   }
-  known_ = true;
-  return true;
+  if (shallow_ == large_) return false;
+  const auto model = shallow_ ? nlbar::programs::Model::shallow : nlbar::programs::Model::large;
+  for (const Signature::When when : {Signature::When::so_far, Signature::When::this_line}) {
+    for (std::size_t k = 0; k < here.size(); ++k) {
+      if (table[k].model != model || table[k].signature.when != when) continue;
+      if (when == Signature::When::so_far ? seen_[k] : here[k]) {
+        p_.program = static_cast<Program>(k);
+        known_ = true;
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 void Scanner::begin(std::optional<int> inc, double lf) {
