@@ -5,6 +5,8 @@
 int main(int argc, char** argv) {
   constexpr std::size_t k = nlbar::programs::index_of(NLBAR_PROGRAM);
   static_assert(k < nlbar::programs::kProgramCount, "NLBAR_PROGRAM names no program");
-  constexpr const nlbar::programs::Program& p = nlbar::programs::kPrograms[k];
-  return nlbar::program_main(*p.info, argc, argv, p.body);
+  // The entry's values, not the entry: the table itself is not part of the executable.
+  constexpr const nlbar::ProgramInfo* info = nlbar::programs::kPrograms[k].info;
+  constexpr void (*body)(nlbar::Units&) = nlbar::programs::kPrograms[k].body;
+  return nlbar::program_main(*info, argc, argv, body);
 }

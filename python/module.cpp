@@ -406,4 +406,9 @@ PYBIND11_MODULE(_core, m) {
   m.def("_outcome", [](const py::tuple& s) { return std::make_shared<Outcome>(s); });
   m.def("records", &records, py::arg("program"));
   m.attr("programs") = nlbar::inmem::program_names();
+  // The files each program opens by fixed name (bararc: RESIN, RESOUT).
+  py::dict files;
+  for (const nlbar::programs::Program& p : nlbar::programs::kPrograms)
+    files[py::str(std::string(p.name))] = p.info->fixed_files;
+  m.attr("program_files") = files;
 }
