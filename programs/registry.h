@@ -54,6 +54,8 @@ struct Program {
   // The stop labels a run may end with before its normal end (bad input, a singular
   // structure, a pass limit, ...); the fuzz targets refuse any other.
   std::array<std::string_view, 10> stops = {};
+  // The line of its report barpath knows it by; none (empty text) for a program whose
+  // reports barpath does not read.
   Signature signature = {};
 };
 
@@ -121,8 +123,8 @@ inline constexpr std::array<Detection, kProgramCount> kDetection = [] {
   return d;
 }();
 
-// The names, in the table's order, joined by `sep` and, before the last, `last`
-// ("barinc, barnew, baritr or bararc"), computed at compile time.
+// The names, in the table's order, joined by `sep` and, before the last, `last`, computed at
+// compile time.
 template <std::size_t N>
 struct JoinedNames {
   std::array<char, N> text{};
@@ -149,8 +151,7 @@ constexpr JoinedNames<N> join_names(std::string_view sep, std::string_view last)
   return j;
 }
 
-// "barinc, barnew, baritr or bararc" and "barinc, barnew, baritr, bararc", for messages.
-inline constexpr auto kNamesOr = join_names<joined_size(", ", " or ")>(", ", " or ");
+// "barinc, barnew, baritr, bararc", for messages.
 inline constexpr auto kNamesList = join_names<joined_size(", ", ", ")>(", ", ", ");
 
 }  // namespace nlbar::programs
