@@ -188,13 +188,11 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
     console.err << prog << ": " << e.what() << "\n";
     return kExitInput;
   } catch (const NotAnOption& e) {
+    const std::string usage = info.usage();
     console.err << prog << ": " << e.arg << ": not an option"
                 << (e.suggestion.empty() ? "" : "; did you mean " + e.suggestion + "?")
                 << " (a file of this name goes after \"--\")\n"
-                << [&] {
-                     const std::string usage = info.usage();
-                     return usage.substr(0, usage.find("\n\n") + 1);
-                   }();
+                << usage.substr(0, usage.find("\n\n") + 1);
     return kExitInput;
   }
   if (cl.help) {

@@ -6,6 +6,10 @@
 // detection all read this table; the CMake list in programs/programs.cmake names the same
 // programs for the build.
 //
+// A new program is its folder (its routines as the library nlbar_<name>_lib), a line in
+// programs.cmake, an entry here, and its examples (examples/<name>/) and fuzz seeds
+// (tests/fuzz/corpus/<name>/), which the tests run.
+//
 // The table is constexpr: a user that reads it only in constant expressions (barpath, one
 // program's main) references none of the entry functions it does not call, so links none of
 // the other programs' code.
