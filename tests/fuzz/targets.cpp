@@ -341,11 +341,9 @@ int run_with_files(const programs::Program& program, const std::uint8_t* data, s
 // The target of the registry's program K.
 template <std::size_t K>
 int program_target(const std::uint8_t* data, std::size_t size) {
-  constexpr const programs::Program& program = programs::kPrograms[K];
-  if constexpr (program.in_memory == nullptr)
-    return plain_run(program, data, size);
-  else
-    return run_with_files(program, data, size);
+  const programs::Program& program = programs::kPrograms[K];
+  return program.in_memory == nullptr ? plain_run(program, data, size)
+                                      : run_with_files(program, data, size);
 }
 
 template <std::size_t... K>
