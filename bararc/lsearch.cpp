@@ -153,8 +153,7 @@ void LSLOOP(Vec& DT, const Vec& RHS, const IVec& IBC, int IWRIT, Report& IW, int
       // Full Newton-Raphson goes on from the accepted point: its next pass needs the tangent
       // there, and the internal forces of this trial already stand.
       if (ITERTY == 1) {
-        large::ELEMNT(FI, ESTIF, AN, bd.X, bd.Z, DT, bd.E, bd.ARA, bd.ALEN, IWRIT, IW,
-                      kStiffnessOnly, bs.ITYPE, bs.ALN, bs.ARN);
+        LargeBar::form_element({bd, bs}, {AN, DT, kStiffnessOnly}, {FI, ESTIF}, {IWRIT, IW});
         ASSEMB(ESTIF, K, NV, bd.K15, bd.IVSPR, bd.SPRK, bd.NSPR, FI, DT, kStiffnessOnly, IWRIT, IW);
       }
       LSCODE = 0;

@@ -1,12 +1,13 @@
 // What every increment driver shares: the bar set-up, the increment controls and their echo,
 // the loop over the increments, the tangent system of a predictor and the results block.
-// Written against the bar-model interface (a struct with static INPUT and ELEMNT, as
-// ShallowBar and LargeBar), so that a driver's own file holds only the steps of its method.
+// Written against the bar-model interface (common/bar_model.h, met by ShallowBar and
+// LargeBar), so that a driver's own file holds only the steps of its method.
 #pragma once
 
 #include <optional>
 #include <span>
 
+#include "common/bar_model.h"
 #include "common/frame.h"
 #include "common/interrupt.h"
 #include "common/reader.h"
@@ -18,27 +19,13 @@
 
 namespace nlbar {
 
-// What INPUT reads: the bar data and state, the number of variables, the fixed load vector and
-// the boundary-condition codes.
-struct StructureData {
-  BARDAT b;
-  BARSTA s;
-  int NV = 0;
-  Vec QFI{};
-  IVec IBC{};
-};
-
 // The structure and bar data of the bar model, with their echo; the bar starts at its initial
 // length and area.
-template <class Bar>
+template <BarModel Bar>
 StructureData read_structure(Reader& IR, Report& IW) {
-  StructureData d;
-  BARDAT& b = d.b;
-  BARSTA& s = d.s;
-  Bar::INPUT(b.E, b.ARA, b.ALEN, d.QFI, b.X, b.Z, b.ANIT, d.IBC, IR, IW, b.SPRK, b.IVSPR, b.NSPR,
-             d.NV, b.K15, s.POISS, s.ITYPE);
-  s.ALN = b.ALEN;
-  s.ARN = b.ARA;
+  StructureData d = Bar::read_input(IR, IW);
+  d.s.ALN = d.b.ALEN;
+  d.s.ARN = d.b.ARA;
   return d;
 }
 
@@ -89,15 +76,14 @@ void for_each_increment(int NINC, const RunLimits& limits, Increment increment) 
 
 // The tangent stiffness at the state (AN, DT), with the boundary conditions imposed on it and
 // on the right-hand side R, factorised into K and PIV: what a predictor's SUBST then solves.
-template <class Bar>
+template <BarModel Bar>
 void factor_tangent(double AN, const Vec& DT, const IVec& IBC, int NV, const BARDAT& b,
                     const BARSTA& s, Vec& R, Mat5& K, Vec& PIV, int IWRIT, Report& IW) {
   // The stiffness alone is formed, so the force vector is neither read nor written; ELEMNT
   // writes the whole upper triangle of ESTIF, which is all ASSEMB reads.
   Vec FI{};
   Mat4 ESTIF;
-  Bar::ELEMNT(FI, ESTIF, AN, b.X, b.Z, DT, b.E, b.ARA, b.ALEN, IWRIT, IW, kStiffnessOnly, s.ITYPE,
-              s.ALN, s.ARN);
+  Bar::form_element({b, s}, {AN, DT, kStiffnessOnly}, {FI, ESTIF}, {IWRIT, IW});
   ASSEMB(ESTIF, K, NV, b.K15, b.IVSPR, b.SPRK, b.NSPR, FI, DT, kStiffnessOnly, IWRIT, IW);
   BCON(K, IBC, NV, R, IWRIT, IW);
   FACTOR(K, PIV, NV, IWRIT, IW);

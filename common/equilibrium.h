@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "common/bar_model.h"
 #include "common/report.h"
 #include "common/structure.h"
 #include "common/types.h"
@@ -47,13 +48,11 @@ ConvergenceParts convergence_parts(const Vec& RHS, const Vec& REAC, const IVec& 
 // and area, then what ICODE asks of the element (its internal forces FI, its tangent or both)
 // assembled into the structure. Every pass of an iteration and every trial of a line search
 // starts with it. Bar is the bar model (ShallowBar or LargeBar).
-template <class Bar>
+template <BarModel Bar>
 void evaluate(double& AN, const Vec& DT, int ICODE, Vec& FI, Mat4& ESTIF, Mat5& K, int NV,
               const BARDAT& bd, BARSTA& bs, int IWRIT, Report& IW) {
-  Bar::ELUPDT(AN, bd.ANIT, bd.E, bd.ARA, bd.ALEN, bd.X, bd.Z, DT, IWRIT, IW, bs.ITYPE, bs.ARN,
-              bs.ALN, bs.POISS);
-  Bar::ELEMNT(FI, ESTIF, AN, bd.X, bd.Z, DT, bd.E, bd.ARA, bd.ALEN, IWRIT, IW, ICODE, bs.ITYPE,
-              bs.ALN, bs.ARN);
+  update_bar<Bar>(bd, bs, AN, DT, {IWRIT, IW});
+  Bar::form_element({bd, bs}, {AN, DT, ICODE}, {FI, ESTIF}, {IWRIT, IW});
   ASSEMB(ESTIF, K, NV, bd.K15, bd.IVSPR, bd.SPRK, bd.NSPR, FI, DT, ICODE, IWRIT, IW);
 }
 

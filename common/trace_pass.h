@@ -2,6 +2,7 @@
 // equilibrium test the pass made and the state its correction led to.
 #pragma once
 
+#include "common/bar_model.h"
 #include "common/equilibrium.h"
 #include "common/report.h"
 #include "common/trace.h"
@@ -11,10 +12,10 @@ namespace nlbar {
 
 // `row` carries what the loop adds of its own (the path-following program's load factor, line
 // search, acceleration and arc-length root). A pass that corrected DT (`corrected`) reports the
-// axial force of the new DT, found by the bar model's state update on copies of the bar state
+// axial force of the new DT, found by the bar model's state update without keeping its result
 // and without diagnostics, so that the run itself is untouched; a converged pass corrects
 // nothing and its force is AN.
-template <class Bar>
+template <BarModel Bar>
 void trace_pass(Trace& TR, PassRow row, int pass, const ConvergenceParts& test, const Vec& DT,
                 int NV, double AN, bool corrected, const BARDAT& bd, const BARSTA& bs, Report& IW) {
   row.pass = pass;
@@ -24,9 +25,7 @@ void trace_pass(Trace& TR, PassRow row, int pass, const ConvergenceParts& test, 
   row.dt = first(DT, NV);
   row.axial_force = AN;
   if (corrected) {
-    double ARN = bs.ARN, ALN = bs.ALN;
-    Bar::ELUPDT(row.axial_force, bd.ANIT, bd.E, bd.ARA, bd.ALEN, bd.X, bd.Z, DT, 0, IW, bs.ITYPE,
-                ARN, ALN, bs.POISS);
+    row.axial_force = Bar::update({bd, bs}, DT, {0, IW}).AN;
   }
   TR.pass(row);
 }

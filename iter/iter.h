@@ -1,8 +1,7 @@
 // The Newton-Raphson iteration loop ITER: brings the structure into equilibrium at one fixed
 // load level, from a predicted displacement vector, by full or modified Newton-Raphson.
-// Written once against the bar-routine interface and bound at compile time to a bar model
-// (ShallowBar or LargeBar: static ELUPDT and ELEMNT with the common argument lists) and to
-// the program's pass limit MAXIT.
+// Written once against the bar-model interface (common/bar_model.h) and bound at compile time
+// to a bar model (ShallowBar or LargeBar) and to the program's pass limit MAXIT.
 #pragma once
 
 #include "common/equilibrium.h"
@@ -20,7 +19,7 @@ namespace nlbar {
 // converged pass evaluates the state and returns before any further correction. Every pass
 // ends with its row of the trace TR; one cut short after its test by a stop gets its row at
 // the end of the run (Trace::tested).
-template <class Bar, int MAXIT>
+template <BarModel Bar, int MAXIT>
 void ITER(Vec& DT, double& AN, double BETOK, const Vec& QF, const IVec& IBC, int IWRIT, Report& IW,
           Mat5& K, Vec& PIV, int ITERTY, int NV, Vec& RHS, Vec& FI, Vec& REAC, BARDAT& bd,
           BARSTA& bs, Trace& TR) {
