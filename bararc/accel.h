@@ -5,21 +5,27 @@
 
 #include <optional>
 
-#include "common/report.h"
+#include "bararc/pass.h"
+#include "bararc/records.h"
+#include "common/bar_model.h"
 #include "common/types.h"
 
 namespace nlbar::arc {
 
-// RHS: the correction of pass ITE, accelerated in place at free variables when the two
-// scalars pass the cut-outs R1C and R2C. RSTART: this pass's residual with reversed sign.
-// Stores DOLD and ROLD (free variables only) for the next pass; pass 1 only stores.
-// Returns the two scalars A and B when they were applied (for the run trace).
-struct AccelFactors {
-  double A;
-  double B;
+// What the acceleration of pass ITE reads: this pass's residual with reversed sign RSTART, the
+// boundary codes (free variables only take part) and the step length ETA of the last accepted
+// line search.
+struct AccelInput {
+  const Vec& RSTART;
+  const IVec& IBC;
+  int NV;
+  double ETA;
+  int ITE;
 };
-std::optional<AccelFactors> ACCEL(Vec& RHS, const Vec& RSTART, Vec& ROLD, const IVec& IBC, int NV,
-                                  Vec& DOLD, double ETA, double R1C, double R2C, int ITE, int IWRIT,
-                                  Report& IW);
+
+// RHS: the correction of pass ITE, accelerated in place at free variables when the two
+// scalars pass the cut-outs R1C and R2C of ac. Stores DOLD and ROLD (free variables only) in
+// ac for the next pass; pass 1 only stores. Returns the two scalars when they were applied.
+std::optional<AccelFactors> ACCEL(Vec& RHS, const AccelInput& in, ACCDAT& ac, Writes w);
 
 }  // namespace nlbar::arc

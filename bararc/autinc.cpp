@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "bararc/control.h"
+
 namespace nlbar::arc {
 
 namespace {
@@ -16,12 +18,11 @@ constexpr double kGrowthWithoutCorrection = 1000.0;
 
 }  // namespace
 
-void AUTINC(int IARC, int ITE, int ITEMX, double& FACI, double FACMX, double FACMN, double DL,
-            double& DLDES, double DLMX, double DLMN, double BETOK, double BETA, Vec& DT,
-            const Vec& DT0, double& AN, double AN0, int NV, int ITDES, double& FACTOT,
-            double FACTOT0) {
+void AUTINC(const IterationOutcome& out, const SizingSettings& set, StepControls& s,
+            IncrementState& state, const IncrementState& start, int NV) {
+  const double BETA = out.BETA;
   double RATIO = 0.0;
-  if (ITE >= ITEMX) {
+  if (out.ITE >= out.ITEMX) {
     // The further the last convergence factor stayed above the tolerance, the harder the cut.
     // A factor of zero (a test passed only in the last pass) is as close as it gets: the
     // mildest cut. A factor that is not a number says nothing about the distance: the
@@ -31,30 +32,20 @@ void AUTINC(int IARC, int ITE, int ITEMX, double& FACI, double FACMX, double FAC
     } else if (std::isnan(BETA)) {
       RATIO = kHardestCut;
     } else {
-      RATIO = BETOK / BETA;
+      RATIO = out.BETOK / BETA;
       if (RATIO > kMildestCut) RATIO = kMildestCut;
       if (RATIO < kHardestCut) RATIO = kHardestCut;
     }
-    for (int i = 0; i < NV; ++i) DT[i] = DT0[i];
-    AN = AN0;
     // The load step the failed increment had reached, the arc-length adjustment included.
-    FACI = FACTOT - FACTOT0;
-    FACTOT = FACTOT0;
+    s.FACI = state.FACTOT - start.FACTOT;
+    state.set_back_to(start, NV);
   } else {
     RATIO = kGrowthWithoutCorrection;
     // ITE - 1 corrections were needed; aim at ITDES of them next time.
-    if (ITE > 1) RATIO = std::sqrt(static_cast<double>(ITDES) / static_cast<double>(ITE - 1));
+    if (out.ITE > 1)
+      RATIO = std::sqrt(static_cast<double>(set.ITDES) / static_cast<double>(out.ITE - 1));
   }
-
-  if (IARC == 0) {
-    FACI = FACI * RATIO;
-    if (FACI > FACMX) FACI = FACMX;
-    if (FACI < FACMN) FACI = FACMN;
-  } else if (IARC == 1) {
-    DLDES = DL * RATIO;
-    if (DLDES > DLMX) DLDES = DLMX;
-    if (DLDES < DLMN) DLDES = DLMN;
-  }
+  path_control(s.control).size_next(s, RATIO, set.limits);
 }
 
 }  // namespace nlbar::arc

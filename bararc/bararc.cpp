@@ -20,7 +20,9 @@
 
 #include "bararc/arciter.h"
 #include "bararc/autinc.h"
+#include "bararc/bar_system.h"
 #include "bararc/input2.h"
+#include "bararc/path.h"
 #include "bararc/predct.h"
 #include "bararc/records.h"
 #include "bararc/restart.h"
@@ -126,13 +128,11 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
   // 2. Structure and bar data; the bar starts at its initial length and area.
   // Named members, not a structured binding: the increment loop below captures them.
   StructureData data = read_structure<LargeBar>(IR, IW);
-  BARDAT& bar = data.b;
-  BARSTA& state = data.s;
   int& NV = data.NV;
   Vec& QFI = data.QFI;
   IVec& IBC = data.IBC;
-  b = bar;
-  s = state;
+  b = data.b;
+  s = data.s;
 
   // 3. Solution controls.
   double FACI = 0.0, BETOK = 0.0, FACMX = 0.0, FACMN = 0.0, DLDES = 0.0, DLMX = 0.0, DLMN = 0.0,
@@ -180,53 +180,57 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
 
   // 4. Fresh state, or the state an earlier run left in RESIN (the input accepts IRES = 0
   // or 1 only).
-  double AN = 0.0, FACTOT = 0.0, CSTIF0 = 0.0;
-  Vec DT{};
+  IncrementState state;
+  double CSTIF0 = 0.0;
   if (IRES == 0) {
-    AN = b.ANIT;
-    FACTOT = 0.0;
-    for (int i = 0; i < NV; ++i) DT[i] = 0.0;
+    state.AN = b.ANIT;
+    state.FACTOT = 0.0;
+    for (int i = 0; i < NV; ++i) state.DT[i] = 0.0;
   } else {
     const RestartRecord rec = restart.read_resin();
-    AN = rec.AN;
+    state.AN = rec.AN;
     s.ALN = rec.ALN;
     s.ARN = rec.ARN;
     CSTIF0 = rec.CSTIF0;
-    FACTOT = rec.FACTOT;
-    DT = rec.DT;
+    state.FACTOT = rec.FACTOT;
+    state.DT = rec.DT;
   }
 
-  Vec DT0{}, DPT{}, QMOD{}, REAC{}, FI{}, PIV{};
-  double FACTOT0 = 0.0, AN0 = 0.0, DL = 0.0;
-  Mat5 K;
+  StepControls steps{.FACI = FACI,
+                     .control = control_of(IARC),
+                     .ISWCH = ISWCH,
+                     .DLDES = DLDES,
+                     .DLMX = DLMX,
+                     .DLMN = DLMN,
+                     .DL = 0.0};
+  const IterationControls iteration{BETOK, newton_of(ITERTY), Control::load};
+  BarSystem sys(b, s, IBC, NV, {IWRIT, IW});
+  Vec DPT{}, QMOD{}, RHS{}, REAC{}, FI{};
 
   // 5. Increments.
   Tally tally;
   for_each_increment(NINC, u.limits, [&](int INC) {
     IW.write(R"(/ / 1X "INCREMENT NO. = " I5)", {INC});
     if (TR.on()) TR.start_increment(INC);
-    for (int i = 0; i < NV; ++i) {
-      DT0[i] = DT[i];
-      DPT[i] = QFI[i];
-    }
-    FACTOT0 = FACTOT;
-    AN0 = AN;
+    const IncrementState start = state;
+    for (int i = 0; i < NV; ++i) DPT[i] = QFI[i];
 
     // Tangent solution for the whole load vector at the state the increment starts from.
-    factor_tangent<LargeBar>(AN, DT, IBC, NV, b, s, DPT, K, PIV, IWRIT, IW);
+    sys.assemble_tangent(state.AN, state.DT);
+    sys.constrain(DPT);
+    const int NNEG = sys.factor();
     // The load vector with the boundary conditions imposed, for the stiffness parameter.
     for (int i = 0; i < NV; ++i) QMOD[i] = DPT[i];
-    SUBST(K, PIV, DPT, NV, IWRIT, IW);
+    sys.solve(DPT);
 
-    // The stiffness QFI sees, QFI.DPT / DPT.DPT over the free variables, and the negative
-    // pivots there: restrained variables have unit pivots and say nothing of the structure.
+    // The stiffness QFI sees, QFI.DPT / DPT.DPT over the free variables; the negative pivots
+    // are counted there too: restrained variables have unit pivots and say nothing of the
+    // structure.
     double S1 = 0.0, S2 = 0.0;
-    int NNEG = 0;
     for (int i = 0; i < NV; ++i) {
       if (IBC[i] != 0) continue;
       S1 = S1 + DPT[i] * QMOD[i];
       S2 = S2 + DPT[i] * DPT[i];
-      if (PIV[i] < 0.0) NNEG = NNEG + 1;
     }
     if (S2 == 0.0)
       throw InputError(IR.file(), "increment " + std::to_string(INC) +
@@ -243,7 +247,7 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
                                       "QFI, so the reference stiffness CSTIF0 is zero and the "
                                       "stiffness parameter is undefined");
     const double CSTIF = CSTIFR / CSTIF0;
-    DL = std::sqrt(S2);
+    steps.DL = std::sqrt(S2);
     IW.write(R"(/ 1X "CURRENT STIFF. FACTOR = " G13.4 1X "NO. OF NEG. PIVS. = " I5)",
              {CSTIF, NNEG});
     // One negative pivot is a limit point passed, which the sign rule of the predictor
@@ -253,12 +257,23 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
       throw Stop{"BARITR 1002", kExitAnalysis};
     }
 
-    const int IARC0 = IARC;
-    PREDCT(it.IAUTO, IARC, NNEG, FACI, FACTOT, DL, DLDES, DT, DT0, DPT, ISWCH, CSTIF, CSTIFS, NV,
-           IW, DLMX, DLMN);
+    const Control before = steps.control;
+    PREDCT({it.IAUTO, CSTIFS, NV}, {DPT, CSTIF, NNEG}, steps, state, start.DT, IW);
+    Pass pass{.sys = sys,
+              .ctl = iteration,
+              .sh = sh,
+              .DT = state.DT,
+              .AN = state.AN,
+              .FACTOT = state.FACTOT,
+              .QFI = QFI,
+              .DT0 = start.DT,
+              .DPT = DPT,
+              .RHS = RHS,
+              .FI = FI,
+              .DLSQ = steps.DL * steps.DL};
+    pass.ctl.control = steps.control;
     try {
-      ITER(DT, AN, BETOK, QFI, IBC, IWRIT, IW, K, PIV, ITERTY, NV, QMOD, FI, REAC, DT0, DPT, FACTOT,
-           DL, IARC, sh, TR);
+      ITER(pass, REAC, TR);
     } catch (Stop& stop) {
       // The line search refuses ILSMX only when it is first called; the input said where.
       if (stop.message == "LSLOOP 1" && stop.explanation.empty())
@@ -266,8 +281,9 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
       throw;
     }
 
-    if (IARC == 1) IW.write(R"(/ 1X "TOTAL LOAD FACTOR AFTER ARC-L ADJUST = " G13.4)", {FACTOT});
-    write_results(IW, DT, REAC, AN, NV);
+    const bool arc = steps.control == Control::arc_length;
+    if (arc) IW.write(R"(/ 1X "TOTAL LOAD FACTOR AFTER ARC-L ADJUST = " G13.4)", {state.FACTOT});
+    write_results(IW, state.DT, REAC, state.AN, NV);
     // A factor that is not a number has not converged. An increment that converged only in
     // its last pass is set back by the automatic increments all the same.
     const bool converged = it.BETA <= BETOK;
@@ -278,37 +294,36 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
     if (TR.on()) {
       // The increment as the report shows it, before automatic increments set a failed one back.
       IncrementRow r;
-      r.load_factor = FACTOT;
-      r.dt = first(DT, NV);
+      r.load_factor = state.FACTOT;
+      r.dt = first(state.DT, NV);
       r.reac = first(REAC, NV);
-      r.axial_force = AN;
-      r.load_step = FACI;
-      r.arc_length = DL;
+      r.axial_force = state.AN;
+      r.load_step = steps.FACI;
+      r.arc_length = steps.DL;
       r.stiff_factor = CSTIF;
       r.neg_pivots = NNEG;
       r.status = status;
-      r.switched = IARC != IARC0 ? 1 : 0;
+      r.switched = steps.control != before ? 1 : 0;
       // The predictor's sign rule acts under arc-length control with automatic increments.
-      r.sign = it.IAUTO != 0 && IARC == 1 && NNEG == 1 ? -1 : 1;
+      r.sign = it.IAUTO != 0 && arc && NNEG == 1 ? -1 : 1;
       TR.increment(r);
     }
 
     if (it.IAUTO == 1)
-      AUTINC(IARC, it.ITE, it.ITEMX, FACI, FACMX, FACMN, DL, DLDES, DLMX, DLMN, BETOK, it.BETA, DT,
-             DT0, AN, AN0, NV, ITDES, FACTOT, FACTOT0);
+      AUTINC({it.ITE, it.ITEMX, it.BETA, BETOK}, {ITDES, {FACMX, FACMN}}, steps, state, start, NV);
   });
-  u.ending = tally.ending(FACTOT);
+  u.ending = tally.ending(state.FACTOT);
 
   // 6. End of run: the controls the next increment would have used, and the final state
   // for a continuation run.
   if (it.IAUTO == 1) {
     IW.write(
         R"(/ 1X "AT END OF RUN " / 1X " FACI = " G13.4 " FACMX = " G13.4 " FACMN = " G13.4 / 1X " DLDES = " G13.4 " DLDMX = " G13.4 " DLDMN = " G13.4)",
-        {FACI, FACMX, FACMN, DLDES, DLMX, DLMN});
+        {steps.FACI, FACMX, FACMN, steps.DLDES, steps.DLMX, steps.DLMN});
     // The restart state replaces RESOUT only when the report of the run is known to be whole.
     IW.flush();
     TR.flush();
-    const RestartRecord rec{AN, s.ALN, s.ARN, CSTIF0, FACTOT, DT};
+    const RestartRecord rec{state.AN, s.ALN, s.ARN, CSTIF0, state.FACTOT, state.DT};
     restart.write_resout(rec);
     // Written all the same, for a look at where the run went; a restart from it is refused.
     if (const std::string bad = not_finite(rec); !bad.empty())

@@ -5,10 +5,8 @@
 #include <cstddef>
 #include <span>
 
-#include "common/equilibrium.h"
 #include "common/stop.h"
 #include "common/structure.h"
-#include "large/large.h"
 
 namespace nlbar::arc {
 
@@ -24,15 +22,22 @@ std::span<const double> upto(const LsArray& v, int last) {
 
 // A failed search ends the run under fixed increments; automatic increments undo the
 // increment and retry it smaller.
-void fail(const Shared& sh, int& LSCODE) {
+Search fail(const Shared& sh) {
   if (sh.itctl.IAUTO == 0) throw Stop{"LSLOOP 1002", kExitAnalysis};
-  LSCODE = 2;
+  return Search::failed;
 }
 
 }  // namespace
 
-void SEARCH(int ILS, const LsArray& RATIOS, LsArray& ETAS, double AMPMX, double ETMXA, double ETMNA,
-            int IWRIT, Report& IW, int& LIMHIT) {
+void SEARCH(const SearchTrials& t, const LSDATA& ls, Writes w) {
+  const int ILS = t.ILS;
+  const LsArray& RATIOS = t.RATIOS;
+  LsArray& ETAS = t.ETAS;
+  int& LIMHIT = t.LIMHIT;
+  const double AMPMX = ls.AMPMX;
+  const double ETMXA = ls.ETMXA;
+  const double ETMNA = ls.ETMNA;
+  Report& IW = w.IW;
   double reach = 0.0;
   for (int k = 0; k <= ILS; ++k) {
     if (ETAS[k] > reach) reach = ETAS[k];
@@ -95,18 +100,21 @@ void SEARCH(int ILS, const LsArray& RATIOS, LsArray& ETAS, double AMPMX, double 
     }
   }
 
-  if (IWRIT == 1) {
+  if (w.IWRIT == 1) {
     IW.write(R"(/ 1X "L-S PARAMETERS" / 1X "ETAS  " (6G11.3))", {upto(ETAS, ILS + 1)});
     IW.write(R"(/ 1X "RATIOS" (6G11.3))", {upto(RATIOS, ILS)});
   }
 }
 
-void LSLOOP(Vec& DT, const Vec& RHS, const IVec& IBC, int IWRIT, Report& IW, int ITERTY, int NV,
-            Vec& FI, const Vec& QFI, Mat5& K, Mat4& ESTIF, double FACTOT, double& AN, double& ETA,
-            int& LSCODE, Shared& sh) {
-  const LSDATA& ls = sh.lsdata;
-  const BARDAT& bd = sh.bardat;
-  BARSTA& bs = sh.barsta;
+Search LSLOOP(Pass& p) {
+  const LSDATA& ls = p.sh.lsdata;
+  LineSearchTrials& trials = p.sh.lstrials;
+  const Writes w = p.sys.writes();
+  Report& IW = w.IW;
+  const IVec& IBC = p.sys.IBC();
+  const int NV = p.sys.size();
+  const Vec& RHS = p.RHS;
+  Vec& DT = p.DT;
   if (ls.ILSMX > kMaxLineSearches) throw Stop{"LSLOOP 1", kExitInput};
 
   // RSTART is minus the residual at the start, so s0 < 0 when the correction points downhill
@@ -115,11 +123,9 @@ void LSLOOP(Vec& DT, const Vec& RHS, const IVec& IBC, int IWRIT, Report& IW, int
   for (int i = 0; i < NV; ++i) {
     if (IBC[i] == 0) s0 = s0 + RHS[i] * ls.RSTART[i];
   }
-  LSCODE = 0;
   if (s0 >= 0.0) {
-    LSCODE = 1;
     IW.write(R"(/ 1X "RETURNS BECAUSE START INNER-PRODUCT UPHILL = " G13.5)", {s0});
-    return;
+    return Search::uphill;
   }
 
   LsArray ETAS{};
@@ -134,37 +140,30 @@ void LSLOOP(Vec& DT, const Vec& RHS, const IVec& IBC, int IWRIT, Report& IW, int
   }
 
   for (int ILS = 1; ILS <= ls.ILSMX; ++ILS) {
-    if (IWRIT == 1) IW.write(R"(/ 1X "LINE-SEARCH LOOP WITH ILS = " I5)", {ILS});
-    evaluate<LargeBar>(AN, DT, kForcesOnly, FI, ESTIF, K, NV, bd, bs, IWRIT, IW);
+    if (w.IWRIT == 1) IW.write(R"(/ 1X "LINE-SEARCH LOOP WITH ILS = " I5)", {ILS});
+    p.sys.evaluate(p.AN, DT, kForcesOnly, p.FI);
     double s = 0.0;
     for (int i = 0; i < NV; ++i) {
-      if (IBC[i] == 0) s = s + (FI[i] - QFI[i] * FACTOT) * RHS[i];
+      if (IBC[i] == 0) s = s + (p.FI[i] - p.QFI[i] * p.FACTOT) * RHS[i];
     }
     RATIOS[ILS] = s / s0;
-    sh.lstrials.count = ILS;
-    sh.lstrials.ratios[static_cast<std::size_t>(ILS - 1)] = RATIOS[ILS];
+    trials.count = ILS;
+    trials.ratios[static_cast<std::size_t>(ILS - 1)] = RATIOS[ILS];
 
     if (std::fabs(RATIOS[ILS]) < ls.PERMLS) {
       if (ILS > 1) {
         IW.write(R"(/ 1X "L-S, EXTRA RES. CALCS = " I5 " S-L = " G13.4)", {ILS - 1, ETAS[ILS]});
       }
-      ETA = ETAS[ILS];
-      sh.lstrials.accepted = ETA;
+      p.ETA = ETAS[ILS];
+      trials.accepted = p.ETA;
       // Full Newton-Raphson goes on from the accepted point: its next pass needs the tangent
       // there, and the internal forces of this trial already stand.
-      if (ITERTY == 1) {
-        LargeBar::form_element({bd, bs}, {AN, DT, kStiffnessOnly}, {FI, ESTIF}, {IWRIT, IW});
-        ASSEMB(ESTIF, K, NV, bd.K15, bd.IVSPR, bd.SPRK, bd.NSPR, FI, DT, kStiffnessOnly, IWRIT, IW);
-      }
-      LSCODE = 0;
-      return;
+      if (p.ctl.newton == Newton::full) p.sys.assemble_tangent(p.AN, DT);
+      return Search::accepted;
     }
 
-    SEARCH(ILS, RATIOS, ETAS, ls.AMPMX, ls.ETMXA, ls.ETMNA, IWRIT, IW, LIMHIT);
-    if (LIMHIT == 2) {
-      fail(sh, LSCODE);
-      return;
-    }
+    SEARCH({ILS, RATIOS, ETAS, LIMHIT}, ls, w);
+    if (LIMHIT == 2) return fail(p.sh);
     for (int i = 0; i < NV; ++i) {
       if (IBC[i] == 0) DT[i] = W[i] + ETAS[ILS + 1] * RHS[i];
     }
@@ -172,7 +171,7 @@ void LSLOOP(Vec& DT, const Vec& RHS, const IVec& IBC, int IWRIT, Report& IW, int
 
   // DT now holds the last step length chosen, never evaluated.
   IW.write(R"(/ 1X "MAX NO OF L-SEARCHES EXCEEDED")");
-  fail(sh, LSCODE);
+  return fail(p.sh);
 }
 
 }  // namespace nlbar::arc

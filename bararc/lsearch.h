@@ -5,7 +5,9 @@
 
 #include <array>
 
+#include "bararc/pass.h"
 #include "bararc/records.h"
+#include "common/bar_model.h"
 #include "common/report.h"
 #include "common/types.h"
 
@@ -18,20 +20,29 @@ inline constexpr int kMaxLineSearches = 8;
 // trial and one more for the step chosen after the last trial.
 using LsArray = std::array<double, kMaxLineSearches + 2>;
 
-// Searches along RHS from DT - RHS (DT holds the start plus the whole correction on entry).
-// LSCODE = 0: accepted step length in ETA, FI, AN, the bar state (and, with ITERTY = 1, the
-// unfactorised tangent K) those of the accepted point; 1: uphill start, nothing changed;
-// 2: failure under automatic increments. Stops "LSLOOP 1" for ILSMX > 8 and "LSLOOP 1002" on
-// failure under fixed increments. Bar data and line-search controls come from sh.
-void LSLOOP(Vec& DT, const Vec& RHS, const IVec& IBC, int IWRIT, Report& IW, int ITERTY, int NV,
-            Vec& FI, const Vec& QFI, Mat5& K, Mat4& ESTIF, double FACTOT, double& AN, double& ETA,
-            int& LSCODE, Shared& sh);
+// What a search leaves: Search::accepted (the step length in Pass::ETA; FI, AN, the bar state
+// and, under full Newton-Raphson, the unfactorised tangent those of the accepted point),
+// Search::uphill (the correction does not point downhill: nothing changed) or Search::failed
+// (automatic increments: the increment ends as failed).
+enum class Search { accepted, uphill, failed };
 
-// Chooses ETAS(ILS + 1) from the trials 0 to ILS. LIMHIT counts hits of the step-length
-// limits in one search: 2 means the search has failed. Interpolation brackets the zero of the
-// ratio between the nearest trial with a negative ratio and the farthest trial short of it
-// with a ratio not yet negative, or the start (step 0) when no trial is both.
-void SEARCH(int ILS, const LsArray& RATIOS, LsArray& ETAS, double AMPMX, double ETMXA, double ETMNA,
-            int IWRIT, Report& IW, int& LIMHIT);
+// Searches along the correction p.RHS from p.DT - p.RHS (p.DT holds the start plus the whole
+// correction on entry). Stops "LSLOOP 1" for ILSMX > 8 and "LSLOOP 1002" on failure under
+// fixed increments. The line-search controls come from p.sh.lsdata.
+Search LSLOOP(Pass& p);
+
+// The trials of one search so far: 0 to ILS evaluated, ETAS(ILS + 1) to be chosen. LIMHIT
+// counts hits of the step-length limits in one search: 2 means the search has failed.
+struct SearchTrials {
+  int ILS;
+  const LsArray& RATIOS;
+  LsArray& ETAS;
+  int& LIMHIT;
+};
+
+// Chooses ETAS(ILS + 1) within the limits AMPMX, ETMXA and ETMNA of ls. Interpolation brackets
+// the zero of the ratio between the nearest trial with a negative ratio and the farthest trial
+// short of it with a ratio not yet negative, or the start (step 0) when no trial is both.
+void SEARCH(const SearchTrials& t, const LSDATA& ls, Writes w);
 
 }  // namespace nlbar::arc

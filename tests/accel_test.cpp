@@ -24,7 +24,14 @@ struct Fixture {
   std::ostringstream os;
   Report IW{os};
   void run(int ITE, double R1C, double R2C, int IWRIT = 0) {
-    ACCEL(RHS, RSTART, ROLD, IBC, 4, DOLD, ETA, R1C, R2C, ITE, IWRIT, IW);
+    ACCDAT ac;
+    ac.DOLD = DOLD;
+    ac.ROLD = ROLD;
+    ac.R1C = R1C;
+    ac.R2C = R2C;
+    ACCEL(RHS, {RSTART, IBC, 4, ETA, ITE}, ac, {IWRIT, IW});
+    DOLD = ac.DOLD;
+    ROLD = ac.ROLD;
   }
 };
 

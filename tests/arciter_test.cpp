@@ -24,6 +24,17 @@ using test::split_lines;
 
 const std::string kFailed = " FAILED TO CONVERGE OR L.S. TROUBLE ****";
 
+// Copies the tangent and pivots of a system back to the fixture's, also when the run stops.
+struct CopyBack {
+  BarSystem& sys;
+  Mat5& K;
+  Vec& PIV;
+  ~CopyBack() {
+    K = sys.K();
+    PIV = sys.PIV();
+  }
+};
+
 struct Fixture {
   Shared sh;
   Trace off;  // no trace asked for
@@ -59,8 +70,23 @@ struct Fixture {
     for (int i = 0; i < 4; ++i) PIV[i] = K(i, i);
   }
   void run() {
-    ITER(DT, AN, BETOK, QFI, IBC, IWRIT, IW, K, PIV, ITERTY, 4, RHS, FI, REAC, DT0, DPT, FACTOT, DL,
-         IARC, sh, off);
+    BarSystem sys(sh.bardat, sh.barsta, IBC, 4, {IWRIT, IW});
+    sys.K() = K;
+    sys.PIV() = PIV;
+    const CopyBack back{sys, K, PIV};
+    Pass p{.sys = sys,
+           .ctl = {BETOK, newton_of(ITERTY), control_of(IARC)},
+           .sh = sh,
+           .DT = DT,
+           .AN = AN,
+           .FACTOT = FACTOT,
+           .QFI = QFI,
+           .DT0 = DT0,
+           .DPT = DPT,
+           .RHS = RHS,
+           .FI = FI,
+           .DLSQ = DL * DL};
+    ITER(p, REAC, off);
   }
   Lines lines() const { return split_lines(os.str()); }
 };

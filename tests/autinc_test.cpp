@@ -18,8 +18,21 @@ struct Sizing {
   Vec DT{1, 2, 3, 4, 5}, DT0{0.5, 1.5, 2.5, 3.5, 4.5};
 
   void run() {
-    AUTINC(IARC, ITE, ITEMX, FACI, FACMX, FACMN, DL, DLDES, DLMX, DLMN, BETOK, BETA, DT, DT0, AN,
-           AN0, 4, ITDES, FACTOT, FACTOT0);
+    StepControls s{.FACI = FACI,
+                   .control = control_of(IARC),
+                   .ISWCH = 0,
+                   .DLDES = DLDES,
+                   .DLMX = DLMX,
+                   .DLMN = DLMN,
+                   .DL = DL};
+    IncrementState state{DT, AN, FACTOT};
+    const IncrementState start{DT0, AN0, FACTOT0};
+    AUTINC({ITE, ITEMX, BETA, BETOK}, {ITDES, {FACMX, FACMN}}, s, state, start, 4);
+    FACI = s.FACI;
+    DLDES = s.DLDES;
+    DT = state.DT;
+    AN = state.AN;
+    FACTOT = state.FACTOT;
   }
 };
 

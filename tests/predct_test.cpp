@@ -25,8 +25,24 @@ struct Pred {
     std::ostringstream out;
     {
       Report IW(out);
-      PREDCT(IAUTO, IARC, NNEG, FACI, FACTOT, DL, DLDES, DT, DT0, DPT, ISWCH, CSTIF, CSTIFS, 4, IW,
-             DLMX, DLMN);
+      StepControls s{.FACI = FACI,
+                     .control = control_of(IARC),
+                     .ISWCH = ISWCH,
+                     .DLDES = DLDES,
+                     .DLMX = DLMX,
+                     .DLMN = DLMN,
+                     .DL = DL};
+      IncrementState state{DT, 0.0, FACTOT};
+      PREDCT({IAUTO, CSTIFS, 4}, {DPT, CSTIF, NNEG}, s, state, DT0, IW);
+      FACI = s.FACI;
+      IARC = iarc_of(s.control);
+      ISWCH = s.ISWCH;
+      DLDES = s.DLDES;
+      DLMX = s.DLMX;
+      DLMN = s.DLMN;
+      DL = s.DL;
+      DT = state.DT;
+      FACTOT = state.FACTOT;
     }
     report = out.str();
   }
