@@ -3,15 +3,16 @@
 
 namespace nlbar::arc {
 
-std::optional<AccelFactors> ACCEL(Vec& RHS, const AccelInput& in, ACCDAT& ac, Writes w) {
-  const Vec& RSTART = in.RSTART;
-  const IVec& IBC = in.IBC;
-  const int NV = in.NV;
+std::optional<AccelFactors> ACCEL(Values RHS, const AccelInput& in, const AccelMemory& m,
+                                  Writes w) {
+  const CValues RSTART = in.RSTART;
+  const Codes IBC = in.IBC;
+  const int NV = static_cast<int>(RHS.size());
   const double ETA = in.ETA;
-  const double R1C = ac.R1C;
-  const double R2C = ac.R2C;
-  Vec& DOLD = ac.DOLD;
-  Vec& ROLD = ac.ROLD;
+  const double R1C = m.R1C;
+  const double R2C = m.R2C;
+  const Values DOLD = m.DOLD;
+  const Values ROLD = m.ROLD;
   std::optional<AccelFactors> applied;
   // The first pass of an increment has no previous correction of its own: what DOLD and
   // ROLD hold then belongs to another increment and must not be used.

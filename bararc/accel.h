@@ -16,16 +16,24 @@ namespace nlbar::arc {
 // boundary codes (free variables only take part) and the step length ETA of the last accepted
 // line search.
 struct AccelInput {
-  const Vec& RSTART;
-  const IVec& IBC;
-  int NV;
+  CValues RSTART;
+  Codes IBC;
   double ETA;
   int ITE;
 };
 
-// RHS: the correction of pass ITE, accelerated in place at free variables when the two
-// scalars pass the cut-outs R1C and R2C of ac. Stores DOLD and ROLD (free variables only) in
-// ac for the next pass; pass 1 only stores. Returns the two scalars when they were applied.
-std::optional<AccelFactors> ACCEL(Vec& RHS, const AccelInput& in, ACCDAT& ac, Writes w);
+// The acceleration's memory of the previous pass (free variables only) and its cut-outs.
+struct AccelMemory {
+  Values DOLD;
+  Values ROLD;
+  double R1C;
+  double R2C;
+};
+
+// RHS: the correction of pass ITE (one entry per variable), accelerated in place at free
+// variables when the two scalars pass the cut-outs R1C and R2C. Stores DOLD and ROLD (free
+// variables only) for the next pass; pass 1 only stores. Returns the two scalars when they were
+// applied.
+std::optional<AccelFactors> ACCEL(Values RHS, const AccelInput& in, const AccelMemory& m, Writes w);
 
 }  // namespace nlbar::arc

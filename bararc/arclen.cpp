@@ -31,12 +31,12 @@ Roots QSOLV(const Quadratic& q) {
   return r;
 }
 
-Root ARCLEN(const ArcStep& a, Vec& DT, double& FACTOT) {
-  const Vec& DPT = a.DPT;
-  const Vec& RHS = a.RHS;
-  const Vec& DT0 = a.DT0;
-  const IVec& IBC = a.IBC;
-  const int NV = a.NV;
+Root ARCLEN(const ArcStep& a, Values DT, double& FACTOT) {
+  const CValues DPT = a.DPT;
+  const CValues RHS = a.RHS;
+  const CValues DT0 = a.DT0;
+  const Codes IBC = a.IBC;
+  const int NV = static_cast<int>(DT.size());
   // Variables held at zero cannot move, so they take no part in the length; prescribed
   // variables move with the load factor and count like free ones.
   double a1 = 0.0;

@@ -33,17 +33,16 @@ Roots QSOLV(const Quadratic& q);
 // the load factor 1, the displacements DT0 at the increment's start, the boundary codes and
 // the squared length DLSQ of the increment.
 struct ArcStep {
-  const Vec& DPT;
-  const Vec& RHS;
-  const Vec& DT0;
-  const IVec& IBC;
-  int NV;
+  CValues DPT;
+  CValues RHS;
+  CValues DT0;
+  Codes IBC;
   double DLSQ;
 };
 
 // Applies the correction together with the load-factor change DFAC along DPT, chosen so that
 // DT - DT0 has length sqrt(DLSQ) over the variables not restrained to zero. Changes FACTOT and
-// DT unless the constraint has no real root (Root::none).
-Root ARCLEN(const ArcStep& a, Vec& DT, double& FACTOT);
+// DT (one entry per variable) unless the constraint has no real root (Root::none).
+Root ARCLEN(const ArcStep& a, Values DT, double& FACTOT);
 
 }  // namespace nlbar::arc

@@ -5,9 +5,11 @@
 // equations only through it, so that another structure brings its own.
 #pragma once
 
+#include "bararc/linear_system.h"
 #include "common/bar_model.h"
 #include "common/equilibrium.h"
 #include "common/structure.h"
+#include "common/trace_pass.h"
 #include "common/types.h"
 #include "large/large.h"
 
@@ -15,6 +17,8 @@ namespace nlbar::arc {
 
 class BarSystem {
  public:
+  using Vector = Vec;
+
   BarSystem(const BARDAT& data, BARSTA& state, const IVec& IBC, int NV, Writes w)
       : data_(data), state_(state), IBC_(IBC), NV_(NV), w_(w) {}
 
@@ -60,6 +64,11 @@ class BarSystem {
   void out_of_balance(const Vec& Q, const Vec& FI, const Vec& DT, Vec& RHS, Vec& REAC) const {
     nlbar::out_of_balance(Q, FI, DT, IBC_, NV_, data_.IVSPR, data_.SPRK, data_.NSPR, RHS, REAC);
   }
+  // The trace's row of pass `pass` with the state DT and axial force AN (see trace_pass).
+  void trace_pass(Trace& TR, const PassRow& row, int pass, const ConvergenceParts& test,
+                  const Vec& DT, double AN, bool corrected) const {
+    nlbar::trace_pass<LargeBar>(TR, row, pass, test, DT, NV_, AN, corrected, data_, state_, w_.IW);
+  }
 
  private:
   const BARDAT& data_;
@@ -73,5 +82,7 @@ class BarSystem {
   // assembly reads it, and the lower triangle stays zero (it shows only in diagnostic prints).
   Mat4 ESTIF_{};
 };
+
+static_assert(LinearSystem<BarSystem>);
 
 }  // namespace nlbar::arc

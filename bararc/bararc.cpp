@@ -205,7 +205,7 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
                      .DL = 0.0};
   const IterationControls iteration{BETOK, newton_of(ITERTY), Control::load};
   BarSystem sys(b, s, IBC, NV, {IWRIT, IW});
-  Vec DPT{}, QMOD{}, RHS{}, REAC{}, FI{};
+  Vec DPT{}, QMOD{}, RHS{}, REAC{}, FI{}, Q{}, W{};
 
   // 5. Increments.
   Tally tally;
@@ -258,7 +258,7 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
     }
 
     const Control before = steps.control;
-    PREDCT({it.IAUTO, CSTIFS, NV}, {DPT, CSTIF, NNEG}, steps, state, start.DT, IW);
+    PREDCT<BarSystem>({it.IAUTO, CSTIFS, NV}, {DPT, CSTIF, NNEG}, steps, state, start.DT, IW);
     Pass pass{.sys = sys,
               .ctl = iteration,
               .sh = sh,
@@ -270,6 +270,11 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
               .DPT = DPT,
               .RHS = RHS,
               .FI = FI,
+              .Q = Q,
+              .RSTART = sh.lsdata.RSTART,
+              .DOLD = sh.accdat.DOLD,
+              .ROLD = sh.accdat.ROLD,
+              .W = W,
               .DLSQ = steps.DL * steps.DL};
     pass.ctl.control = steps.control;
     try {
@@ -310,7 +315,8 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
     }
 
     if (it.IAUTO == 1)
-      AUTINC({it.ITE, it.ITEMX, it.BETA, BETOK}, {ITDES, {FACMX, FACMN}}, steps, state, start, NV);
+      AUTINC<BarSystem>({it.ITE, it.ITEMX, it.BETA, BETOK}, {ITDES, {FACMX, FACMN}}, steps, state,
+                        start, NV);
   });
   u.ending = tally.ending(state.FACTOT);
 

@@ -5,9 +5,6 @@
 #include <cstddef>
 #include <span>
 
-#include "common/stop.h"
-#include "common/structure.h"
-
 namespace nlbar::arc {
 
 namespace {
@@ -18,13 +15,6 @@ constexpr double kMaxBracketStep = 100000.0;
 
 std::span<const double> upto(const LsArray& v, int last) {
   return {v.data(), static_cast<std::size_t>(last + 1)};
-}
-
-// A failed search ends the run under fixed increments; automatic increments undo the
-// increment and retry it smaller.
-Search fail(const Shared& sh) {
-  if (sh.itctl.IAUTO == 0) throw Stop{"LSLOOP 1002", kExitAnalysis};
-  return Search::failed;
 }
 
 }  // namespace
@@ -104,74 +94,6 @@ void SEARCH(const SearchTrials& t, const LSDATA& ls, Writes w) {
     IW.write(R"(/ 1X "L-S PARAMETERS" / 1X "ETAS  " (6G11.3))", {upto(ETAS, ILS + 1)});
     IW.write(R"(/ 1X "RATIOS" (6G11.3))", {upto(RATIOS, ILS)});
   }
-}
-
-Search LSLOOP(Pass& p) {
-  const LSDATA& ls = p.sh.lsdata;
-  LineSearchTrials& trials = p.sh.lstrials;
-  const Writes w = p.sys.writes();
-  Report& IW = w.IW;
-  const IVec& IBC = p.sys.IBC();
-  const int NV = p.sys.size();
-  const Vec& RHS = p.RHS;
-  Vec& DT = p.DT;
-  if (ls.ILSMX > kMaxLineSearches) throw Stop{"LSLOOP 1", kExitInput};
-
-  // RSTART is minus the residual at the start, so s0 < 0 when the correction points downhill
-  // on the energy along the line; the ratios below are measured against it.
-  double s0 = 0.0;
-  for (int i = 0; i < NV; ++i) {
-    if (IBC[i] == 0) s0 = s0 + RHS[i] * ls.RSTART[i];
-  }
-  if (s0 >= 0.0) {
-    IW.write(R"(/ 1X "RETURNS BECAUSE START INNER-PRODUCT UPHILL = " G13.5)", {s0});
-    return Search::uphill;
-  }
-
-  LsArray ETAS{};
-  LsArray RATIOS{};
-  RATIOS[0] = 1.0;
-  ETAS[0] = 0.0;
-  ETAS[1] = 1.0;
-  int LIMHIT = 0;
-  Vec W{};
-  for (int i = 0; i < NV; ++i) {
-    if (IBC[i] == 0) W[i] = DT[i] - RHS[i];
-  }
-
-  for (int ILS = 1; ILS <= ls.ILSMX; ++ILS) {
-    if (w.IWRIT == 1) IW.write(R"(/ 1X "LINE-SEARCH LOOP WITH ILS = " I5)", {ILS});
-    p.sys.evaluate(p.AN, DT, kForcesOnly, p.FI);
-    double s = 0.0;
-    for (int i = 0; i < NV; ++i) {
-      if (IBC[i] == 0) s = s + (p.FI[i] - p.QFI[i] * p.FACTOT) * RHS[i];
-    }
-    RATIOS[ILS] = s / s0;
-    trials.count = ILS;
-    trials.ratios[static_cast<std::size_t>(ILS - 1)] = RATIOS[ILS];
-
-    if (std::fabs(RATIOS[ILS]) < ls.PERMLS) {
-      if (ILS > 1) {
-        IW.write(R"(/ 1X "L-S, EXTRA RES. CALCS = " I5 " S-L = " G13.4)", {ILS - 1, ETAS[ILS]});
-      }
-      p.ETA = ETAS[ILS];
-      trials.accepted = p.ETA;
-      // Full Newton-Raphson goes on from the accepted point: its next pass needs the tangent
-      // there, and the internal forces of this trial already stand.
-      if (p.ctl.newton == Newton::full) p.sys.assemble_tangent(p.AN, DT);
-      return Search::accepted;
-    }
-
-    SEARCH({ILS, RATIOS, ETAS, LIMHIT}, ls, w);
-    if (LIMHIT == 2) return fail(p.sh);
-    for (int i = 0; i < NV; ++i) {
-      if (IBC[i] == 0) DT[i] = W[i] + ETAS[ILS + 1] * RHS[i];
-    }
-  }
-
-  // DT now holds the last step length chosen, never evaluated.
-  IW.write(R"(/ 1X "MAX NO OF L-SEARCHES EXCEEDED")");
-  return fail(p.sh);
 }
 
 }  // namespace nlbar::arc

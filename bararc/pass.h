@@ -1,12 +1,12 @@
 // The working set of the iterations of one increment, shared by the iteration loop, the path
-// controls' corrections, the acceleration and the line search: the linear system, the vectors
-// of the increment, the load factor and the run-long records, and what a pass leaves for the
-// run trace.
+// controls' corrections and the line search: the structure's linear system, the vectors of the
+// increment (of the structure's own vector type), the load factor and the run-long records, and
+// what a pass leaves for the run trace.
 #pragma once
 
 #include <optional>
 
-#include "bararc/bar_system.h"
+#include "bararc/linear_system.h"
 #include "bararc/path.h"
 #include "bararc/records.h"
 #include "common/types.h"
@@ -27,21 +27,27 @@ struct IterationControls {
   Control control = Control::load;
 };
 
+template <LinearSystem S>
 struct Pass {
-  BarSystem& sys;
+  using Vector = typename S::Vector;
+  S& sys;
   IterationControls ctl;
-  Shared& sh;
-  Vec& DT;            // total displacements, the predictor on entry
+  Shared& sh;         // the iteration-control, line-search and acceleration records
+  Vector& DT;         // total displacements, the predictor on entry
   double& AN;         // axial force of the bar at DT
   double& FACTOT;     // total load factor
-  const Vec& QFI;     // fixed load vector
-  const Vec& DT0;     // displacements at the increment's start
-  Vec& DPT;           // tangent displacements for the load factor 1
-  Vec& RHS;           // out-of-balance forces, then the correction
-  Vec& FI;            // internal forces
+  const Vector& QFI;  // fixed load vector
+  const Vector& DT0;  // displacements at the increment's start
+  Vector& DPT;        // tangent displacements for the load factor 1
+  Vector& RHS;        // out-of-balance forces, then the correction
+  Vector& FI;         // internal forces
+  Vector& Q;          // the loads of the pass, QFI x FACTOT
+  Vector& RSTART;     // the out-of-balance forces of the pass with their sign reversed
+  Vector& DOLD;       // the previous pass's correction and residual, for the acceleration
+  Vector& ROLD;
+  Vector& W;          // the start of a line search, DT - RHS at the free variables
   double DLSQ = 0.0;  // squared length of the increment (arc-length control)
   int ITE = 0;        // the pass, from 1
-  Vec Q{};            // the loads of the pass, QFI x FACTOT
   // The step length of the last accepted line search, which scales the previous correction
   // in the acceleration; 1 until a search accepts one.
   double ETA = 1.0;

@@ -31,18 +31,21 @@ inline int iarc_of(Control c) {
 // DT saved here but with the ALN and ARN that the failed increment last computed, until the
 // first bar update of its iterations recomputes them from DT), the reactions REAC and the
 // length DL of the failed increment.
-struct IncrementState {
-  Vec DT{};
+template <class V>
+struct IncrementStateOf {
+  V DT{};
   double AN = 0.0;
   double FACTOT = 0.0;
 
   // Back to the start of the increment (the first NV displacements).
-  void set_back_to(const IncrementState& start, int NV) {
+  void set_back_to(const IncrementStateOf& start, int NV) {
     for (int i = 0; i < NV; ++i) DT[i] = start.DT[i];
     AN = start.AN;
     FACTOT = start.FACTOT;
   }
 };
+// The one bar's.
+using IncrementState = IncrementStateOf<Vec>;
 
 // The step controls that carry over between increments: the load-factor increment, the path
 // control with its one-time switch, the desired, largest and smallest arc length, and the
@@ -61,7 +64,7 @@ struct StepControls {
 // the tangent displacements DPT for the load factor 1, the stiffness parameter and the number of
 // negative pivots among the free variables (0 or 1: the driver stops on more).
 struct TangentStep {
-  const Vec& DPT;
+  CValues DPT;
   double CSTIF;
   int NNEG;
 };

@@ -20,19 +20,18 @@ inline constexpr double kFactorFloor = 0.001;
 // Q holds the applied loads of the pass. REAC is the internal force of every variable except
 // where a spring acts: a spring's reaction is its own force on the ground, -(DT x SPRK), and of
 // two springs on one variable the later one stands.
-void out_of_balance(const Vec& Q, const Vec& FI, const Vec& DT, const IVec& IBC, int NV,
+void out_of_balance(CValues Q, CValues FI, CValues DT, Codes IBC, int NV,
                     const std::array<int, 4>& IVSPR, const std::array<double, 4>& SPRK, int NSPR,
-                    Vec& RHS, Vec& REAC);
+                    Values RHS, Values REAC);
 
 // The Euclidean norm of V over the free variables (IBC = 0).
-double free_norm(const Vec& V, const IVec& IBC, int NV);
+double free_norm(CValues V, Codes IBC, int NV);
 
 // BETA = |RHS| / max(load_norm, kFactorFloor), where the caller gives the norm of its applied
 // loads. With a prescribed displacement (IBC = -1) the loads may all be zero, so the factor is
 // measured against the reactions instead: |RHS| / max(|REAC|, kFactorFloor). A load norm that
 // is not a number falls back to the floor.
-double convergence_factor(const Vec& RHS, const Vec& REAC, const IVec& IBC, int NV,
-                          double load_norm);
+double convergence_factor(CValues RHS, CValues REAC, Codes IBC, int NV, double load_norm);
 
 // The same factor with the two norms it divides: BETA = oob_norm / ref_norm, ref_norm the
 // denominator chosen (the floor included).
@@ -41,15 +40,14 @@ struct ConvergenceParts {
   double oob_norm;
   double ref_norm;
 };
-ConvergenceParts convergence_parts(const Vec& RHS, const Vec& REAC, const IVec& IBC, int NV,
-                                   double load_norm);
+ConvergenceParts convergence_parts(CValues RHS, CValues REAC, Codes IBC, int NV, double load_norm);
 
 // The state of the bar at the total displacements DT: its axial force AN and current length
 // and area, then what ICODE asks of the element (its internal forces FI, its tangent or both)
 // assembled into the structure. Every pass of an iteration and every trial of a line search
 // starts with it. Bar is the bar model (ShallowBar or LargeBar).
 template <BarModel Bar>
-void evaluate(double& AN, const Vec& DT, int ICODE, Vec& FI, Mat4& ESTIF, Mat5& K, int NV,
+void evaluate(double& AN, CValues DT, int ICODE, Values FI, Mat4& ESTIF, Mat5& K, int NV,
               const BARDAT& bd, BARSTA& bs, int IWRIT, Report& IW) {
   update_bar<Bar>(bd, bs, AN, DT, {IWRIT, IW});
   Bar::form_element({bd, bs}, {AN, DT, ICODE}, {FI, ESTIF}, {IWRIT, IW});
@@ -58,6 +56,6 @@ void evaluate(double& AN, const Vec& DT, int ICODE, Vec& FI, Mat4& ESTIF, Mat5& 
 
 // Adds the correction D to DT at the free variables; a restrained variable takes its prescribed
 // total from Q (zero for IBC = 1, whose Q entry is zero).
-void advance(Vec& DT, const Vec& D, const Vec& Q, const IVec& IBC, int NV);
+void advance(Values DT, CValues D, CValues Q, Codes IBC, int NV);
 
 }  // namespace nlbar

@@ -24,14 +24,8 @@ struct Fixture {
   std::ostringstream os;
   Report IW{os};
   void run(int ITE, double R1C, double R2C, int IWRIT = 0) {
-    ACCDAT ac;
-    ac.DOLD = DOLD;
-    ac.ROLD = ROLD;
-    ac.R1C = R1C;
-    ac.R2C = R2C;
-    ACCEL(RHS, {RSTART, IBC, 4, ETA, ITE}, ac, {IWRIT, IW});
-    DOLD = ac.DOLD;
-    ROLD = ac.ROLD;
+    const Values rhs(RHS.data(), 4);
+    ACCEL(rhs, {RSTART, IBC, ETA, ITE}, {DOLD, ROLD, R1C, R2C}, {IWRIT, IW});
   }
 };
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bararc/bar_system.h"
 #include "common/stop.h"
 #include "tests/support/run.h"
 #include "tests/support/springs.h"
@@ -74,18 +75,24 @@ struct Fixture {
     sys.K() = K;
     sys.PIV() = PIV;
     const CopyBack back{sys, K, PIV};
-    Pass p{.sys = sys,
-           .ctl = {BETOK, newton_of(ITERTY), control_of(IARC)},
-           .sh = sh,
-           .DT = DT,
-           .AN = AN,
-           .FACTOT = FACTOT,
-           .QFI = QFI,
-           .DT0 = DT0,
-           .DPT = DPT,
-           .RHS = RHS,
-           .FI = FI,
-           .DLSQ = DL * DL};
+    Vec Q{}, W{};
+    Pass<BarSystem> p{.sys = sys,
+                      .ctl = {BETOK, newton_of(ITERTY), control_of(IARC)},
+                      .sh = sh,
+                      .DT = DT,
+                      .AN = AN,
+                      .FACTOT = FACTOT,
+                      .QFI = QFI,
+                      .DT0 = DT0,
+                      .DPT = DPT,
+                      .RHS = RHS,
+                      .FI = FI,
+                      .Q = Q,
+                      .RSTART = sh.lsdata.RSTART,
+                      .DOLD = sh.accdat.DOLD,
+                      .ROLD = sh.accdat.ROLD,
+                      .W = W,
+                      .DLSQ = DL * DL};
     ITER(p, REAC, off);
   }
   Lines lines() const { return split_lines(os.str()); }

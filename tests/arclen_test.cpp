@@ -16,6 +16,11 @@ constexpr double kUnset = 0.0;  // an output the routine does not set keeps its 
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// The four variables of the bar.
+Values first4(Vec& v) {
+  return {v.data(), 4};
+}
+
 struct QsolvCase {
   const char* what;
   double a1, a2, a3;
@@ -90,7 +95,7 @@ TEST(Arclen, NewIncrementHasLengthDlAndFollows) {
     Vec DT{4.0, 6.0, 100.0, 3.0 + c.d4, 0.0};
     const Vec RHS{0.0, 0.0, 0.0, -c.d4, 0.0};
     double FACTOT = 0.75;
-    EXPECT_EQ(ARCLEN({DPT, RHS, DT0, IBC, 4, 169.0}, DT, FACTOT), Root::two);
+    EXPECT_EQ(ARCLEN({DPT, RHS, DT0, IBC, 169.0}, first4(DT), FACTOT), Root::two);
     EXPECT_EQ(FACTOT, 0.75 + c.dfac);
     EXPECT_EQ(DT[0], 4.0);
     EXPECT_EQ(DT[1], 6.0);
@@ -113,7 +118,7 @@ TEST(Arclen, NoRealRootChangesNothing) {
   Vec DT{3.0, 4.0, 0.0, 0.0, 0.0};
   const Vec before = DT;
   double FACTOT = 2.0;
-  EXPECT_EQ(ARCLEN({DPT, RHS, DT0, IBC, 4, 16.0}, DT, FACTOT), Root::none);
+  EXPECT_EQ(ARCLEN({DPT, RHS, DT0, IBC, 16.0}, first4(DT), FACTOT), Root::none);
   EXPECT_EQ(FACTOT, 2.0);
   EXPECT_EQ(DT, before);
 }
@@ -126,7 +131,7 @@ TEST(Arclen, TangentVanishingWhereItCountsStops) {
   double FACTOT = 1.0;
   const Vec zero{};
   try {
-    ARCLEN({DPT, zero, zero, IBC, 4, 1.0}, DT, FACTOT);
+    ARCLEN({DPT, zero, zero, IBC, 1.0}, first4(DT), FACTOT);
     FAIL() << "no stop";
   } catch (const Stop& s) {
     EXPECT_EQ(s.message, "QSOLV 1");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bararc/bar_system.h"
 #include "tests/support/run.h"
 #include "tests/support/tmpdir.h"
 
@@ -33,7 +34,7 @@ struct Sizing {
                    .DL = DL};
     IncrementState state{DT, AN, FACTOT};
     const IncrementState start{DT0, AN0, FACTOT0};
-    AUTINC({ITE, ITEMX, BETA, BETOK}, {ITDES, {FACMX, FACMN}}, s, state, start, 4);
+    AUTINC<BarSystem>({ITE, ITEMX, BETA, BETOK}, {ITDES, {FACMX, FACMN}}, s, state, start, 4);
     FACI = s.FACI;
     DLDES = s.DLDES;
     DT = state.DT;

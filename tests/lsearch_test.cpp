@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bararc/bar_system.h"
 #include "common/stop.h"
 #include "tests/support/run.h"
 #include "tests/support/springs.h"
@@ -286,22 +287,28 @@ struct Fixture {
     double FACTOT = 1.0;
     BarSystem sys(sh.bardat, sh.barsta, IBC, 4, {0, IW});
     sys.K() = K;
-    Pass p{.sys = sys,
-           .ctl = {0.0, newton_of(ITERTY), Control::load},
-           .sh = sh,
-           .DT = DT,
-           .AN = AN,
-           .FACTOT = FACTOT,
-           .QFI = QFI,
-           .DT0 = DT0,
-           .DPT = DPT,
-           .RHS = RHS,
-           .FI = FI};
+    Vec Q{}, W{};
+    Pass<BarSystem> p{.sys = sys,
+                      .ctl = {0.0, newton_of(ITERTY), Control::load},
+                      .sh = sh,
+                      .DT = DT,
+                      .AN = AN,
+                      .FACTOT = FACTOT,
+                      .QFI = QFI,
+                      .DT0 = DT0,
+                      .DPT = DPT,
+                      .RHS = RHS,
+                      .FI = FI,
+                      .Q = Q,
+                      .RSTART = sh.lsdata.RSTART,
+                      .DOLD = sh.accdat.DOLD,
+                      .ROLD = sh.accdat.ROLD,
+                      .W = W};
     p.ETA = ETA;
     struct Back {
       Fixture& f;
       BarSystem& sys;
-      Pass& p;
+      Pass<BarSystem>& p;
       ~Back() {
         f.K = sys.K();
         f.ETA = p.ETA;

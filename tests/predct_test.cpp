@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "bararc/bar_system.h"
+
 namespace nlbar::arc {
 namespace {
 
@@ -33,7 +35,7 @@ struct Pred {
                      .DLMN = DLMN,
                      .DL = DL};
       IncrementState state{DT, 0.0, FACTOT};
-      PREDCT({IAUTO, CSTIFS, 4}, {DPT, CSTIF, NNEG}, s, state, DT0, IW);
+      PREDCT<BarSystem>({IAUTO, CSTIFS, 4}, {DPT, CSTIF, NNEG}, s, state, DT0, IW);
       FACI = s.FACI;
       IARC = iarc_of(s.control);
       ISWCH = s.ISWCH;
