@@ -48,7 +48,7 @@ struct BarUpdate {
 // and what to form (ICODE: 1 the force vector, 2 the tangent, other both).
 struct ElementArgs {
   double AN;
-  CValues DT;
+  const Vec& DT;
   int ICODE;
 };
 
@@ -56,7 +56,7 @@ struct ElementArgs {
 // internal force vector (entry 5 untouched), and the upper triangle of the bar's tangent (the
 // lower triangle never written). What ICODE does not ask for is left as it was.
 struct ElementOut {
-  Values FI;
+  Vec& FI;
   Mat4& ESTIF;
 };
 
@@ -74,7 +74,7 @@ StructureData read_by(InputFn INPUT, Reader& IR, Report& IW) {
 
 // A bar model: static read_input (INPUT), update (ELUPDT) and form_element (ELEMNT).
 template <class Bar>
-concept BarModel = requires(Reader& IR, Report& IW, BarView bar, CValues DT, ElementArgs args,
+concept BarModel = requires(Reader& IR, Report& IW, BarView bar, const Vec& DT, ElementArgs args,
                             ElementOut out, Writes w) {
   { Bar::read_input(IR, IW) } -> std::same_as<StructureData>;
   { Bar::update(bar, DT, w) } -> std::same_as<BarUpdate>;
@@ -83,7 +83,7 @@ concept BarModel = requires(Reader& IR, Report& IW, BarView bar, CValues DT, Ele
 
 // Brings the caller's axial force and the bar state up to date (ELUPDT), returning the force.
 template <BarModel Bar>
-double update_bar(const BARDAT& data, BARSTA& state, double& AN, CValues DT, Writes w) {
+double update_bar(const BARDAT& data, BARSTA& state, double& AN, const Vec& DT, Writes w) {
   const BarUpdate u = Bar::update({data, state}, DT, w);
   AN = u.AN;
   state.ALN = u.ALN;

@@ -47,7 +47,7 @@ ConvergenceParts convergence_parts(CValues RHS, CValues REAC, Codes IBC, int NV,
 // assembled into the structure. Every pass of an iteration and every trial of a line search
 // starts with it. Bar is the bar model (ShallowBar or LargeBar).
 template <BarModel Bar>
-void evaluate(double& AN, CValues DT, int ICODE, Values FI, Mat4& ESTIF, Mat5& K, int NV,
+void evaluate(double& AN, const Vec& DT, int ICODE, Vec& FI, Mat4& ESTIF, Mat5& K, int NV,
               const BARDAT& bd, BARSTA& bs, int IWRIT, Report& IW) {
   update_bar<Bar>(bd, bs, AN, DT, {IWRIT, IW});
   Bar::form_element({bd, bs}, {AN, DT, ICODE}, {FI, ESTIF}, {IWRIT, IW});

@@ -22,7 +22,7 @@ void write_rows(const Mat5& K, int NV, Report& IW, Layout row_layout) {
 }  // namespace
 
 void ASSEMB(const Mat4& ESTIF, Mat5& K, int NV, double K15, const std::array<int, 4>& IVSPR,
-            const std::array<double, 4>& SPRK, int NSPR, Values FI, CValues DT, int ICODE,
+            const std::array<double, 4>& SPRK, int NSPR, Vec& FI, const Vec& DT, int ICODE,
             int IWRIT, Report& IW) {
   if (ICODE != 2) {
     // Entry 5 has no bar contribution: it starts from zero whatever it held.
@@ -58,7 +58,7 @@ void ASSEMB(const Mat4& ESTIF, Mat5& K, int NV, double K15, const std::array<int
   }
 }
 
-void BCON(Mat5& K, Codes IBC, int NV, Values R, int IWRIT, Report& IW) {
+void BCON(Mat5& K, const IVec& IBC, int NV, Vec& R, int IWRIT, Report& IW) {
   bool prescribed = false;
   // Row by row over the upper triangle: a coupling is moved to the right-hand side while the
   // restrained entry still holds the caller's value, which is never changed.
@@ -120,7 +120,7 @@ void FACTOR(Mat5& K, Vec& PIV, int NV, int IWRIT, Report& IW) {
   }
 }
 
-void SUBST(const Mat5& K, const Vec& PIV, Values R, int NV, int IWRIT, Report& IW) {
+void SUBST(const Mat5& K, const Vec& PIV, Vec& R, int NV, int IWRIT, Report& IW) {
   for (int j = 1; j < NV; ++j)
     for (int i = 0; i < j; ++i) R[j] = R[j] - K(i, j) * R[i];
   if (IWRIT != 0)

@@ -18,18 +18,18 @@ inline constexpr int kForcesAndStiffness = 3;  // both (any other code does the 
 // ICODE: 1 force vector only, 2 stiffness only, other (3) both. FI holds the bar's force
 // vector in entries 1 to 4 on entry; the springs are added on top.
 void ASSEMB(const Mat4& ESTIF, Mat5& K, int NV, double K15, const std::array<int, 4>& IVSPR,
-            const std::array<double, 4>& SPRK, int NSPR, Values FI, CValues DT, int ICODE,
+            const std::array<double, 4>& SPRK, int NSPR, Vec& FI, const Vec& DT, int ICODE,
             int IWRIT, Report& IW);
 
 // Imposes the boundary-condition codes on K and on the right-hand side R, which holds at each
 // restrained variable the value that variable is to take.
-void BCON(Mat5& K, Codes IBC, int NV, Values R, int IWRIT, Report& IW);
+void BCON(Mat5& K, const IVec& IBC, int NV, Vec& R, int IWRIT, Report& IW);
 
 // Factorises K in place; PIV receives the pivots. A pivot that is exactly zero or not a finite
 // number stops the run ("FACTOR 1"): the structure is singular or the bar data broke down.
 void FACTOR(Mat5& K, Vec& PIV, int NV, int IWRIT, Report& IW);
 
 // Solves with the factors of FACTOR; R is the right-hand side on entry, the solution on exit.
-void SUBST(const Mat5& K, const Vec& PIV, Values R, int NV, int IWRIT, Report& IW);
+void SUBST(const Mat5& K, const Vec& PIV, Vec& R, int NV, int IWRIT, Report& IW);
 
 }  // namespace nlbar

@@ -11,11 +11,11 @@ void form_element(BarView bar, ElementArgs args, ElementOut out, Writes w) {
   const BARDAT& d = bar.data;
   const Node2& X = d.X;
   const Node2& Z = d.Z;
-  const CValues DT = args.DT;
+  const Vec& DT = args.DT;
   const double AN = args.AN;
   const int ITYPE = bar.state.ITYPE;
   const double ARN = bar.state.ARN;
-  const Values FI = out.FI;
+  Vec& FI = out.FI;
   Mat4& ESTIF = out.ESTIF;
   const double L0 = d.ALEN;
   const double r = L0 / bar.state.ALN;
@@ -72,7 +72,7 @@ void form_element(BarView bar, ElementArgs args, ElementOut out, Writes w) {
   }
 }
 
-BarUpdate update(BarView bar, CValues DT, Writes w) {
+BarUpdate update(BarView bar, const Vec& DT, Writes w) {
   const BARDAT& d = bar.data;
   const Node2& X = d.X;
   const Node2& Z = d.Z;

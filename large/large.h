@@ -55,7 +55,7 @@ void form_element(BarView bar, ElementArgs args, ElementOut out, Writes w);
 
 // ELUPDT: the current length, the current area and the axial force from the total
 // displacements.
-BarUpdate update(BarView bar, CValues DT, Writes w);
+BarUpdate update(BarView bar, const Vec& DT, Writes w);
 
 }  // namespace nlbar::large
 

@@ -6,9 +6,9 @@ namespace nlbar::shallow {
 
 void form_element(BarView bar, ElementArgs args, ElementOut out, Writes w) {
   const BARDAT& d = bar.data;
-  const CValues DT = args.DT;
+  const Vec& DT = args.DT;
   const double AN = args.AN;
-  const Values FI = out.FI;
+  Vec& FI = out.FI;
   Mat4& ESTIF = out.ESTIF;
   // Current slope of the bar: initial slope plus the rotation from the transverse displacements.
   const double beta = ((d.Z[1] - d.Z[0]) + (DT[3] - DT[2])) / d.ALEN;
@@ -47,7 +47,7 @@ void form_element(BarView bar, ElementArgs args, ElementOut out, Writes w) {
   }
 }
 
-BarUpdate update(BarView bar, CValues DT, Writes w) {
+BarUpdate update(BarView bar, const Vec& DT, Writes w) {
   const BARDAT& d = bar.data;
   const double S = (d.E * d.ARA) / d.ALEN;
   const double U = DT[1] - DT[0];

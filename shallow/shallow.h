@@ -47,7 +47,7 @@ void form_element(BarView bar, ElementArgs args, ElementOut out, Writes w);
 
 // ELUPDT: the axial force from the total displacements. The shallow bar keeps its length and
 // area: they stay AL and 1.
-BarUpdate update(BarView bar, CValues DT, Writes w);
+BarUpdate update(BarView bar, const Vec& DT, Writes w);
 
 }  // namespace nlbar::shallow
 
