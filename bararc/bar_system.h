@@ -31,15 +31,14 @@ class BarSystem {
   // The bar brought to DT (its axial force into AN), then what ICODE asks (the internal forces
   // FI, the tangent or both) assembled into the structure.
   void evaluate(double& AN, const Vec& DT, int ICODE, Vec& FI) {
-    nlbar::evaluate<LargeBar>(AN, DT, ICODE, FI, ESTIF_, K_, NV_, data_, state_, w_.IWRIT, w_.IW);
+    nlbar::evaluate<LargeBar>({data_, state_}, AN, DT, {FI, K_, NV_, ICODE}, ESTIF_, w_);
   }
   // The structure tangent at the bar's present state (AN, DT and the current length and area),
   // the force vector neither read nor written.
   void assemble_tangent(double AN, const Vec& DT) {
     Vec FI{};
     LargeBar::form_element({data_, state_}, {AN, DT, kStiffnessOnly}, {FI, ESTIF_}, w_);
-    ASSEMB(ESTIF_, K_, NV_, data_.K15, data_.IVSPR, data_.SPRK, data_.NSPR, FI, DT, kStiffnessOnly,
-           w_.IWRIT, w_.IW);
+    ASSEMB(ESTIF_, springs_of(data_), DT, {FI, K_, NV_, kStiffnessOnly}, w_.IWRIT, w_.IW);
   }
   // The boundary conditions on the tangent and on the right-hand side R.
   void constrain(Vec& R) { BCON(K_, IBC_, NV_, R, w_.IWRIT, w_.IW); }
@@ -62,7 +61,7 @@ class BarSystem {
 
   // Out-of-balance forces against the loads Q and the reactions, springs' own included.
   void out_of_balance(const Vec& Q, const Vec& FI, const Vec& DT, Vec& RHS, Vec& REAC) const {
-    nlbar::out_of_balance(Q, FI, DT, IBC_, NV_, data_.IVSPR, data_.SPRK, data_.NSPR, RHS, REAC);
+    nlbar::out_of_balance({Q, FI, DT, IBC_, NV_}, springs_of(data_), RHS, REAC);
   }
   // The trace's row of pass `pass` with the state DT and axial force AN (see trace_pass).
   void trace_pass(Trace& TR, const PassRow& row, int pass, const ConvergenceParts& test,

@@ -3,16 +3,10 @@
 // automatic sizing change, and the switches of the solution method as enums.
 #pragma once
 
+#include "common/equilibrium.h"
 #include "common/types.h"
 
 namespace nlbar::arc {
-
-// ITERTY: 1 full Newton-Raphson (a new tangent in every pass), 2 modified Newton-Raphson (the
-// tangent of the increment's start kept throughout the increment).
-enum class Newton { full, modified };
-inline Newton newton_of(int ITERTY) {
-  return ITERTY == 1 ? Newton::full : Newton::modified;
-}
 
 // IARC: 0 load control (the load factor fixed within an increment), 1 cylindrical arc-length
 // control (the load factor moves in every pass to keep the increment's length).

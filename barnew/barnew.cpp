@@ -78,8 +78,8 @@ void BARNEW(Units& u) {
   double AN = 0.0;
   Mat5 K;
   Vec PIV{}, RHS{}, FI{}, REAC{};
-  ITER<ShallowBar, kMaxPasses>(DT, AN, BETOK, QFI, IBC, IWRIT, IW, K, PIV, ITERTY, NV, RHS, FI,
-                               REAC, b, s, TR);
+  ITER<ShallowBar, kMaxPasses>({QFI, IBC, NV, BETOK, newton_of(ITERTY)}, {DT, AN, RHS, FI, REAC},
+                               {K, PIV}, {b, s}, {IWRIT, IW}, TR);
 
   // 4. Results.
   write_results(IW, DT, REAC, AN, NV);

@@ -30,6 +30,13 @@ struct BarView {
   const BARSTA& state;
 };
 
+// The bar as the loops that update it hold it: the data, and the state they change.
+struct BarRef {
+  const BARDAT& data;
+  BARSTA& state;
+  operator BarView() const { return {data, state}; }
+};
+
 // Where a routine writes its diagnostic blocks, and whether it does (IWRIT not 0).
 struct Writes {
   int IWRIT;

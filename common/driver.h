@@ -84,7 +84,7 @@ void factor_tangent(double AN, const Vec& DT, const IVec& IBC, int NV, const BAR
   Vec FI{};
   Mat4 ESTIF;
   Bar::form_element({b, s}, {AN, DT, kStiffnessOnly}, {FI, ESTIF}, {IWRIT, IW});
-  ASSEMB(ESTIF, K, NV, b.K15, b.IVSPR, b.SPRK, b.NSPR, FI, DT, kStiffnessOnly, IWRIT, IW);
+  ASSEMB(ESTIF, springs_of(b), DT, {FI, K, NV, kStiffnessOnly}, IWRIT, IW);
   BCON(K, IBC, NV, R, IWRIT, IW);
   FACTOR(K, PIV, NV, IWRIT, IW);
 }

@@ -5,9 +5,13 @@
 
 namespace nlbar {
 
-void out_of_balance(CValues Q, CValues FI, CValues DT, Codes IBC, int NV,
-                    const std::array<int, 4>& IVSPR, const std::array<double, 4>& SPRK, int NSPR,
-                    Values RHS, Values REAC) {
+void out_of_balance(const Balance& in, const Springs& sp, Values RHS, Values REAC) {
+  const CValues Q = in.Q, FI = in.FI, DT = in.DT;
+  const Codes IBC = in.IBC;
+  const int NV = in.NV;
+  const std::array<int, 4>& IVSPR = sp.IVSPR;
+  const std::array<double, 4>& SPRK = sp.SPRK;
+  const int NSPR = sp.NSPR;
   for (int i = 0; i < NV; ++i) {
     RHS[i] = 0.0;
     REAC[i] = FI[i];

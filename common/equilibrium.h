@@ -12,6 +12,13 @@
 
 namespace nlbar {
 
+// ITERTY: 1 full Newton-Raphson (a new tangent in every pass), any other value modified
+// Newton-Raphson (the tangent of the predictor kept throughout the increment).
+enum class Newton { full, modified };
+inline Newton newton_of(int ITERTY) {
+  return ITERTY == 1 ? Newton::full : Newton::modified;
+}
+
 // The least denominator of the convergence factor: an unloaded state (no load, or no reaction
 // under prescribed displacements) would otherwise divide by zero.
 inline constexpr double kFactorFloor = 0.001;
@@ -20,9 +27,17 @@ inline constexpr double kFactorFloor = 0.001;
 // Q holds the applied loads of the pass. REAC is the internal force of every variable except
 // where a spring acts: a spring's reaction is its own force on the ground, -(DT x SPRK), and of
 // two springs on one variable the later one stands.
-void out_of_balance(CValues Q, CValues FI, CValues DT, Codes IBC, int NV,
-                    const std::array<int, 4>& IVSPR, const std::array<double, 4>& SPRK, int NSPR,
-                    Values RHS, Values REAC);
+// The state a pass tests: the applied loads Q, the internal forces FI and the displacements DT
+// over NV variables with their boundary codes.
+struct Balance {
+  CValues Q;
+  CValues FI;
+  CValues DT;
+  Codes IBC;
+  int NV;
+};
+// The spring between variables 1 and 5 is not treated here (its force is part of FI).
+void out_of_balance(const Balance& in, const Springs& sp, Values RHS, Values REAC);
 
 // The Euclidean norm of V over the free variables (IBC = 0).
 double free_norm(CValues V, Codes IBC, int NV);
@@ -43,15 +58,14 @@ struct ConvergenceParts {
 ConvergenceParts convergence_parts(CValues RHS, CValues REAC, Codes IBC, int NV, double load_norm);
 
 // The state of the bar at the total displacements DT: its axial force AN and current length
-// and area, then what ICODE asks of the element (its internal forces FI, its tangent or both)
+// and area, then what out.ICODE asks of the element (its internal forces FI, its tangent or both)
 // assembled into the structure. Every pass of an iteration and every trial of a line search
 // starts with it. Bar is the bar model (ShallowBar or LargeBar).
 template <BarModel Bar>
-void evaluate(double& AN, const Vec& DT, int ICODE, Vec& FI, Mat4& ESTIF, Mat5& K, int NV,
-              const BARDAT& bd, BARSTA& bs, int IWRIT, Report& IW) {
-  update_bar<Bar>(bd, bs, AN, DT, {IWRIT, IW});
-  Bar::form_element({bd, bs}, {AN, DT, ICODE}, {FI, ESTIF}, {IWRIT, IW});
-  ASSEMB(ESTIF, K, NV, bd.K15, bd.IVSPR, bd.SPRK, bd.NSPR, FI, DT, ICODE, IWRIT, IW);
+void evaluate(BarRef bar, double& AN, const Vec& DT, const Assembly& out, Mat4& ESTIF, Writes w) {
+  update_bar<Bar>(bar.data, bar.state, AN, DT, w);
+  Bar::form_element(bar, {AN, DT, out.ICODE}, {out.FI, ESTIF}, w);
+  ASSEMB(ESTIF, springs_of(bar.data), DT, out, w.IWRIT, w.IW);
 }
 
 // Adds the correction D to DT at the free variables; a restrained variable takes its prescribed
