@@ -66,7 +66,8 @@ class BarSystem {
   // The trace's row of pass `pass` with the state DT and axial force AN (see trace_pass).
   void trace_pass(Trace& TR, const PassRow& row, int pass, const ConvergenceParts& test,
                   const Vec& DT, double AN, bool corrected) const {
-    nlbar::trace_pass<LargeBar>(TR, row, pass, test, DT, NV_, AN, corrected, data_, state_, w_.IW);
+    nlbar::trace_pass<LargeBar>(TR, row, {pass, test, DT, NV_, AN, corrected}, {data_, state_},
+                                w_.IW);
   }
 
  private:

@@ -98,7 +98,7 @@ void BARITR(Units& u) {
       QF[i] = QFI[i] * FLAM;
       DQ[i] = QFI[i] * DLAM;
     }
-    factor_tangent<LargeBar>(AN, DT, IBC, NV, b, s, DQ, K, PIV, IWRIT, IW);
+    factor_tangent<LargeBar>({b, s}, AN, DT, {IBC, NV, DQ}, {K, PIV}, {IWRIT, IW});
     int NNEG = 0;
     for (int i = 0; i < NV; ++i)
       if (PIV[i] < 0.0) ++NNEG;
@@ -113,7 +113,7 @@ void BARITR(Units& u) {
                                {K, PIV}, {b, s}, {IWRIT, IW}, TR);
 
     write_results(IW, DT, REAC, AN, NV);
-    if (TR.on()) trace_increment(TR, FLAM, DT, first(REAC, NV), AN, NV, NNEG, "converged");
+    if (TR.on()) trace_increment(TR, {FLAM, DT, first(REAC, NV), AN, NV}, NNEG, "converged");
   });
 }
 

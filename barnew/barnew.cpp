@@ -83,7 +83,7 @@ void BARNEW(Units& u) {
 
   // 4. Results.
   write_results(IW, DT, REAC, AN, NV);
-  if (TR.on()) trace_increment(TR, 1.0, DT, first(REAC, NV), AN, NV, {}, "converged");
+  if (TR.on()) trace_increment(TR, {1.0, DT, first(REAC, NV), AN, NV}, {}, "converged");
 }
 
 }  // namespace nlbar

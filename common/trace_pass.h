@@ -15,9 +15,25 @@ namespace nlbar {
 // axial force of the new DT, found by the bar model's state update without keeping its result
 // and without diagnostics, so that the run itself is untouched; a converged pass corrects
 // nothing and its force is AN.
+// The pass as the loop leaves it: its number, its test, the displacements over NV variables and
+// the axial force, and whether it corrected DT.
+struct PassState {
+  int pass;
+  const ConvergenceParts& test;
+  const Vec& DT;
+  int NV;
+  double AN;
+  bool corrected;
+};
+
 template <BarModel Bar>
-void trace_pass(Trace& TR, PassRow row, int pass, const ConvergenceParts& test, const Vec& DT,
-                int NV, double AN, bool corrected, const BARDAT& bd, const BARSTA& bs, Report& IW) {
+void trace_pass(Trace& TR, PassRow row, const PassState& st, BarView bar, Report& IW) {
+  const int pass = st.pass;
+  const ConvergenceParts& test = st.test;
+  const Vec& DT = st.DT;
+  const int NV = st.NV;
+  const double AN = st.AN;
+  const bool corrected = st.corrected;
   row.pass = pass;
   row.conv_factor = test.BETA;
   row.oob_norm = test.oob_norm;
@@ -25,7 +41,7 @@ void trace_pass(Trace& TR, PassRow row, int pass, const ConvergenceParts& test, 
   row.dt = first(DT, NV);
   row.axial_force = AN;
   if (corrected) {
-    row.axial_force = Bar::update({bd, bs}, DT, {0, IW}).AN;
+    row.axial_force = Bar::update(bar, DT, {0, IW}).AN;
   }
   TR.pass(row);
 }

@@ -55,7 +55,6 @@ void ITER(const LoadLevel& level, const IterationState& st, const Factors& f, Ba
   Mat5& K = f.K;
   Vec& PIV = f.PIV;
   const BARDAT& bd = bar.data;
-  BARSTA& bs = bar.state;
   const int IWRIT = w.IWRIT;
   Report& IW = w.IW;
   // Modified Newton-Raphson forms internal forces only and keeps the caller's factors.
@@ -79,7 +78,7 @@ void ITER(const LoadLevel& level, const IterationState& st, const Factors& f, Ba
 
     // A factor that is not a number fails this test: not converged.
     if (BETA <= level.BETOK) {
-      if (TR.on()) trace_pass<Bar>(TR, {}, ITE - 1, test, DT, NV, AN, false, bd, bs, IW);
+      if (TR.on()) trace_pass<Bar>(TR, {}, {ITE - 1, test, DT, NV, AN, false}, bar, IW);
       return;
     }
 
@@ -89,7 +88,7 @@ void ITER(const LoadLevel& level, const IterationState& st, const Factors& f, Ba
     }
     SUBST(K, PIV, RHS, NV, IWRIT, IW);
     advance(DT, RHS, QF, IBC, NV);
-    if (TR.on()) trace_pass<Bar>(TR, {}, ITE - 1, test, DT, NV, AN, true, bd, bs, IW);
+    if (TR.on()) trace_pass<Bar>(TR, {}, {ITE - 1, test, DT, NV, AN, true}, bar, IW);
     if (IWRIT == 1) IW.write(R"(/ 1X "TOTAL DISPS ARE" / 1X 6G13.5)", {first(DT, NV)});
   }
   IW.write(R"(/ 1X "FAILED TO CONVERGE ****")");
