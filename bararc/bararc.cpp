@@ -21,6 +21,7 @@
 #include "bararc/arciter.h"
 #include "bararc/autinc.h"
 #include "bararc/bar_system.h"
+#include "bararc/controls.h"
 #include "bararc/input2.h"
 #include "bararc/path.h"
 #include "bararc/predct.h"
@@ -135,48 +136,12 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
   s = data.s;
 
   // 3. Solution controls.
-  double FACI = 0.0, BETOK = 0.0, FACMX = 0.0, FACMN = 0.0, DLDES = 0.0, DLMX = 0.0, DLMN = 0.0,
-         CSTIFS = 0.0;
-  int NINC = 0, IARC = 0, ITERTY = 0, ITDES = 0, ISWCH = 0, IWRIT = 0, IRES = 0;
-  INPUT2(FACI, NINC, IARC, BETOK, ITERTY, ITDES, FACMX, FACMN, DLDES, DLMX, DLMN, ISWCH, CSTIFS,
-         IBC, NV, IR, IW, IWRIT, IRES, sh);
+  const SolutionControls c = read_solution_controls(IR, IW, data, sh);
+  const double BETOK = c.BETOK, FACMX = c.FACMX, FACMN = c.FACMN;
+  const int NINC = c.NINC, IWRIT = c.IWRIT, IRES = c.IRES, ITDES = c.ITDES;
   Trace& TR = u.TR;
-  // The structure and the solution controls as read, before a switch to arc-length control
-  // or the automatic sizing changes any of them.
   TR.structure(b, s, NV, QFI, IBC, true);
-  TR.constant("FACI", FACI);
-  TR.constant("NINC", NINC);
-  TR.constant("IWRIT", IWRIT);
-  TR.constant("IAUTO", it.IAUTO);
-  TR.constant("IARC", IARC);
-  TR.constant("IACC", sh.accdat.IACC);
-  TR.constant("IRES", IRES);
-  TR.constant("BETOK", BETOK);
-  TR.constant("ITERTY", ITERTY);
-  TR.constant("ITEMX", it.ITEMX);
-  TR.constant("ILSMX", sh.lsdata.ILSMX);
-  if (sh.lsdata.ILSMX != 0) {
-    TR.constant("PERMLS", sh.lsdata.PERMLS);
-    TR.constant("AMPMX", sh.lsdata.AMPMX);
-    TR.constant("ETMXA", sh.lsdata.ETMXA);
-    TR.constant("ETMNA", sh.lsdata.ETMNA);
-  }
-  if (it.IAUTO == 1) {
-    TR.constant("ITDES", ITDES);
-    TR.constant("FACMX", FACMX);
-    TR.constant("FACMN", FACMN);
-    TR.constant("ISWCH", ISWCH);
-    if (ISWCH == 1) TR.constant("CSTIFS", CSTIFS);
-  }
-  if (IARC == 1) {
-    TR.constant("DLDES", DLDES);
-    TR.constant("DLMX", DLMX);
-    TR.constant("DLMN", DLMN);
-  }
-  if (sh.accdat.IACC == 1) {
-    TR.constant("R1C", sh.accdat.R1C);
-    TR.constant("R2C", sh.accdat.R2C);
-  }
+  trace_solution_controls(TR, c, sh);
 
   // 4. Fresh state, or the state an earlier run left in RESIN (the input accepts IRES = 0
   // or 1 only).
@@ -196,14 +161,14 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
     state.DT = rec.DT;
   }
 
-  StepControls steps{.FACI = FACI,
-                     .control = control_of(IARC),
-                     .ISWCH = ISWCH,
-                     .DLDES = DLDES,
-                     .DLMX = DLMX,
-                     .DLMN = DLMN,
+  StepControls steps{.FACI = c.FACI,
+                     .control = control_of(c.IARC),
+                     .ISWCH = c.ISWCH,
+                     .DLDES = c.DLDES,
+                     .DLMX = c.DLMX,
+                     .DLMN = c.DLMN,
                      .DL = 0.0};
-  const IterationControls iteration{BETOK, newton_of(ITERTY), Control::load};
+  const IterationControls iteration{BETOK, newton_of(c.ITERTY), Control::load};
   BarSystem sys(b, s, IBC, NV, {IWRIT, IW});
   Vec DPT{}, QMOD{}, RHS{}, REAC{}, FI{}, Q{}, W{};
 
@@ -258,7 +223,7 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
     }
 
     const Control before = steps.control;
-    PREDCT<BarSystem>({it.IAUTO, CSTIFS, NV}, {DPT, CSTIF, NNEG}, steps, state, start.DT, IW);
+    PREDCT<BarSystem>({it.IAUTO, c.CSTIFS, NV}, {DPT, CSTIF, NNEG}, steps, state, start.DT, IW);
     Pass pass{.sys = sys,
               .ctl = iteration,
               .sh = sh,
