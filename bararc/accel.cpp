@@ -3,8 +3,8 @@
 
 namespace nlbar::arc {
 
-std::optional<AccelFactors> ACCEL(Values RHS, const AccelInput& in, const AccelMemory& m,
-                                  Writes w) {
+std::optional<AccelFactors> accelerate(Values RHS, const AccelInput& in, const AccelMemory& m,
+                                       Writes w) {
   const CValues RSTART = in.RSTART;
   const Codes IBC = in.IBC;
   const int NV = static_cast<int>(RHS.size());

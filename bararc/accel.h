@@ -30,10 +30,11 @@ struct AccelMemory {
   double R2C;
 };
 
-// RHS: the correction of pass ITE (one entry per variable), accelerated in place at free
+// ACCEL. RHS: the correction of pass ITE (one entry per variable), accelerated in place at free
 // variables when the two scalars pass the cut-outs R1C and R2C. Stores DOLD and ROLD (free
 // variables only) for the next pass; pass 1 only stores. Returns the two scalars when they were
 // applied.
-std::optional<AccelFactors> ACCEL(Values RHS, const AccelInput& in, const AccelMemory& m, Writes w);
+std::optional<AccelFactors> accelerate(Values RHS, const AccelInput& in, const AccelMemory& m,
+                                       Writes w);
 
 }  // namespace nlbar::arc

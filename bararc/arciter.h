@@ -1,4 +1,4 @@
-// The iteration loop of one increment of the path-following program: evaluation of the bar,
+// The iteration loop of one increment of the path-following program: evaluation of the structure,
 // out-of-balance forces and convergence factor in every pass, and the iterative correction by
 // full or modified Newton-Raphson, applied by the path control in force: under the arc-length
 // constraint or, under load control, after an optional acceleration and followed by an optional
@@ -16,12 +16,6 @@
 
 namespace nlbar::arc {
 
-// Iterates from the predicted state in p.DT to equilibrium at the load factor p.FACTOT (changed
-// only under arc-length control). Leaves ITE and BETA in p.sh.itctl and the reactions in REAC.
-// Stops "ITER 100" on failure with fixed increments (IAUTO = 0), returns with ITE = ITEMX with
-// automatic increments; stops "ITER 30" when the arc-length constraint has no real root. Every
-// pass that ends (converged, corrected, or with a failed line search) writes its row of the
-// trace.
 namespace detail {
 
 // The row of a pass: what its line search, acceleration and arc-length root did, the load
@@ -45,8 +39,14 @@ void trace_arc_pass(Trace& TR, const Pass<S>& p, int pass, const ConvergencePart
 
 }  // namespace detail
 
+// ITER: Iterates from the predicted state in p.DT to equilibrium at the load factor p.FACTOT
+// (changed only under arc-length control). Leaves ITE and BETA in p.sh.itctl and the reactions in
+// REAC. Stops "ITER 100" on failure with fixed increments (IAUTO = 0), returns with ITE = ITEMX
+// with automatic increments; stops "ITER 30" when the arc-length constraint has no real root. Every
+// pass that ends (converged, corrected, or with a failed line search) writes its row of the
+// trace.
 template <LinearSystem S>
-void ITER(Pass<S>& p, typename S::Vector& REAC, Trace& TR) {
+void iterate_increment(Pass<S>& p, typename S::Vector& REAC, Trace& TR) {
   S& sys = p.sys;
   const int NV = sys.size();
   const Codes IBC = sys.IBC();

@@ -7,7 +7,7 @@
 
 namespace nlbar::arc {
 
-Roots QSOLV(const Quadratic& q) {
+Roots quadratic_roots(const Quadratic& q) {
   const double a1 = q.a1, a2 = q.a2, a3 = q.a3;
   Roots r;
   if (a2 != 0.0) r.XLIN = -a3 / a2;
@@ -31,7 +31,7 @@ Roots QSOLV(const Quadratic& q) {
   return r;
 }
 
-Root ARCLEN(const ArcStep& a, Values DT, double& FACTOT) {
+Root arc_length_step(const ArcStep& a, Values DT, double& FACTOT) {
   const CValues DPT = a.DPT;
   const CValues RHS = a.RHS;
   const CValues DT0 = a.DT0;
@@ -55,7 +55,7 @@ Root ARCLEN(const ArcStep& a, Values DT, double& FACTOT) {
     c1 = c1 + D * DPT[i];
   }
 
-  const Roots r = QSOLV({a1, a2, a3});
+  const Roots r = quadratic_roots({a1, a2, a3});
   if (r.kind == Root::none) return r.kind;
   const double ROOT1 = r.ROOT1;
   const double ROOT2 = r.ROOT2;

@@ -26,8 +26,8 @@ struct Roots {
   double XLIN = 0.0;
 };
 
-// Stops "QSOLV 1" when a1 = a2 = 0.
-Roots QSOLV(const Quadratic& q);
+// QSOLV. Stops "QSOLV 1" when a1 = a2 = 0.
+Roots quadratic_roots(const Quadratic& q);
 
 // An iterative correction RHS to be applied under the constraint: the tangent solution DPT for
 // the load factor 1, the displacements DT0 at the increment's start, the boundary codes and
@@ -40,9 +40,9 @@ struct ArcStep {
   double DLSQ;
 };
 
-// Applies the correction together with the load-factor change DFAC along DPT, chosen so that
-// DT - DT0 has length sqrt(DLSQ) over the variables not restrained to zero. Changes FACTOT and
+// ARCLEN. Applies the correction together with the load-factor change DFAC along DPT, chosen so
+// that DT - DT0 has length sqrt(DLSQ) over the variables not restrained to zero. Changes FACTOT and
 // DT (one entry per variable) unless the constraint has no real root (Root::none).
-Root ARCLEN(const ArcStep& a, Values DT, double& FACTOT);
+Root arc_length_step(const ArcStep& a, Values DT, double& FACTOT);
 
 }  // namespace nlbar::arc

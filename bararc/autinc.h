@@ -34,15 +34,15 @@ inline constexpr double kHardestCut = 0.1;
 // maximum increment is what limits the next one.
 inline constexpr double kGrowthWithoutCorrection = 1000.0;
 
-// For the structure S. ITE >= ITEMX is a failed increment: state goes back to start (DT, AN and
-// FACTOT; see IncrementState for what is not set back) and the step is cut by 0.5 to 0.1 after how
-// far BETA stayed above BETOK. Otherwise the step is scaled by sqrt(ITDES / (ITE - 1)), or by 1000
-// when the predictor needed no correction. The path control in s sizes the next increment,
+// AUTINC, for the structure S. ITE >= ITEMX is a failed increment: state goes back to start (DT, AN
+// and FACTOT; see IncrementState for what is not set back) and the step is cut by 0.5 to 0.1 after
+// how far BETA stayed above BETOK. Otherwise the step is scaled by sqrt(ITDES / (ITE - 1)), or by
+// 1000 when the predictor needed no correction. The path control in s sizes the next increment,
 // within the maximum, then the minimum (the minimum wins when larger).
 template <LinearSystem S>
-void AUTINC(const IterationOutcome& out, const SizingSettings& set, StepControls& s,
-            IncrementStateOf<typename S::Vector>& state,
-            const IncrementStateOf<typename S::Vector>& start, int NV) {
+void size_next_increment(const IterationOutcome& out, const SizingSettings& set, StepControls& s,
+                         IncrementStateOf<typename S::Vector>& state,
+                         const IncrementStateOf<typename S::Vector>& start, int NV) {
   const double BETA = out.BETA;
   double RATIO = 0.0;
   if (out.ITE >= out.ITEMX) {

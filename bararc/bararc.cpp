@@ -223,7 +223,8 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
     }
 
     const Control before = steps.control;
-    PREDCT<BarSystem>({it.IAUTO, c.CSTIFS, NV}, {DPT, CSTIF, NNEG}, steps, state, start.DT, IW);
+    predict_increment<BarSystem>({it.IAUTO, c.CSTIFS, NV}, {DPT, CSTIF, NNEG}, steps, state,
+                                 start.DT, IW);
     Pass pass{.sys = sys,
               .ctl = iteration,
               .sh = sh,
@@ -243,7 +244,7 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
               .DLSQ = steps.DL * steps.DL};
     pass.ctl.control = steps.control;
     try {
-      ITER(pass, REAC, TR);
+      iterate_increment(pass, REAC, TR);
     } catch (Stop& stop) {
       // The line search refuses ILSMX only when it is first called; the input said where.
       if (stop.message == "LSLOOP 1" && stop.explanation.empty())
@@ -280,8 +281,8 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
     }
 
     if (it.IAUTO == 1)
-      AUTINC<BarSystem>({it.ITE, it.ITEMX, it.BETA, BETOK}, {ITDES, {FACMX, FACMN}}, steps, state,
-                        start, NV);
+      size_next_increment<BarSystem>({it.ITE, it.ITEMX, it.BETA, BETOK}, {ITDES, {FACMX, FACMN}},
+                                     steps, state, start, NV);
   });
   u.ending = tally.ending(state.FACTOT);
 

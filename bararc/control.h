@@ -67,13 +67,13 @@ class LoadControl final : public PathControl<S> {
     sys.solve(p.RHS);
     const ACCDAT& ac = p.sh.accdat;
     if (ac.IACC == 1) {
-      p.accel = ACCEL(values(p.RHS, NV), {p.RSTART, sys.IBC(), p.ETA, p.ITE},
-                      {p.DOLD, p.ROLD, ac.R1C, ac.R2C}, sys.writes());
+      p.accel = accelerate(values(p.RHS, NV), {p.RSTART, sys.IBC(), p.ETA, p.ITE},
+                           {p.DOLD, p.ROLD, ac.R1C, ac.R2C}, sys.writes());
     }
     advance(p.DT, p.RHS, p.Q, sys.IBC(), NV);
     PassEnd end;
     if (p.sh.lsdata.ILSMX != 0) {
-      const Search found = LSLOOP(p);
+      const Search found = line_search(p);
       end.failed = found == Search::failed;
       end.evaluated = found == Search::accepted;
     }
@@ -110,8 +110,8 @@ class ArcLengthControl final : public PathControl<S> {
     }
     sys.solve(p.RHS);
     const double before = p.FACTOT;
-    const Root root =
-        ARCLEN({p.DPT, p.RHS, p.DT0, sys.IBC(), p.DLSQ}, values(p.DT, sys.size()), p.FACTOT);
+    const Root root = arc_length_step({p.DPT, p.RHS, p.DT0, sys.IBC(), p.DLSQ},
+                                      values(p.DT, sys.size()), p.FACTOT);
     if (root == Root::none) throw Stop{"ITER 30", kExitAnalysis};
     // The change the constraint made to the total load factor.
     p.arc_root = p.FACTOT - before;

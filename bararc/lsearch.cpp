@@ -19,7 +19,7 @@ std::span<const double> upto(const LsArray& v, int last) {
 
 }  // namespace
 
-void SEARCH(const SearchTrials& t, const LSDATA& ls, Writes w) {
+void next_step_length(const SearchTrials& t, const LSDATA& ls, Writes w) {
   const int ILS = t.ILS;
   const LsArray& RATIOS = t.RATIOS;
   LsArray& ETAS = t.ETAS;

@@ -37,11 +37,11 @@ inline Search line_search_failed(const Shared& sh) {
   return Search::failed;
 }
 
-// Searches along the correction p.RHS from p.DT - p.RHS (p.DT holds the start plus the whole
-// correction on entry). Stops "LSLOOP 1" for ILSMX > 8 and "LSLOOP 1002" on failure under
+// LSLOOP. Searches along the correction p.RHS from p.DT - p.RHS (p.DT holds the start plus the
+// whole correction on entry). Stops "LSLOOP 1" for ILSMX > 8 and "LSLOOP 1002" on failure under
 // fixed increments. The line-search controls come from p.sh.lsdata.
 template <LinearSystem S>
-Search LSLOOP(Pass<S>& p);
+Search line_search(Pass<S>& p);
 
 // The trials of one search so far: 0 to ILS evaluated, ETAS(ILS + 1) to be chosen. LIMHIT
 // counts hits of the step-length limits in one search: 2 means the search has failed.
@@ -52,13 +52,13 @@ struct SearchTrials {
   int& LIMHIT;
 };
 
-// Chooses ETAS(ILS + 1) within the limits AMPMX, ETMXA and ETMNA of ls. Interpolation brackets
-// the zero of the ratio between the nearest trial with a negative ratio and the farthest trial
-// short of it with a ratio not yet negative, or the start (step 0) when no trial is both.
-void SEARCH(const SearchTrials& t, const LSDATA& ls, Writes w);
+// SEARCH. Chooses ETAS(ILS + 1) within the limits AMPMX, ETMXA and ETMNA of ls. Interpolation
+// brackets the zero of the ratio between the nearest trial with a negative ratio and the farthest
+// trial short of it with a ratio not yet negative, or the start (step 0) when no trial is both.
+void next_step_length(const SearchTrials& t, const LSDATA& ls, Writes w);
 
 template <LinearSystem S>
-Search LSLOOP(Pass<S>& p) {
+Search line_search(Pass<S>& p) {
   const LSDATA& ls = p.sh.lsdata;
   LineSearchTrials& trials = p.sh.lstrials;
   const Writes w = p.sys.writes();
@@ -114,7 +114,7 @@ Search LSLOOP(Pass<S>& p) {
       return Search::accepted;
     }
 
-    SEARCH({ILS, RATIOS, ETAS, LIMHIT}, ls, w);
+    next_step_length({ILS, RATIOS, ETAS, LIMHIT}, ls, w);
     if (LIMHIT == 2) return line_search_failed(p.sh);
     for (int i = 0; i < NV; ++i) {
       if (IBC[i] == 0) DT[i] = W[i] + ETAS[ILS + 1] * RHS[i];

@@ -20,12 +20,12 @@ struct PredictorSettings {
   int NV;
 };
 
-// For the structure S. t: the tangent solution of the increment, s.DL its norm over the free
-// variables on entry. On return state.DT = DT0 + FACI x DPT, state.FACTOT is advanced by FACI and
-// s.DL is the length of the increment (left as the norm with fixed increments, IAUTO = 0).
+// PREDCT, for the structure S. t: the tangent solution of the increment, s.DL its norm over the
+// free variables on entry. On return state.DT = DT0 + FACI x DPT, state.FACTOT is advanced by FACI
+// and s.DL is the length of the increment (left as the norm with fixed increments, IAUTO = 0).
 template <LinearSystem S>
-void PREDCT(const PredictorSettings& set, const TangentStep& t, StepControls& s,
-            IncrementStateOf<typename S::Vector>& state, CValues DT0, Report& IW) {
+void predict_increment(const PredictorSettings& set, const TangentStep& t, StepControls& s,
+                       IncrementStateOf<typename S::Vector>& state, CValues DT0, Report& IW) {
   if (set.IAUTO != 0) {
     // Once the structure has softened to CSTIFS of its initial stiffness, load control would
     // soon meet a limit point: go on under arc-length control, starting with a length that

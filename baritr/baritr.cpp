@@ -109,8 +109,9 @@ void BARITR(Units& u) {
     IW.write(R"(/ 1X "TOTAL DISPS. AFTER TAN. SOLN ARE" / 1X 7G13.5)", {first(DT, NV)});
 
     // Modified Newton-Raphson keeps the factors of the predictor throughout the increment.
-    ITER<LargeBar, kMaxPasses>({QF, IBC, NV, BETOK, newton_of(ITERTY)}, {DT, AN, RHS, FI, REAC},
-                               {K, PIV}, {b, s}, {IWRIT, IW}, TR);
+    iterate_load_level<LargeBar, kMaxPasses>({QF, IBC, NV, BETOK, newton_of(ITERTY)},
+                                             {DT, AN, RHS, FI, REAC}, {K, PIV}, {b, s}, {IWRIT, IW},
+                                             TR);
 
     write_results(IW, DT, REAC, AN, NV);
     if (TR.on()) trace_increment(TR, {FLAM, DT, first(REAC, NV), AN, NV}, NNEG, "converged");

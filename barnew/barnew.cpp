@@ -78,8 +78,9 @@ void BARNEW(Units& u) {
   double AN = 0.0;
   Mat5 K;
   Vec PIV{}, RHS{}, FI{}, REAC{};
-  ITER<ShallowBar, kMaxPasses>({QFI, IBC, NV, BETOK, newton_of(ITERTY)}, {DT, AN, RHS, FI, REAC},
-                               {K, PIV}, {b, s}, {IWRIT, IW}, TR);
+  iterate_load_level<ShallowBar, kMaxPasses>({QFI, IBC, NV, BETOK, newton_of(ITERTY)},
+                                             {DT, AN, RHS, FI, REAC}, {K, PIV}, {b, s}, {IWRIT, IW},
+                                             TR);
 
   // 4. Results.
   write_results(IW, DT, REAC, AN, NV);

@@ -35,15 +35,15 @@ struct IterationState {
   Vec& REAC;
 };
 
-// f: the caller's factors under modified Newton-Raphson, work space under full Newton-Raphson.
-// Returns only when converged; otherwise writes "FAILED TO CONVERGE ****" and stops the run
-// with "ITER 100". On return AN, ALN, ARN, FI, REAC and RHS belong to the returned DT: the
+// ITER. f: the caller's factors under modified Newton-Raphson, work space under full
+// Newton-Raphson. Returns only when converged; otherwise writes "FAILED TO CONVERGE ****" and stops
+// the run with "ITER 100". On return AN, ALN, ARN, FI, REAC and RHS belong to the returned DT: the
 // converged pass evaluates the state and returns before any further correction. Every pass
 // ends with its row of the trace TR; one cut short after its test by a stop gets its row at
 // the end of the run (Trace::tested).
 template <BarModel Bar, int MAXIT>
-void ITER(const LoadLevel& level, const IterationState& st, const Factors& f, BarRef bar, Writes w,
-          Trace& TR) {
+void iterate_load_level(const LoadLevel& level, const IterationState& st, const Factors& f,
+                        BarRef bar, Writes w, Trace& TR) {
   const Vec& QF = level.QF;
   const IVec& IBC = level.IBC;
   const int NV = level.NV;

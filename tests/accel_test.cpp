@@ -25,7 +25,7 @@ struct Fixture {
   Report IW{os};
   void run(int ITE, double R1C, double R2C, int IWRIT = 0) {
     const Values rhs(RHS.data(), 4);
-    ACCEL(rhs, {RSTART, IBC, ETA, ITE}, {DOLD, ROLD, R1C, R2C}, {IWRIT, IW});
+    accelerate(rhs, {RSTART, IBC, ETA, ITE}, {DOLD, ROLD, R1C, R2C}, {IWRIT, IW});
   }
 };
 

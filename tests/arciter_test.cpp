@@ -93,7 +93,7 @@ struct Fixture {
                       .ROLD = sh.accdat.ROLD,
                       .W = W,
                       .DLSQ = DL * DL};
-    ITER(p, REAC, off);
+    iterate_increment(p, REAC, off);
   }
   Lines lines() const { return split_lines(os.str()); }
 };

@@ -47,7 +47,7 @@ TEST(Qsolv, RootsAndCases) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const Roots r = QSOLV({c.a1, c.a2, c.a3});
+    const Roots r = quadratic_roots({c.a1, c.a2, c.a3});
     EXPECT_EQ(r.kind, c.kind);
     EXPECT_EQ(r.ROOT1, c.root1);
     EXPECT_EQ(r.ROOT2, c.root2);
@@ -61,7 +61,7 @@ TEST(Qsolv, RootsAndCases) {
 
 TEST(Qsolv, NoQuadraticAndNoLinearTermStops) {
   try {
-    QSOLV({0.0, 0.0, 5.0});
+    quadratic_roots({0.0, 0.0, 5.0});
     FAIL() << "no stop";
   } catch (const Stop& s) {
     EXPECT_EQ(s.message, "QSOLV 1");
@@ -95,7 +95,7 @@ TEST(Arclen, NewIncrementHasLengthDlAndFollows) {
     Vec DT{4.0, 6.0, 100.0, 3.0 + c.d4, 0.0};
     const Vec RHS{0.0, 0.0, 0.0, -c.d4, 0.0};
     double FACTOT = 0.75;
-    EXPECT_EQ(ARCLEN({DPT, RHS, DT0, IBC, 169.0}, first4(DT), FACTOT), Root::two);
+    EXPECT_EQ(arc_length_step({DPT, RHS, DT0, IBC, 169.0}, first4(DT), FACTOT), Root::two);
     EXPECT_EQ(FACTOT, 0.75 + c.dfac);
     EXPECT_EQ(DT[0], 4.0);
     EXPECT_EQ(DT[1], 6.0);
@@ -118,7 +118,7 @@ TEST(Arclen, NoRealRootChangesNothing) {
   Vec DT{3.0, 4.0, 0.0, 0.0, 0.0};
   const Vec before = DT;
   double FACTOT = 2.0;
-  EXPECT_EQ(ARCLEN({DPT, RHS, DT0, IBC, 16.0}, first4(DT), FACTOT), Root::none);
+  EXPECT_EQ(arc_length_step({DPT, RHS, DT0, IBC, 16.0}, first4(DT), FACTOT), Root::none);
   EXPECT_EQ(FACTOT, 2.0);
   EXPECT_EQ(DT, before);
 }
@@ -131,7 +131,7 @@ TEST(Arclen, TangentVanishingWhereItCountsStops) {
   double FACTOT = 1.0;
   const Vec zero{};
   try {
-    ARCLEN({DPT, zero, zero, IBC, 1.0}, first4(DT), FACTOT);
+    arc_length_step({DPT, zero, zero, IBC, 1.0}, first4(DT), FACTOT);
     FAIL() << "no stop";
   } catch (const Stop& s) {
     EXPECT_EQ(s.message, "QSOLV 1");

@@ -34,7 +34,8 @@ struct Sizing {
                    .DL = DL};
     IncrementState state{DT, AN, FACTOT};
     const IncrementState start{DT0, AN0, FACTOT0};
-    AUTINC<BarSystem>({ITE, ITEMX, BETA, BETOK}, {ITDES, {FACMX, FACMN}}, s, state, start, 4);
+    size_next_increment<BarSystem>({ITE, ITEMX, BETA, BETOK}, {ITDES, {FACMX, FACMN}}, s, state,
+                                   start, 4);
     FACI = s.FACI;
     DLDES = s.DLDES;
     DT = state.DT;

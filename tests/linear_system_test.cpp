@@ -101,7 +101,7 @@ struct Springs7 {
       if (i != 2) S2 = S2 + DPT[i] * DPT[i];
     s.DL = std::sqrt(S2);
     sh.itctl.IAUTO = IAUTO;
-    PREDCT<SpringSystem>({IAUTO, 0.0, kN}, {DPT, 1.0, NNEG}, s, state, start.DT, IW);
+    predict_increment<SpringSystem>({IAUTO, 0.0, kN}, {DPT, 1.0, NNEG}, s, state, start.DT, IW);
     Pass<SpringSystem> p{.sys = sys,
                          .ctl = {1e-12, Newton::full, s.control},
                          .sh = sh,
@@ -119,7 +119,7 @@ struct Springs7 {
                          .ROLD = ROLD,
                          .W = W,
                          .DLSQ = s.DL * s.DL};
-    ITER(p, REAC, off);
+    iterate_increment(p, REAC, off);
     length = 0.0;
     for (int i = 0; i < kN; ++i)
       if (i != 2) length = length + (state.DT[i] - start.DT[i]) * (state.DT[i] - start.DT[i]);
@@ -156,7 +156,8 @@ TEST(GenericMachinery, ArcLengthKeepsTheLengthAndSizesTheNext) {
   // Converged in ITE passes: the next length is 3 sqrt(ITDES / (ITE - 1)), within the limits.
   const int ITE = r.sh.itctl.ITE;
   const IncrementStateOf<Vector> start = r.state;
-  AUTINC<SpringSystem>({ITE, 20, r.sh.itctl.BETA, 1e-12}, {4, {}}, s, r.state, start, kN);
+  size_next_increment<SpringSystem>({ITE, 20, r.sh.itctl.BETA, 1e-12}, {4, {}}, s, r.state, start,
+                                    kN);
   EXPECT_DOUBLE_EQ(s.DLDES, std::fmin(10.0, 3.0 * std::sqrt(4.0 / (ITE - 1))));
   r.increment(s, 1);
   EXPECT_NEAR(r.length, s.DLDES, 1e-12);

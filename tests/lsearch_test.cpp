@@ -204,7 +204,7 @@ TEST(Search, NextStepLength) {
     ls.AMPMX = c.AMPMX;
     ls.ETMXA = c.ETMXA;
     ls.ETMNA = c.ETMNA;
-    SEARCH({c.ILS, RATIOS, ETAS, LIMHIT}, ls, {0, IW});
+    next_step_length({c.ILS, RATIOS, ETAS, LIMHIT}, ls, {0, IW});
     EXPECT_EQ(ETAS[static_cast<std::size_t>(c.ILS + 1)], c.eta);
     EXPECT_EQ(LIMHIT, c.limhit_out);
     EXPECT_EQ(split_lines(os.str()), c.lines);
@@ -229,7 +229,7 @@ TEST(Search, TraceLinesContinueTheGroupOnFurtherLines) {
   std::ostringstream os;
   Report IW(os);
   int LIMHIT = 0;
-  SEARCH({5, RATIOS, ETAS, LIMHIT}, limits(2, 100, 0.01), {1, IW});
+  next_step_length({5, RATIOS, ETAS, LIMHIT}, limits(2, 100, 0.01), {1, IW});
   EXPECT_EQ(ETAS[6], 7.0);
   const Lines want{
       "",
@@ -248,7 +248,7 @@ TEST(Search, NoTraceAfterTheSecondMaximum) {
   std::ostringstream os;
   Report IW(os);
   int LIMHIT = 1;
-  SEARCH({1, RATIOS, ETAS, LIMHIT}, limits(4, 3, 0.01), {1, IW});
+  next_step_length({1, RATIOS, ETAS, LIMHIT}, limits(4, 3, 0.01), {1, IW});
   EXPECT_EQ(split_lines(os.str()), (Lines{"", "  MAX STEP-LENGTH AGAIN"}));
 }
 
@@ -314,7 +314,7 @@ struct Fixture {
         f.ETA = p.ETA;
       }
     } back{*this, sys, p};
-    found = LSLOOP(p);
+    found = line_search(p);
     return DT;
   }
   Lines lines() const { return split_lines(os.str()); }

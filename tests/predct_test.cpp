@@ -35,7 +35,7 @@ struct Pred {
                      .DLMN = DLMN,
                      .DL = DL};
       IncrementState state{DT, 0.0, FACTOT};
-      PREDCT<BarSystem>({IAUTO, CSTIFS, 4}, {DPT, CSTIF, NNEG}, s, state, DT0, IW);
+      predict_increment<BarSystem>({IAUTO, CSTIFS, 4}, {DPT, CSTIF, NNEG}, s, state, DT0, IW);
       FACI = s.FACI;
       IARC = iarc_of(s.control);
       ISWCH = s.ISWCH;
