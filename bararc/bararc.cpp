@@ -178,25 +178,10 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
     IW.write(R"(/ / 1X "INCREMENT NO. = " I5)", {INC});
     if (TR.on()) TR.start_increment(INC);
     const IncrementState start = state;
-    for (int i = 0; i < NV; ++i) DPT[i] = QFI[i];
-
     // Tangent solution for the whole load vector at the state the increment starts from.
-    sys.assemble_tangent(state.AN, state.DT);
-    sys.constrain(DPT);
-    const int NNEG = sys.factor();
-    // The load vector with the boundary conditions imposed, for the stiffness parameter.
-    for (int i = 0; i < NV; ++i) QMOD[i] = DPT[i];
-    sys.solve(DPT);
-
-    // The stiffness QFI sees, QFI.DPT / DPT.DPT over the free variables; the negative pivots
-    // are counted there too: restrained variables have unit pivots and say nothing of the
-    // structure.
-    double S1 = 0.0, S2 = 0.0;
-    for (int i = 0; i < NV; ++i) {
-      if (IBC[i] != 0) continue;
-      S1 = S1 + DPT[i] * QMOD[i];
-      S2 = S2 + DPT[i] * DPT[i];
-    }
+    const TangentSums t = solve_tangent(sys, QFI, state, DPT, QMOD);
+    const double S1 = t.S1, S2 = t.S2;
+    const int NNEG = t.NNEG;
     if (S2 == 0.0)
       throw InputError(IR.file(), "increment " + std::to_string(INC) +
                                       ": the tangent displacements for QFI vanish at every free "

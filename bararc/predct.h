@@ -12,6 +12,38 @@
 
 namespace nlbar::arc {
 
+// What the tangent solution of an increment gives the stiffness parameter and the sign rule:
+// S1 = DPT.QMOD and S2 = DPT.DPT and the count of negative pivots, over the free variables
+// only (restrained variables have unit pivots and say nothing of the structure).
+struct TangentSums {
+  double S1;
+  double S2;
+  int NNEG;
+};
+
+// The tangent solution for the whole fixed load vector QFI at the state the increment starts
+// from: DPT the tangent displacements for the load factor 1, QMOD the load vector with the
+// boundary conditions imposed.
+template <LinearSystem S>
+TangentSums solve_tangent(S& sys, const typename S::Vector& QFI,
+                          const IncrementStateOf<typename S::Vector>& state,
+                          typename S::Vector& DPT, typename S::Vector& QMOD) {
+  const int NV = sys.size();
+  const Codes IBC = sys.IBC();
+  for (int i = 0; i < NV; ++i) DPT[i] = QFI[i];
+  sys.assemble_tangent(state.AN, state.DT);
+  sys.constrain(DPT);
+  TangentSums t{0.0, 0.0, sys.factor()};
+  for (int i = 0; i < NV; ++i) QMOD[i] = DPT[i];
+  sys.solve(DPT);
+  for (int i = 0; i < NV; ++i) {
+    if (IBC[i] != 0) continue;
+    t.S1 = t.S1 + DPT[i] * QMOD[i];
+    t.S2 = t.S2 + DPT[i] * DPT[i];
+  }
+  return t;
+}
+
 // The settings the predictor reads: automatic increments (IAUTO not 0), the stiffness
 // parameter below which it switches, the number of variables.
 struct PredictorSettings {

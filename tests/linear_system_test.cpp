@@ -91,15 +91,10 @@ struct Springs7 {
   // the predictor, the iterations.
   void increment(StepControls& s, int IAUTO) {
     const IncrementStateOf<Vector> start = state;
-    DPT = kQ;
-    sys.assemble_tangent(state.AN, state.DT);
-    sys.constrain(DPT);
-    const int NNEG = sys.factor();
-    sys.solve(DPT);
-    double S2 = 0.0;
-    for (int i = 0; i < kN; ++i)
-      if (i != 2) S2 = S2 + DPT[i] * DPT[i];
-    s.DL = std::sqrt(S2);
+    Vector QMOD(kN, 0.0);
+    const TangentSums t = solve_tangent(sys, kQ, state, DPT, QMOD);
+    const int NNEG = t.NNEG;
+    s.DL = std::sqrt(t.S2);
     sh.itctl.IAUTO = IAUTO;
     predict_increment<SpringSystem>({IAUTO, 0.0, kN}, {DPT, 1.0, NNEG}, s, state, start.DT, IW);
     Pass<SpringSystem> p{.sys = sys,
