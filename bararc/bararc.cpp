@@ -210,23 +210,23 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
     const Control before = steps.control;
     predict_increment<BarSystem>({it.IAUTO, c.CSTIFS, NV}, {DPT, CSTIF, NNEG}, steps, state,
                                  start.DT, IW);
-    Pass pass{.sys = sys,
-              .ctl = iteration,
-              .sh = sh,
-              .DT = state.DT,
-              .AN = state.AN,
-              .FACTOT = state.FACTOT,
-              .QFI = QFI,
-              .DT0 = start.DT,
-              .DPT = DPT,
-              .RHS = RHS,
-              .FI = FI,
-              .Q = Q,
-              .RSTART = sh.lsdata.RSTART,
-              .DOLD = sh.accdat.DOLD,
-              .ROLD = sh.accdat.ROLD,
-              .W = W,
-              .DLSQ = steps.DL * steps.DL};
+    Pass<BarSystem> pass{.sys = sys,
+                         .ctl = iteration,
+                         .sh = sh,
+                         .DT = state.DT,
+                         .AN = state.AN,
+                         .FACTOT = state.FACTOT,
+                         .QFI = QFI,
+                         .DT0 = start.DT,
+                         .DPT = DPT,
+                         .RHS = RHS,
+                         .FI = FI,
+                         .Q = Q,
+                         .RSTART = sh.lsdata.RSTART,
+                         .DOLD = sh.accdat.DOLD,
+                         .ROLD = sh.accdat.ROLD,
+                         .W = W,
+                         .DLSQ = steps.DL * steps.DL};
     pass.ctl.control = steps.control;
     try {
       iterate_increment(pass, REAC, TR);
