@@ -212,7 +212,7 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
                                  start.DT, IW);
     Pass<BarSystem> pass{.sys = sys,
                          .ctl = iteration,
-                         .sh = sh,
+                         .sh = records_of(sh),
                          .DT = state.DT,
                          .AN = state.AN,
                          .FACTOT = state.FACTOT,

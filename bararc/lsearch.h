@@ -32,7 +32,7 @@ enum class Search { accepted, uphill, failed };
 
 // A failed search ends the run under fixed increments; automatic increments undo the
 // increment and retry it smaller.
-inline Search line_search_failed(const Shared& sh) {
+inline Search line_search_failed(const IterationRecords& sh) {
   if (sh.itctl.IAUTO == 0) throw Stop{"LSLOOP 1002", kExitAnalysis};
   return Search::failed;
 }

@@ -78,7 +78,7 @@ struct Fixture {
     Vec Q{}, W{};
     Pass<BarSystem> p{.sys = sys,
                       .ctl = {BETOK, newton_of(ITERTY), control_of(IARC)},
-                      .sh = sh,
+                      .sh = records_of(sh),
                       .DT = DT,
                       .AN = AN,
                       .FACTOT = FACTOT,

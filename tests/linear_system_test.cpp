@@ -99,7 +99,7 @@ struct Springs7 {
     predict_increment<SpringSystem>({IAUTO, 0.0, kN}, {DPT, 1.0, NNEG}, s, state, start.DT, IW);
     Pass<SpringSystem> p{.sys = sys,
                          .ctl = {1e-12, Newton::full, s.control},
-                         .sh = sh,
+                         .sh = records_of(sh),
                          .DT = state.DT,
                          .AN = state.AN,
                          .FACTOT = state.FACTOT,

@@ -290,7 +290,7 @@ struct Fixture {
     Vec Q{}, W{};
     Pass<BarSystem> p{.sys = sys,
                       .ctl = {0.0, newton_of(ITERTY), Control::load},
-                      .sh = sh,
+                      .sh = records_of(sh),
                       .DT = DT,
                       .AN = AN,
                       .FACTOT = FACTOT,
