@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "common/command_line.h"
+#include "common/console_alias.h"
 #include "common/interrupt.h"
 #include "common/outfile.h"
 #include "common/stop.h"
@@ -94,6 +95,138 @@ InputError trace_write_error(const TraceFile& trace) {
                           (trace.out ? write_error_reason(trace.out->rdbuf()) : std::string())};
 }
 
+// How a run's body ends: its stop message on standard output and its messages on standard
+// error, the exit code, and each output that failed said once, after the run's own message,
+// whatever else ended the run: a report cut short is never left for the user to find.
+class RunEnd {
+ public:
+  struct Names {
+    const std::string& input;
+    const std::string& report;
+    const TraceFile& trace;
+  };
+  RunEnd(const ProgramInfo& info, Console& console, std::ostream& report, Names names)
+      : info_(info), prog_(lower(info.name)), console_(console), report_(report), names_(names) {}
+
+  int code = kExitNormal;
+  bool untouched = false;  // refused before it began: the outputs stay as they were
+
+  // Runs the body and turns its ending into messages and the exit code.
+  void run(const std::function<void(Units&)>& body, Units& u);
+  // The report (or the trace) could not be written completely: exit code 2.
+  void report_lost();
+  void trace_lost();
+  // A stop message that standard output lost ends the run with exit code 2.
+  void console_written();
+
+ private:
+  void error(const InputError& e) {
+    print_error(console_, prog_, e.what());
+    code = kExitInput;
+  }
+  void show(const std::string& stop);
+  void stopped(const Stop& stop, Units& u);
+
+  const ProgramInfo& info_;
+  const std::string prog_;
+  Console& console_;
+  std::ostream& report_;
+  Names names_;
+  bool report_said_ = false;
+  bool trace_said_ = false;
+  std::optional<std::string> shown_;  // the stop message written to standard output
+  int out_errno_ = 0;                 // why standard output failed, when known
+};
+
+void RunEnd::report_lost() {
+  if (report_said_) return;
+  report_said_ = true;
+  print_error(console_, prog_, report_write_error(names_.report, report_).what());
+  code = kExitInput;
+}
+
+void RunEnd::trace_lost() {
+  if (trace_said_) return;
+  trace_said_ = true;
+  print_error(console_, prog_, trace_write_error(names_.trace).what());
+  code = kExitInput;
+}
+
+void RunEnd::show(const std::string& stop) {
+  shown_ = stop;
+  errno = 0;
+  console_.out << stop << "\n";
+  if (!console_.out && out_errno_ == 0) out_errno_ = errno;
+}
+
+void RunEnd::console_written() {
+  errno = 0;
+  console_.out.flush();
+  if (console_.out) return;
+  if (out_errno_ == 0) out_errno_ = errno;
+  const std::string what = shown_ ? "the stop message " + *shown_ : std::string("to it");
+  print_error(console_, prog_,
+              "standard output: error writing " + what +
+                  (out_errno_ != 0 ? std::string(": ") + std::strerror(out_errno_) : ""));
+  code = kExitInput;
+}
+
+// A stop: its message and what explains it are shown only once the report that leads up to
+// them is out; a report that cannot be written is then the one error of the run.
+void RunEnd::stopped(const Stop& stop, Units& u) {
+  code = stop.code;
+  try {
+    u.IW.flush();
+    if (!stop.explanation.empty()) console_.err << prog_ << ": " << stop.explanation << "\n";
+    show(stop.message.empty() ? "Stop - Program terminated." : stop.message);
+  } catch (const ReportWriteError&) {
+    report_lost();
+  }
+}
+
+void RunEnd::run(const std::function<void(Units&)>& body, Units& u) {
+  std::optional<std::string> stop_row;
+  try {
+    check_interrupt();
+    body(u);
+    // The run has ended normally only once its whole report and trace are out.
+    u.IW.flush();
+    u.TR.flush();
+    show(info_.name);
+    if (!u.ending.note.empty()) print_error(console_, prog_, u.ending.note);
+    code = u.ending.code;
+  } catch (const Stop& stop) {
+    stop_row = stop.message.empty() ? "Stop - Program terminated." : stop.message;
+    stopped(stop, u);
+  } catch (const RunRefused& e) {
+    error(e);
+    untouched = true;
+  } catch (const InputError& e) {
+    error(e);
+  } catch (const ReportWriteError&) {
+    report_lost();
+  } catch (const TraceWriteError&) {
+    trace_lost();
+  } catch (const Interrupted& i) {
+    // The report ends with the last statement written whole; it and the trace are flushed
+    // and closed below as at any other end.
+    print_error(console_, prog_,
+                std::string("interrupted by ") + (i.signal == SIGINT ? "SIGINT" : "SIGTERM"));
+    code = 128 + i.signal;
+  } catch (const std::bad_alloc&) {
+    // The reader and the restart files take fixed memory, so only a run with little memory
+    // to start with gets here: a message naming the run's input, not a crash.
+    error({names_.input, "out of memory"});
+  }
+  // Whatever the ending, the trace keeps the whole rows it has, a stop last.
+  try {
+    if (stop_row) u.TR.stop(*stop_row);
+    if (!untouched) u.TR.flush();
+  } catch (const TraceWriteError&) {
+    trace_lost();
+  }
+}
+
 // The run after the options: the file names, the checks on them, the files opened, the body
 // run. `input_name` is set as soon as it is known.
 int open_and_run(const ProgramInfo& info, const CommandLine& cl, Console& console,
@@ -150,6 +283,14 @@ int open_and_run(const ProgramInfo& info, const CommandLine& cl, Console& consol
                                  {{"input file", *input_name}, {"report file", *report_name}}))
       return fail(*why);
   }
+  // Nor may the console's lines go into a file of the run.
+  std::vector<RunFile> run_files{{"the input file", *input_name},
+                                 {"the report file", *report_name}};
+  if (cl.trace) run_files.push_back({"the trace file", *cl.trace});
+  for (std::size_t k = 0; k < cl.files.size(); ++k)
+    run_files.push_back({cl.files[k] + ", " + own_file_text(info, cl, k), cl.files[k]});
+  if (const auto why = console_alias({console.out_fd, console.err_fd}, run_files))
+    return fail(*why);
   // Opening an output changes nothing yet (see OutputFile): a run refused after this point,
   // or one without the memory it needs, leaves an earlier report as it was.
   OutputFile report_buf;
@@ -169,10 +310,12 @@ int open_and_run(const ProgramInfo& info, const CommandLine& cl, Console& consol
   defer_interrupts();
   int code = run_streams(info, input, *input_name, report_file, *report_name, console, body, {},
                          trace, cl.files, cl.strict);
-  // A report that could not be written completely is an error, whatever the analysis did.
-  if (!report_buf.close() && code != kExitInput)
-    return fail(report_write_error(*report_name, report_file));
-  if (cl.trace && !trace_buf.close() && code != kExitInput) code = fail(trace_write_error(trace));
+  // A write that failed is said by run_streams, which sees it in the state of the stream; a
+  // close that fails on its own (a file system that reports a lost write only then) is said
+  // here. Either is an error, whatever the analysis did.
+  if (!report_buf.close() && report_file.good())
+    code = fail(report_write_error(*report_name, report_file));
+  if (cl.trace && !trace_buf.close() && trace_file.good()) code = fail(trace_write_error(trace));
   return code;
 }
 
@@ -193,13 +336,19 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
                 << info.usage.substr(0, info.usage.find("\n\n") + 1);
     return kExitInput;
   }
-  if (cl.help) {
-    console.out << info.usage;
-    return kExitNormal;
-  }
-  if (cl.version) {
-    console.out << prog << " (nlbar) " << NLBAR_VERSION << "\n";
-    return kExitNormal;
+  if (cl.help || cl.version) {
+    errno = 0;
+    if (cl.help)
+      console.out << info.usage << std::flush;
+    else
+      console.out << prog << " (nlbar) " << NLBAR_VERSION << "\n" << std::flush;
+    if (console.out) return kExitNormal;
+    const int err = errno;
+    print_error(console, prog,
+                std::string("standard output: error writing ") +
+                    (cl.help ? "the usage text" : "the version") +
+                    (err != 0 ? std::string(": ") + std::strerror(err) : ""));
+    return kExitInput;
   }
   std::optional<std::string> input_name;
   try {
@@ -217,10 +366,6 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
                 const std::function<void(Units&)>& body, RunLimits limits, const TraceFile& trace,
                 std::vector<std::string> files, bool strict) {
   const std::string prog = lower(info.name);
-  auto fail = [&](const InputError& e) {
-    print_error(console, prog, e.what());
-    return static_cast<int>(kExitInput);
-  };
   // The memory the run needs from the start, taken before anything reaches the report or the
   // trace: without it the run ends leaving both as they were.
   std::optional<Reader> reader;
@@ -235,74 +380,27 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
     // The name stands in a "# input = ..." line: a line end in it would start a row of its own.
     tracer.emplace(trace.out, prog, escape_controls(input_name));
   } catch (const std::bad_alloc&) {
-    return fail({input_name, "out of memory"});
+    print_error(console, prog, InputError(input_name, "out of memory").what());
+    return kExitInput;
   }
-  int code = kExitNormal;
-  bool untouched = false;  // refused before it began: the outputs stay as they were
+  RunEnd end{info, console, report, {input_name, report_name, trace}};
   {
     Reader& IR = *reader;
     IR.set_warnings({console.warnings ? console.warnings : &console.err, prog, strict});
-    Report& IW = *writer;
-    Trace& TR = *tracer;
-    Units units{IR, IW, TR, limits, files.empty() ? info.fixed_files : std::move(files)};
-    std::optional<std::string> stopped;
-    try {
-      check_interrupt();
-      body(units);
-      // The run has ended normally only once its whole report and trace are out.
-      IW.flush();
-      TR.flush();
-      console.out << info.name << "\n";
-      if (!units.ending.note.empty()) console.err << prog << ": " << units.ending.note << "\n";
-      code = units.ending.code;
-    } catch (const Stop& stop) {
-      stopped = stop.message.empty() ? "Stop - Program terminated." : stop.message;
-      code = stop.code;
-      // The stop message and what explains it are shown only once the report that leads up to
-      // them is out; a report that cannot be written is the one error of the run.
-      try {
-        IW.flush();
-        if (!stop.explanation.empty()) console.err << prog << ": " << stop.explanation << "\n";
-        console.out << *stopped << "\n";
-      } catch (const ReportWriteError&) {
-        code = fail(report_write_error(report_name, report));
-      }
-    } catch (const RunRefused& e) {
-      code = fail(e);
-      untouched = true;
-    } catch (const InputError& e) {
-      code = fail(e);
-    } catch (const ReportWriteError&) {
-      code = fail(report_write_error(report_name, report));
-    } catch (const TraceWriteError&) {
-      code = fail(trace_write_error(trace));
-    } catch (const Interrupted& i) {
-      // The report ends with the last statement written whole; it and the trace are flushed
-      // and closed below as at any other end.
-      print_error(console, prog,
-                  std::string("interrupted by ") + (i.signal == SIGINT ? "SIGINT" : "SIGTERM"));
-      code = 128 + i.signal;
-    } catch (const std::bad_alloc&) {
-      // The reader and the restart files take fixed memory, so only a run with little memory
-      // to start with gets here: a message naming the run's input, not a crash.
-      code = fail({input_name, "out of memory"});
-    }
-    // Whatever the ending, the trace keeps the whole rows it has, a stop last.
-    try {
-      if (stopped) TR.stop(*stopped);
-      if (!untouched) TR.flush();
-    } catch (const TraceWriteError&) {
-      if (code != kExitInput) code = fail(trace_write_error(trace));
-    }
+    Units units{*reader, *writer, *tracer, limits,
+                files.empty() ? info.fixed_files : std::move(files)};
+    end.run(body, units);
   }
-  if (untouched) return code;
+  if (end.untouched) return end.code;
+  // What the report and the trace still hold goes out; a write that failed, now or while it
+  // was pending in a block, is said whatever else ended the run.
   tracer.reset();
   writer.reset();
   reader.reset();
-  console.out.flush();
   report.flush();
-  if (!report && code != kExitInput) code = fail(report_write_error(report_name, report));
-  return code;
+  if (!report) end.report_lost();
+  end.console_written();
+  return end.code;
 }
 
 }  // namespace nlbar

@@ -34,7 +34,7 @@ int program_main(const ProgramInfo& info, int argc, char** argv,
   for (char& c : prog) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   install_interrupt_handler(prog.c_str());
   std::vector<std::string> args(argv + 1, argv + argc);
-  Console console{std::cin, std::cout, std::cerr};
+  Console console{std::cin, std::cout, std::cerr, nullptr, STDOUT_FILENO, STDERR_FILENO};
   return run_program(info, args, console, body);
 }
 
