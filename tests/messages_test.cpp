@@ -118,13 +118,13 @@ TEST(BararcEnding, FailedIncrementsSetTheExitCode) {
   const std::vector<Ending> rows = {
       {"the last one failed: 4, 8, 12 converge, 16 fails twice", bararc_auto("4.0", 5, 6), 1,
        "bararc: 2 of 5 increments failed, the last one too; the run ends at load factor 12 "
-       "(increment 3)\n"},
+       "(increment 3); RESOUT holds that state\n"},
       {"the first failed (30), then 4, 8, 12 converge", bararc_auto("30.0", 4, 5), 0,
        "bararc: 1 of 4 increments failed, but not the last; the run ends at load factor 12 "
        "(increment 4)\n"},
       {"none converged", bararc_auto("4.0", 3, 1), 1,
        "bararc: 3 of 3 increments failed; none converged, so the run ends where it started, at "
-       "load factor 0\n"},
+       "load factor 0; RESOUT holds that state\n"},
       {"all converged: nothing to say", bararc_auto("4.0", 3, 6), 0, ""},
   };
   for (const Ending& row : rows) {
