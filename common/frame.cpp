@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "common/console_alias.h"
 #include "common/interrupt.h"
 #include "common/outfile.h"
+#include "common/run_end.h"
 #include "common/stop.h"
 
 namespace nlbar {
@@ -33,13 +33,6 @@ std::string lower(std::string s) {
 // What a message about a file name not yet known names: the unit it is asked for.
 std::string unit_name(int unit) {
   return "unit " + std::to_string(unit);
-}
-
-// One error line on standard error. A file name may hold any byte but the NUL: its control
-// characters are written escaped, so that the message stays one line that a terminal shows as
-// it is.
-void print_error(Console& console, const std::string& prog, const std::string& text) {
-  console.err << prog << ": " << escape_controls(text) << "\n";
 }
 
 // Longest file name taken from the keyboard; no system takes a longer path, and the reply is
@@ -82,148 +75,6 @@ std::optional<std::string> file_name(int unit, const std::vector<std::string>& a
     if (!reply) return std::nullopt;
     const std::string name = trim_blanks(*reply);
     if (!name.empty()) return name;
-  }
-}
-
-// The write errors name the system's reason when the file is one the frame opened.
-InputError report_write_error(const std::string& report_name, const std::ostream& report) {
-  return {report_name, "error writing the report file" + write_error_reason(report.rdbuf())};
-}
-
-InputError trace_write_error(const TraceFile& trace) {
-  return {trace.name, "error writing the trace file" +
-                          (trace.out ? write_error_reason(trace.out->rdbuf()) : std::string())};
-}
-
-// How a run's body ends: its stop message on standard output and its messages on standard
-// error, the exit code, and each output that failed said once, after the run's own message,
-// whatever else ended the run: a report cut short is never left for the user to find.
-class RunEnd {
- public:
-  struct Names {
-    const std::string& input;
-    const std::string& report;
-    const TraceFile& trace;
-  };
-  RunEnd(const ProgramInfo& info, Console& console, std::ostream& report, Names names)
-      : info_(info), prog_(lower(info.name)), console_(console), report_(report), names_(names) {}
-
-  int code = kExitNormal;
-  bool untouched = false;  // refused before it began: the outputs stay as they were
-
-  // Runs the body and turns its ending into messages and the exit code.
-  void run(const std::function<void(Units&)>& body, Units& u);
-  // The report (or the trace) could not be written completely: exit code 2.
-  void report_lost();
-  void trace_lost();
-  // A stop message that standard output lost ends the run with exit code 2.
-  void console_written();
-
- private:
-  void error(const InputError& e) {
-    print_error(console_, prog_, e.what());
-    code = kExitInput;
-  }
-  void show(const std::string& stop);
-  void stopped(const Stop& stop, Units& u);
-
-  const ProgramInfo& info_;
-  const std::string prog_;
-  Console& console_;
-  std::ostream& report_;
-  Names names_;
-  bool report_said_ = false;
-  bool trace_said_ = false;
-  std::optional<std::string> shown_;  // the stop message written to standard output
-  int out_errno_ = 0;                 // why standard output failed, when known
-};
-
-void RunEnd::report_lost() {
-  if (report_said_) return;
-  report_said_ = true;
-  print_error(console_, prog_, report_write_error(names_.report, report_).what());
-  code = kExitInput;
-}
-
-void RunEnd::trace_lost() {
-  if (trace_said_) return;
-  trace_said_ = true;
-  print_error(console_, prog_, trace_write_error(names_.trace).what());
-  code = kExitInput;
-}
-
-void RunEnd::show(const std::string& stop) {
-  shown_ = stop;
-  errno = 0;
-  console_.out << stop << "\n";
-  if (!console_.out && out_errno_ == 0) out_errno_ = errno;
-}
-
-void RunEnd::console_written() {
-  errno = 0;
-  console_.out.flush();
-  if (console_.out) return;
-  if (out_errno_ == 0) out_errno_ = errno;
-  const std::string what = shown_ ? "the stop message " + *shown_ : std::string("to it");
-  print_error(console_, prog_,
-              "standard output: error writing " + what +
-                  (out_errno_ != 0 ? std::string(": ") + std::strerror(out_errno_) : ""));
-  code = kExitInput;
-}
-
-// A stop: its message and what explains it are shown only once the report that leads up to
-// them is out; a report that cannot be written is then the one error of the run.
-void RunEnd::stopped(const Stop& stop, Units& u) {
-  code = stop.code;
-  try {
-    u.IW.flush();
-    if (!stop.explanation.empty()) console_.err << prog_ << ": " << stop.explanation << "\n";
-    show(stop.message.empty() ? "Stop - Program terminated." : stop.message);
-  } catch (const ReportWriteError&) {
-    report_lost();
-  }
-}
-
-void RunEnd::run(const std::function<void(Units&)>& body, Units& u) {
-  std::optional<std::string> stop_row;
-  try {
-    check_interrupt();
-    body(u);
-    // The run has ended normally only once its whole report and trace are out.
-    u.IW.flush();
-    u.TR.flush();
-    show(info_.name);
-    if (!u.ending.note.empty()) print_error(console_, prog_, u.ending.note);
-    code = u.ending.code;
-  } catch (const Stop& stop) {
-    stop_row = stop.message.empty() ? "Stop - Program terminated." : stop.message;
-    stopped(stop, u);
-  } catch (const RunRefused& e) {
-    error(e);
-    untouched = true;
-  } catch (const InputError& e) {
-    error(e);
-  } catch (const ReportWriteError&) {
-    report_lost();
-  } catch (const TraceWriteError&) {
-    trace_lost();
-  } catch (const Interrupted& i) {
-    // The report ends with the last statement written whole; it and the trace are flushed
-    // and closed below as at any other end.
-    print_error(console_, prog_,
-                std::string("interrupted by ") + (i.signal == SIGINT ? "SIGINT" : "SIGTERM"));
-    code = 128 + i.signal;
-  } catch (const std::bad_alloc&) {
-    // The reader and the restart files take fixed memory, so only a run with little memory
-    // to start with gets here: a message naming the run's input, not a crash.
-    error({names_.input, "out of memory"});
-  }
-  // Whatever the ending, the trace keeps the whole rows it has, a stop last.
-  try {
-    if (stop_row) u.TR.stop(*stop_row);
-    if (!untouched) u.TR.flush();
-  } catch (const TraceWriteError&) {
-    trace_lost();
   }
 }
 
@@ -383,7 +234,7 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
     print_error(console, prog, InputError(input_name, "out of memory").what());
     return kExitInput;
   }
-  RunEnd end{info, console, report, {input_name, report_name, trace}};
+  RunEnd end{info, prog, console, report, {input_name, report_name, trace}};
   {
     Reader& IR = *reader;
     IR.set_warnings({console.warnings ? console.warnings : &console.err, prog, strict});

@@ -137,8 +137,8 @@ TEST(HostileFiles, ClosedPipeAsStandardOutput) {
     EXPECT_EQ(WEXITSTATUS(status), 2);
     std::string stop = ex.program;
     for (char& c : stop) c = static_cast<char>(c - 'a' + 'A');
-    EXPECT_EQ(read_file(err), ex.program + ": standard output: error writing the stop message " +
-                                  stop + ": Broken pipe\n");
+    EXPECT_EQ(read_file(err), ex.program + ": standard output: error writing the stop message \"" +
+                                  stop + "\": Broken pipe\n");
     EXPECT_EQ(report_lines(dir + "/out.txt"), intact_report(ex));
   }
 }

@@ -36,14 +36,14 @@ TEST(LostWrites, StandardOutputThatCannotBeWrittenEndsWithCode2) {
   const std::string full = ": No space left on device\n";
   const std::string stop = "standard output: error writing the stop message ";
   const std::vector<Lost> rows{
-      {"barinc", {"@"}, stop + "BARINC" + full},
-      {"barnew", {"@"}, stop + "BARNEW" + full},
-      {"baritr", {"@"}, stop + "BARITR" + full},
-      {"bararc", {"@"}, stop + "BARARC" + full},
+      {"barinc", {"@"}, stop + "\"BARINC\"" + full},
+      {"barnew", {"@"}, stop + "\"BARNEW\"" + full},
+      {"baritr", {"@"}, stop + "\"BARITR\"" + full},
+      {"bararc", {"@"}, stop + "\"BARARC\"" + full},
       {"barinc", {"--help"}, "standard output: error writing the usage text" + full},
       {"bararc", {"--version"}, "standard output: error writing the version" + full},
       // A stop with exit code 1 is not told either.
-      {"baritr", {"limit.dat", "out.txt"}, stop + "ITER 100" + full},
+      {"baritr", {"limit.dat", "out.txt"}, stop + "\"ITER 100\"" + full},
   };
   for (const Lost& row : rows) {
     SCOPED_TRACE(row.program + " " + row.args[0]);
