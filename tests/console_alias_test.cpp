@@ -47,7 +47,7 @@ TEST(ConsoleAlias, ConsoleOnAFileOfTheRunIsRefused) {
   const std::string resout = "RESOUT, a file the program keeps in the working directory";
   const std::string earlier = "an earlier file\n";
   const std::vector<Alias> rows{
-      // Today the stop message overwrites the first bytes of the trace, with exit code 0.
+      // Unrefused, the stop message lands over the first bytes of the trace, with exit code 0.
       {"stdout is the trace", "bararc --trace t.csv", "> t.csv",
        "t.csv: standard output is the trace file" + stop, "t.csv", ""},
       {"stdout appends to the report", "barinc", ">> r.txt",
