@@ -42,9 +42,9 @@ bool open_restart_file(const std::string& name);
 void refuse_read_only(const std::string& name);
 
 // Removes the temporaries of RESOUT `name` that a run killed at the wrong moment left: only
-// regular files in its directory (that of its target, for a link) whose names have exactly the
-// pattern of this program's temporaries for `name`. Called under the lock of `name`, when no other
-// run can be writing one.
+// regular files in its directory (that of its target, for a link) whose names have exactly
+// the pattern of this program's temporaries for `name`. Called under the lock of `name`, when
+// no other run can be writing one.
 void remove_stale_temporaries(const std::string& name);
 
 // Replaces `name` by a file holding `bytes`: written to an unnamed file in the same

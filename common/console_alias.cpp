@@ -19,14 +19,14 @@ bool is_file(int fd, const std::string& name) {
 }  // namespace
 
 std::optional<InputError> console_alias(ConsoleFds fds, const std::vector<RunFile>& files) {
-  struct Console {
+  struct Stream {
     int fd;
     const char* name;
-    const char* lines;
+    const char* lines;  // what the program writes to it
   };
-  const Console consoles[] = {{fds.out, "standard output", "the stop message"},
-                              {fds.err, "standard error", "error lines"}};
-  for (const Console& c : consoles)
+  const Stream streams[] = {{fds.out, "standard output", "the stop message"},
+                            {fds.err, "standard error", "error lines"}};
+  for (const Stream& c : streams)
     for (const RunFile& f : files)
       if (is_file(c.fd, f.name))
         return InputError(f.name, std::string(c.name) + " is " + f.what + "; refusing to write " +

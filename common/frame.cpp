@@ -250,6 +250,7 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
   reader.reset();
   report.flush();
   if (!report) end.report_lost();
+  if (trace.out != nullptr && !*trace.out) end.trace_lost();
   end.console_written();
   return end.code;
 }
