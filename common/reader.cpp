@@ -61,6 +61,10 @@ std::string hex_byte(int c) {
 
 }  // namespace
 
+std::string joined_text(const Joined& j) {
+  return j.first + " and " + j.second + " were written `" + j.written + "`: a decimal comma?";
+}
+
 Reader::Reader(std::istream& in, std::string file)
     : in_(in), file_(std::move(file)), buf_(new char[kBufSize]) {
   last_text_.reserve(kMaxToken);
@@ -130,6 +134,22 @@ void Reader::warn(int line, const std::string& quantity, const std::string& valu
                  << "\n";
 }
 
+void Reader::warn_joined(const Joined& j) const {
+  if (warnings_.strict)
+    throw InputError(file_, j.line, joined_text(j) + ": refused under --strict");
+  if (warnings_.err == nullptr) return;
+  *warnings_.err << warnings_.program << ": "
+                 << format_input_error(file_, j.line, "", "", joined_text(j)) << "\n";
+}
+
+void Reader::warn_in_read(int line, const std::string& quantity, const std::string& value,
+                          const std::string& what) {
+  if (joined().empty()) return warn(line, quantity, value, what);
+  if (joined_told_) return;
+  joined_told_ = true;
+  warn_joined(joined_);
+}
+
 // Looks at the text after the last value of read `serial`, on its line: the blanks and the
 // comma that separate, then the first word. Only that much of the line is consumed, never its
 // line end, so the next read still skips the rest as a comment.
@@ -138,12 +158,14 @@ void Reader::end_read(int serial) {
   unchecked_ = false;
   if (read_ended_ || repeat_left_ > 0 || last_name_.empty()) return;
   bool comma = sep_pending_;
+  bool blank = false;
   for (;;) {
     const int c = peek();
     if (c < 0) return;
     const unsigned char k = kClass[static_cast<unsigned>(c)];
     if (k == kBlank || (k == kComma && comma)) {
       comma = comma && k != kComma;
+      blank = blank || k == kBlank;
       ++pos_;
       continue;
     }
@@ -165,9 +187,11 @@ void Reader::end_read(int serial) {
   if (i < word.size() && (word[i] == '+' || word[i] == '-')) ++i;
   if (i < word.size() && word[i] == '.') ++i;
   if (i == word.size() || !is_digit(word[i])) return;
-  warn(last_line_, quantity(last_name_, last_index_), last_text_,
-       "is followed by \"" + word + (cut ? "...\"" : "\"") +
-           ", which is not read: a decimal comma, or one value too many?");
+  // A number set off by a blank: the line separates its values by blanks (see next_item).
+  if (blank) spaced_ = true;
+  warn_in_read(last_line_, quantity(last_name_, last_index_), last_text_,
+               "is followed by \"" + word + (cut ? "...\"" : "\"") +
+                   ", which is not read: a decimal comma, or one value too many?");
 }
 
 Reader::Read::Read(Reader& r)
@@ -188,6 +212,11 @@ Reader::Read Reader::read() {
   read_ended_ = false;
   sep_pending_ = false;
   repeat_left_ = 0;
+  adjacent_ = false;
+  join_pending_ = false;
+  joined_ = {};
+  joined_told_ = false;
+  spaced_ = false;
   return Read(*this);
 }
 
@@ -217,12 +246,54 @@ std::string Reader::quoted(std::size_t from, std::size_t n) const {
   return q;
 }
 
+// A value that cannot be taken in a read with a joined place is refused naming the place: the
+// value at fault is most likely the second half of a decimal number.
 void Reader::fail(int line, std::string value, const std::string& reason, std::string_view name,
-                  int index) const {
-  throw InputError(file_, line, quantity(name, index), std::move(value), reason);
+                  int index) {
+  if (join_pending_) {
+    // The value after the joined comma is refused as soon as it is read: a blank after it
+    // shows the line's style as well as one before it would.
+    if (const int c = peek(); c >= 0 && kClass[static_cast<unsigned>(c)] == kBlank) spaced_ = true;
+    std::string text;
+    for (std::size_t i = 0; i < tok_len_; ++i)
+      append_escaped_byte(text, static_cast<unsigned char>(tok_[i]));
+    complete_join(name, index, text);
+  }
+  if (joined().empty())
+    throw InputError(file_, line, quantity(name, index), std::move(value), reason);
+  const std::string where = line == joined_.line ? "" : "line " + std::to_string(line) + ": ";
+  throw InputError(file_, joined_.line,
+                   joined_text(joined_) + " (" + where + quantity(name, index) + " = " + value +
+                       ": " + reason + ")");
 }
 
-void Reader::fail_control(int c, std::string_view name, int index, bool is_int) const {
+// A comma right after a value that ends in a digit, with a digit right after it: the value
+// before it is the first half of a joined place.
+void Reader::note_join() {
+  if (tok_len_ == 0 || !is_digit(tok_[tok_len_ - 1])) return;
+  const int c = peek();
+  if (c < 0 || !is_digit(static_cast<char>(c))) return;
+  join_pending_ = true;
+  pending_.line = line_;
+  pending_.first = quantity(prev_name_, prev_index_) + " = " + last_text_;
+  pending_.written.clear();
+  for (std::size_t i = 0; i < tok_len_; ++i)
+    append_escaped_byte(pending_.written, static_cast<unsigned char>(tok_[i]));
+}
+
+// The value after a joined comma has been taken as quantity (name, index) with text `value`;
+// the read keeps its first joined place.
+void Reader::complete_join(std::string_view name, int index, const std::string& value) {
+  join_pending_ = false;
+  if (!joined_.empty()) return;
+  joined_ = pending_;
+  joined_.second = quantity(name, index) + " = " + value;
+  joined_.written += ',';
+  for (std::size_t i = 0; i < tok_len_; ++i)
+    append_escaped_byte(joined_.written, static_cast<unsigned char>(tok_[i]));
+}
+
+void Reader::fail_control(int c, std::string_view name, int index, bool is_int) {
   // A CR that ends no line, with no line feed after it either: the lines end in CR alone.
   if (c == '\r' && line_ == 1 && std::memchr(buf_.get() + pos_, '\n', len_ - pos_) == nullptr)
     fail_cr_only();
@@ -234,19 +305,28 @@ void Reader::fail_control(int c, std::string_view name, int index, bool is_int) 
 // ends around it allowed) only separates; any other comma stands for a null value, so ",,"
 // after a value and a comma opening a read are nulls.
 Reader::Tok Reader::next_item(std::string_view name, int index, bool is_int) {
+  // A blank between the previous value and this one, with no line end: the read separates its
+  // values by blanks, so a bare comma in it is no separator of its style.
+  const bool after_value = sep_pending_;
+  bool blank = false, line_end = false;
   for (;;) {
     const int c = peek();
     if (c < 0) return Tok::kEnd;
     switch (kClass[static_cast<unsigned>(c)]) {
       case kBlank:
         ++pos_;
+        adjacent_ = false;
+        blank = true;
         continue;
       case kLf:
         ++pos_;
+        adjacent_ = false;
+        line_end = true;
         count_line();
         continue;
       case kCr: {
         ++pos_;
+        adjacent_ = false;
         const int n = peek();
         if (n == '\n' || n < 0) continue;
         fail_control('\r', name, index, is_int);
@@ -254,7 +334,9 @@ Reader::Tok Reader::next_item(std::string_view name, int index, bool is_int) {
       case kComma:
         ++pos_;
         if (sep_pending_) {
+          if (adjacent_) note_join();
           sep_pending_ = false;
+          adjacent_ = false;
           continue;
         }
         tok_line_ = line_;
@@ -270,6 +352,7 @@ Reader::Tok Reader::next_item(std::string_view name, int index, bool is_int) {
     }
     break;
   }
+  if (after_value && blank && !line_end) spaced_ = true;
   tok_line_ = line_;
   tok_len_ = 0;
   for (;;) {
@@ -285,6 +368,7 @@ Reader::Tok Reader::next_item(std::string_view name, int index, bool is_int) {
     ++pos_;
   }
   sep_pending_ = true;
+  adjacent_ = true;
   return Tok::kValue;
 }
 
@@ -346,10 +430,13 @@ void Reader::keep(double v) {
 }
 
 void Reader::take(int& v, std::string_view name, int index) {
+  prev_name_ = last_name_;
+  prev_index_ = last_index_;
   last_name_ = name;
   last_index_ = index;
   if (!next_value(name, index, true)) {
     keep(v);
+    if (join_pending_) complete_join(name, index, last_text_);
     return;
   }
   const char* b = tok_ + val_off_;
@@ -367,6 +454,7 @@ void Reader::take(int& v, std::string_view name, int index) {
   v = x;
   last_line_ = tok_line_;
   last_text_.assign(b, e);
+  if (join_pending_) complete_join(name, index, last_text_);
 }
 
 // A real is [sign] digits [. digits] [e|E|d|D [sign] digits] with at least one mantissa digit.
@@ -374,10 +462,13 @@ void Reader::take(int& v, std::string_view name, int index) {
 // and hexadecimal forms; it then converts the text with d mapped to e and a leading plus
 // dropped.
 void Reader::take(double& v, std::string_view name, int index) {
+  prev_name_ = last_name_;
+  prev_index_ = last_index_;
   last_name_ = name;
   last_index_ = index;
   if (!next_value(name, index, false)) {
     keep(v);
+    if (join_pending_) complete_join(name, index, last_text_);
     return;
   }
   const char* b = tok_ + val_off_;
@@ -430,6 +521,7 @@ void Reader::take(double& v, std::string_view name, int index) {
   v = x;
   last_line_ = tok_line_;
   last_text_.assign(b, b + n);
+  if (join_pending_) complete_join(name, index, last_text_);
 }
 
 void Reader::Read::operator()(int& v, std::string_view name, int index) {
