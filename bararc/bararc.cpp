@@ -110,14 +110,15 @@ std::string undefined_stiffness(const nlbar::Vec& DPT, const nlbar::IVec& IBC, i
   for (int i = 0; i < NV; ++i)
     if (IBC[i] == 0 && (at < 0 || std::fabs(DPT[i]) > std::fabs(DPT[at]))) at = i;
   if (at < 0 || DPT[at] == 0.0)
-    return std::string("the tangent displacements for QFI vanish at every free variable (no free "
-                       "variable, or no load on one)") +
+    return std::string(
+               "the tangent displacements for QFI vanish at every free variable (no free "
+               "variable, or no load on one)") +
            undefined;
   const bool small = std::fabs(DPT[at]) < 1.0;
   std::ostringstream m;
   m << std::setprecision(3) << "the tangent displacements for QFI are so "
-    << (small ? "small" : "large") << " (the largest, at variable " << at + 1 << ", is "
-    << DPT[at] << ") that "
+    << (small ? "small" : "large") << " (the largest, at variable " << at + 1 << ", is " << DPT[at]
+    << ") that "
     << (small ? "their squares underflow to zero" : "the sum of their squares overflows")
     << undefined;
   if (small)

@@ -172,12 +172,12 @@ class Reader {
   int last_index_ = 0;
   std::string_view prev_name_;  // quantity of the value before the one being taken
   int prev_index_ = 0;
-  bool adjacent_ = false;  // nothing lies between the last value's text and the next character
+  bool adjacent_ = false;      // nothing lies between the last value's text and the next character
   bool join_pending_ = false;  // a comma joined the last value to the digits that follow
   Joined pending_;             // its first half, while the second is being taken
   Joined joined_;
   bool joined_told_ = false;
-  bool spaced_ = false;  // two values of the current read are separated by a blank on one line
+  bool spaced_ = false;     // two values of the current read are separated by a blank on one line
   int serial_ = 0;          // number of the current read
   bool unchecked_ = false;  // the current read's trailing text is not yet looked at
   Warnings warnings_;

@@ -127,9 +127,9 @@ InputError RecordRead::refusal(int line, const std::string& quantity, const std:
                                const std::string& reason) const {
   if (joined_.empty()) return InputError(IR_.file(), line, quantity, value, reason);
   const std::string where = line == joined_.line ? "" : "line " + std::to_string(line) + ": ";
-  return InputError(IR_.file(), joined_.line,
-                    joined_text(joined_) + " (" + where + quantity + " = " + value + ": " + reason +
-                        ")");
+  return InputError(
+      IR_.file(), joined_.line,
+      joined_text(joined_) + " (" + where + quantity + " = " + value + ": " + reason + ")");
 }
 
 void RecordRead::refuse(std::string_view name, const std::string& reason) const {

@@ -45,8 +45,9 @@ void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& X, Node2& Z, d
   // Type 4 scales the area by (ALEN / ALN)^(2 POISS); a ratio outside the range of an
   // isotropic material is most likely a slip, but it is computed with all the same.
   if (ITYPE == 4 && !(POISS >= -1.0 && POISS <= 0.5))
-    bar.warn("POISS", "is outside -1 to 0.5 (no isotropic material has it); element type 4 uses "
-                      "it as it stands");
+    bar.warn("POISS",
+             "is outside -1 to 0.5 (no isotropic material has it); element type 4 uses "
+             "it as it stands");
 
   const RecordRead x(IR, kRecords[1], {X}, {});
   const RecordRead z(IR, kRecords[2], {Z}, {});
