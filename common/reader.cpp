@@ -14,56 +14,19 @@
 #include <system_error>
 #include <utility>
 
+#include "common/reader_text.h"
 #include "common/stop.h"
 
 namespace nlbar {
 
+using namespace reader_text;
+
 namespace {
-
-// Character classes of the tokenizer, one table lookup per character.
-enum Cls : unsigned char { kText, kBlank, kLf, kCr, kComma, kSlash, kControl };
-
-constexpr std::array<unsigned char, 256> make_classes() {
-  std::array<unsigned char, 256> t{};
-  for (int c = 0; c < 32; ++c) t[c] = kControl;
-  t[127] = kControl;
-  t[' '] = kBlank;
-  t['\t'] = kBlank;
-  t['\n'] = kLf;
-  t['\r'] = kCr;
-  t[','] = kComma;
-  t['/'] = kSlash;
-  return t;
-}
-constexpr std::array<unsigned char, 256> kClass = make_classes();
 
 const char* const kNotInteger = "not an integer";
 const char* const kNotReal = "not a real number";
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-std::string quantity(std::string_view name, int index) {
-  std::string q(name);
-  if (index != 0) q += "(" + std::to_string(index) + ")";
-  return q;
-}
-
-const char* kind(bool is_int) {
-  return is_int ? "an integer" : "a real number";
-}
-
-std::string hex_byte(int c) {
-  static const char kHex[] = "0123456789ABCDEF";
-  return std::string("0x") + kHex[(c >> 4) & 15] + kHex[c & 15];
-}
-
 }  // namespace
-
-std::string joined_text(const Joined& j) {
-  return j.first + " and " + j.second + " were written `" + j.written + "`: a decimal comma?";
-}
 
 Reader::Reader(std::istream& in, std::string file)
     : in_(in), file_(std::move(file)), buf_(new char[kBufSize]) {
@@ -122,32 +85,6 @@ void Reader::skip_line() {
     if (line_ == 1 && std::memchr(from, '\r', len_ - pos_) != nullptr) cr_only_ = true;
     pos_ = len_;
   }
-}
-
-void Reader::warn(int line, const std::string& quantity, const std::string& value,
-                  const std::string& what) const {
-  if (warnings_.strict)
-    throw InputError(file_, line, quantity, value + " " + what, "refused under --strict");
-  if (warnings_.err == nullptr) return;
-  *warnings_.err << warnings_.program << ": "
-                 << format_input_error(file_, line, "", "", quantity + " = " + value + " " + what)
-                 << "\n";
-}
-
-void Reader::warn_joined(const Joined& j) const {
-  if (warnings_.strict)
-    throw InputError(file_, j.line, joined_text(j) + ": refused under --strict");
-  if (warnings_.err == nullptr) return;
-  *warnings_.err << warnings_.program << ": "
-                 << format_input_error(file_, j.line, "", "", joined_text(j)) << "\n";
-}
-
-void Reader::warn_in_read(int line, const std::string& quantity, const std::string& value,
-                          const std::string& what) {
-  if (joined().empty()) return warn(line, quantity, value, what);
-  if (joined_told_) return;
-  joined_told_ = true;
-  warn_joined(joined_);
 }
 
 // Looks at the text after the last value of read `serial`, on its line: the blanks and the
@@ -226,26 +163,6 @@ int Reader::eof_line() const {
   return (last_byte_ == '\n' && line_ > 1) ? line_ - 1 : line_;
 }
 
-void Reader::fail_cr_only() const {
-  throw InputError(file_, "line ends are CR only; save it with LF or CR LF line ends");
-}
-
-// A byte that is not printable ASCII is shown as \xHH: the message stays one line of plain
-// text whatever the file holds.
-std::string Reader::quoted_token() const {
-  return quoted(0, tok_len_);
-}
-
-std::string Reader::quoted(std::size_t from, std::size_t n) const {
-  std::string q;
-  q.reserve(n + 2);
-  q += '"';
-  for (std::size_t i = from; i < from + n; ++i)
-    append_escaped_byte(q, static_cast<unsigned char>(tok_[i]));
-  q += '"';
-  return q;
-}
-
 // A value that cannot be taken in a read with a joined place is refused naming the place: the
 // value at fault is most likely the second half of a decimal number.
 void Reader::fail(int line, std::string value, const std::string& reason, std::string_view name,
@@ -279,26 +196,6 @@ void Reader::note_join() {
   pending_.written.clear();
   for (std::size_t i = 0; i < tok_len_; ++i)
     append_escaped_byte(pending_.written, static_cast<unsigned char>(tok_[i]));
-}
-
-// The value after a joined comma has been taken as quantity (name, index) with text `value`;
-// the read keeps its first joined place.
-void Reader::complete_join(std::string_view name, int index, const std::string& value) {
-  join_pending_ = false;
-  if (!joined_.empty()) return;
-  joined_ = pending_;
-  joined_.second = quantity(name, index) + " = " + value;
-  joined_.written += ',';
-  for (std::size_t i = 0; i < tok_len_; ++i)
-    append_escaped_byte(joined_.written, static_cast<unsigned char>(tok_[i]));
-}
-
-void Reader::fail_control(int c, std::string_view name, int index, bool is_int) {
-  // A CR that ends no line, with no line feed after it either: the lines end in CR alone.
-  if (c == '\r' && line_ == 1 && std::memchr(buf_.get() + pos_, '\n', len_ - pos_) == nullptr)
-    fail_cr_only();
-  fail(line_, "byte " + hex_byte(c), std::string("a control character, not ") + kind(is_int), name,
-       index);
 }
 
 // Moves to the next item of the current read. A comma right after a value (blanks and line
