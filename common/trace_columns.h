@@ -49,7 +49,9 @@ enum class TraceCol : std::uint8_t {
 };
 inline constexpr std::size_t kTraceCols = static_cast<std::size_t>(TraceCol::message) + 1;
 
-constexpr std::size_t at(TraceCol c) { return static_cast<std::size_t>(c); }
+constexpr std::size_t at(TraceCol c) {
+  return static_cast<std::size_t>(c);
+}
 constexpr TraceCol nth(TraceCol first, std::size_t k) {
   return static_cast<TraceCol>(at(first) + k);
 }
@@ -67,8 +69,11 @@ enum ProgramBit : std::uint8_t { kBarinc = 1, kBarnew = 2, kBaritr = 4, kBararc 
 inline constexpr std::uint8_t kAllPrograms = kBarinc | kBarnew | kBaritr | kBararc;
 // The programs that iterate: their passes, convergence factors and reactions.
 inline constexpr std::uint8_t kIterating = kBarnew | kBaritr | kBararc;
-inline constexpr std::array<std::string_view, 4> kTraceProgramNames = {"barinc", "barnew",
-                                                                        "baritr", "bararc"};
+// Pass rows are the iterating programs'; every program has increment rows. A column's
+// programs have it in those of its row kinds that they write.
+inline constexpr std::uint8_t kPassRowPrograms = kIterating;
+inline constexpr std::array<std::string_view, 4> kTraceProgramNames = {"barinc", "barnew", "baritr",
+                                                                       "bararc"};
 
 struct TraceColumn {
   TraceCol col;
@@ -125,7 +130,9 @@ inline constexpr std::array<TraceColumn, kTraceCols> kTraceColumns = {{
 }};
 // clang-format on
 
-constexpr const TraceColumn& column(TraceCol c) { return kTraceColumns[at(c)]; }
+constexpr const TraceColumn& column(TraceCol c) {
+  return kTraceColumns[at(c)];
+}
 
 constexpr bool declared_in_order() {
   for (std::size_t k = 0; k < kTraceCols; ++k)

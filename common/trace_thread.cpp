@@ -19,8 +19,7 @@
 
 namespace nlbar {
 
-Trace::Trace(std::ostream* out, std::string_view program, std::string_view input,
-             TraceSink* sink)
+Trace::Trace(std::ostream* out, std::string_view program, std::string_view input, TraceSink* sink)
     : out_(out), sink_(sink) {
   if (!out_) return;
   // An in-memory stream may be read by its owner while the run goes on: only a file's rows

@@ -28,7 +28,9 @@ namespace {
 using nlbar::TraceCol;
 constexpr std::size_t kCols = nlbar::kTraceCols;
 
-std::string col_name(TraceCol c) { return std::string(nlbar::column(c).name); }
+std::string col_name(TraceCol c) {
+  return std::string(nlbar::column(c).name);
+}
 
 // The cells of one CSV row as views of the line; a quoted cell may hold commas and doubled
 // quotes, and its text goes to `unquoted`, which has room for a whole line so that no view
@@ -301,10 +303,10 @@ Path TraceReader::run() {
       }
       const auto col = [&](TraceCol c) { return at_[nlbar::at(c)]; };
       if (col(TraceCol::kind) < 0 || col(TraceCol::inc) < 0) fail("not the header row of a trace");
-      pass_cells_ = static_cast<size_t>(std::max({col(TraceCol::kind), col(TraceCol::inc),
-                                                  col(TraceCol::pass),
-                                                  col(TraceCol::conv_factor)})) +
-                    1;
+      pass_cells_ =
+          static_cast<size_t>(std::max({col(TraceCol::kind), col(TraceCol::inc),
+                                        col(TraceCol::pass), col(TraceCol::conv_factor)})) +
+          1;
       header = true;
       continue;
     }
