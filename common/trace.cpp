@@ -176,7 +176,9 @@ void Trace::cell_reals(std::span<const double> v, std::size_t cells) {
   }
 }
 
-// n <= 16 (the longest run of empty cells in a row is 9): one fixed copy, the row has room.
+// n <= 16: one fixed copy, the row has room. The longest runs are those of a pass cut short.
+static_assert(cells_between(TraceCol::load_factor, TraceCol::ls_trials) <= 16 &&
+              cells_between(TraceCol::ls_step, TraceCol::message) <= 16);
 void Trace::cell_empty(int n) {
   static constexpr char kCommas[] = ",,,,,,,,,,,,,,,,";
   std::memcpy(p_, kCommas, 16);

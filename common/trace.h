@@ -5,7 +5,8 @@
 // the run stops early, and an "end" row (exit code and message) last of every run that ends: a
 // trace without it was cut short (the process killed). Every row has all the columns; a quantity
 // the program or the row kind does not have is an empty cell. Reals are written in the shortest
-// form that reads back to the same double.
+// form that reads back to the same double. The columns are declared in trace_columns.h; a
+// sink may take the rows as values beside their text (the Python tables).
 //
 // A trace that is off (no file asked for) ignores every call; the programs test on() before
 // they gather a row, so a run without a trace pays one branch per hook. A trace on a file
