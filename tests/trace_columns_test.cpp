@@ -325,8 +325,8 @@ void expect_same(const nlbar::inmem::Table& a, const nlbar::inmem::Table& b) {
     EXPECT_EQ(x.ints, y.ints) << x.name;
     EXPECT_EQ(x.texts, y.texts) << x.name;
     ASSERT_EQ(x.reals.size(), y.reals.size()) << x.name;
-    EXPECT_EQ(std::memcmp(x.reals.data(), y.reals.data(), x.reals.size() * sizeof(double)), 0)
-        << x.name;
+    for (std::size_t r = 0; r < x.reals.size(); ++r)
+      EXPECT_EQ(std::memcmp(&x.reals[r], &y.reals[r], sizeof(double)), 0) << x.name << " " << r;
   }
 }
 
