@@ -111,7 +111,7 @@ py::object column_object(const TableView& v, const nlbar::inmem::Column& c) {
   if (!c.text) return py::cast(ColumnView{v.owner, &c});
   py::tuple cells(c.texts.size());
   for (std::size_t k = 0; k < c.texts.size(); ++k) {
-    if (c.name != "ls_ratios") {
+    if (c.name != nlbar::column(nlbar::TraceCol::ls_ratios).name) {
       cells[k] = text(c.texts[k]);
       continue;
     }

@@ -151,7 +151,7 @@ Tables parse_trace(std::string_view trace) {
     if (line.rfind("end,", 0) == 0) {
       const std::vector<std::string_view> cells = split(line);
       std::size_t status = 0;
-      while (status < header.size() && header[status] != "status") ++status;
+      while (status < header.size() && header[status] != column(TraceCol::status).name) ++status;
       if (status + 3 >= cells.size()) throw std::runtime_error("an end row without its cells");
       t.ended = true;
       t.exit_code = to_int(cells[status]);
