@@ -3,13 +3,20 @@
 
 namespace nlbar::arc {
 
-std::optional<AccelFactors> ACCEL(Vec& RHS, const Vec& RSTART, Vec& ROLD, const IVec& IBC, int NV,
-                                  Vec& DOLD, double ETA, double R1C, double R2C, int ITE, int IWRIT,
-                                  Report& IW) {
+std::optional<AccelFactors> accelerate(Values RHS, const AccelInput& in, const AccelMemory& m,
+                                       Writes w) {
+  const CValues RSTART = in.RSTART;
+  const Codes IBC = in.IBC;
+  const int NV = static_cast<int>(RHS.size());
+  const double ETA = in.ETA;
+  const double R1C = m.R1C;
+  const double R2C = m.R2C;
+  const Values DOLD = m.DOLD;
+  const Values ROLD = m.ROLD;
   std::optional<AccelFactors> applied;
   // The first pass of an increment has no previous correction of its own: what DOLD and
   // ROLD hold then belongs to another increment and must not be used.
-  if (ITE != 1) {
+  if (in.ITE != 1) {
     double s1 = 0.0;
     double s2 = 0.0;
     double s3 = 0.0;
@@ -36,7 +43,7 @@ std::optional<AccelFactors> ACCEL(Vec& RHS, const Vec& RSTART, Vec& ROLD, const 
           if (IBC[i] != 0) continue;
           RHS[i] = A * RHS[i] + B * ETA * DOLD[i];
         }
-        if (IWRIT == 1) IW.write(R"(/ 1X "ACCN. WITH A = " G13.4 " B = " G13.4)", {A, B});
+        if (w.IWRIT == 1) w.IW.write(R"(/ 1X "ACCN. WITH A = " G13.4 " B = " G13.4)", {A, B});
         applied = AccelFactors{A, B};
       }
     }

@@ -5,21 +5,36 @@
 
 #include <optional>
 
-#include "common/report.h"
+#include "bararc/pass.h"
+#include "bararc/records.h"
+#include "common/bar_model.h"
 #include "common/types.h"
 
 namespace nlbar::arc {
 
-// RHS: the correction of pass ITE, accelerated in place at free variables when the two
-// scalars pass the cut-outs R1C and R2C. RSTART: this pass's residual with reversed sign.
-// Stores DOLD and ROLD (free variables only) for the next pass; pass 1 only stores.
-// Returns the two scalars A and B when they were applied (for the run trace).
-struct AccelFactors {
-  double A;
-  double B;
+// What the acceleration of pass ITE reads: this pass's residual with reversed sign RSTART, the
+// boundary codes (free variables only take part) and the step length ETA of the last accepted
+// line search.
+struct AccelInput {
+  CValues RSTART;
+  Codes IBC;
+  double ETA;
+  int ITE;
 };
-std::optional<AccelFactors> ACCEL(Vec& RHS, const Vec& RSTART, Vec& ROLD, const IVec& IBC, int NV,
-                                  Vec& DOLD, double ETA, double R1C, double R2C, int ITE, int IWRIT,
-                                  Report& IW);
+
+// The acceleration's memory of the previous pass (free variables only) and its cut-outs.
+struct AccelMemory {
+  Values DOLD;
+  Values ROLD;
+  double R1C;
+  double R2C;
+};
+
+// ACCEL. RHS: the correction of pass ITE (one entry per variable), accelerated in place at free
+// variables when the two scalars pass the cut-outs R1C and R2C. Stores DOLD and ROLD (free
+// variables only) for the next pass; pass 1 only stores. Returns the two scalars when they were
+// applied.
+std::optional<AccelFactors> accelerate(Values RHS, const AccelInput& in, const AccelMemory& m,
+                                       Writes w);
 
 }  // namespace nlbar::arc

@@ -21,7 +21,10 @@
 
 #include "bararc/arciter.h"
 #include "bararc/autinc.h"
+#include "bararc/bar_system.h"
+#include "bararc/controls.h"
 #include "bararc/input2.h"
+#include "bararc/path.h"
 #include "bararc/predct.h"
 #include "bararc/records.h"
 #include "bararc/restart.h"
@@ -127,112 +130,63 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
   // 2. Structure and bar data; the bar starts at its initial length and area.
   // Named members, not a structured binding: the increment loop below captures them.
   StructureData data = read_structure<LargeBar>(IR, IW);
-  BARDAT& bar = data.b;
-  BARSTA& state = data.s;
   int& NV = data.NV;
   Vec& QFI = data.QFI;
   IVec& IBC = data.IBC;
-  b = bar;
-  s = state;
+  b = data.b;
+  s = data.s;
 
   // 3. Solution controls.
-  double FACI = 0.0, BETOK = 0.0, FACMX = 0.0, FACMN = 0.0, DLDES = 0.0, DLMX = 0.0, DLMN = 0.0,
-         CSTIFS = 0.0;
-  int NINC = 0, IARC = 0, ITERTY = 0, ITDES = 0, ISWCH = 0, IWRIT = 0, IRES = 0;
-  INPUT2(FACI, NINC, IARC, BETOK, ITERTY, ITDES, FACMX, FACMN, DLDES, DLMX, DLMN, ISWCH, CSTIFS,
-         IBC, NV, IR, IW, IWRIT, IRES, sh);
+  const SolutionControls c = read_solution_controls(IR, IW, data, sh);
+  const double BETOK = c.BETOK, FACMX = c.FACMX, FACMN = c.FACMN;
+  const int NINC = c.NINC, IWRIT = c.IWRIT, IRES = c.IRES, ITDES = c.ITDES;
   Trace& TR = u.TR;
-  // The structure and the solution controls as read, before a switch to arc-length control
-  // or the automatic sizing changes any of them.
   TR.structure(b, s, NV, QFI, IBC, true);
-  TR.constant("FACI", FACI);
-  TR.constant("NINC", NINC);
-  TR.constant("IWRIT", IWRIT);
-  TR.constant("IAUTO", it.IAUTO);
-  TR.constant("IARC", IARC);
-  TR.constant("IACC", sh.accdat.IACC);
-  TR.constant("IRES", IRES);
-  TR.constant("BETOK", BETOK);
-  TR.constant("ITERTY", ITERTY);
-  TR.constant("ITEMX", it.ITEMX);
-  TR.constant("ILSMX", sh.lsdata.ILSMX);
-  if (sh.lsdata.ILSMX != 0) {
-    TR.constant("PERMLS", sh.lsdata.PERMLS);
-    TR.constant("AMPMX", sh.lsdata.AMPMX);
-    TR.constant("ETMXA", sh.lsdata.ETMXA);
-    TR.constant("ETMNA", sh.lsdata.ETMNA);
-  }
-  if (it.IAUTO == 1) {
-    TR.constant("ITDES", ITDES);
-    TR.constant("FACMX", FACMX);
-    TR.constant("FACMN", FACMN);
-    TR.constant("ISWCH", ISWCH);
-    if (ISWCH == 1) TR.constant("CSTIFS", CSTIFS);
-  }
-  if (IARC == 1) {
-    TR.constant("DLDES", DLDES);
-    TR.constant("DLMX", DLMX);
-    TR.constant("DLMN", DLMN);
-  }
-  if (sh.accdat.IACC == 1) {
-    TR.constant("R1C", sh.accdat.R1C);
-    TR.constant("R2C", sh.accdat.R2C);
-  }
+  trace_solution_controls(TR, c, sh);
 
   // 4. Fresh state, or the state an earlier run left in RESIN (the input accepts IRES = 0
   // or 1 only).
-  double AN = 0.0, FACTOT = 0.0, CSTIF0 = 0.0;
-  Vec DT{};
+  IncrementState state;
+  double CSTIF0 = 0.0;
   if (IRES == 0) {
-    AN = b.ANIT;
-    FACTOT = 0.0;
-    for (int i = 0; i < NV; ++i) DT[i] = 0.0;
+    state.AN = b.ANIT;
+    state.FACTOT = 0.0;
+    for (int i = 0; i < NV; ++i) state.DT[i] = 0.0;
   } else {
     const RestartRecord rec = restart.read_resin();
-    AN = rec.AN;
+    state.AN = rec.AN;
     s.ALN = rec.ALN;
     s.ARN = rec.ARN;
     CSTIF0 = rec.CSTIF0;
-    FACTOT = rec.FACTOT;
-    DT = rec.DT;
+    state.FACTOT = rec.FACTOT;
+    state.DT = rec.DT;
     // The trace names the state the run starts from, which its rows do not hold.
     const double read[] = {rec.AN,    rec.ALN,   rec.ARN,   rec.CSTIF0, rec.FACTOT,
                            rec.DT[0], rec.DT[1], rec.DT[2], rec.DT[3],  rec.DT[4]};
     TR.constant("RESIN", std::span<const double>(read));
   }
 
-  Vec DT0{}, DPT{}, QMOD{}, REAC{}, FI{}, PIV{};
-  double FACTOT0 = 0.0, AN0 = 0.0, DL = 0.0;
-  Mat5 K;
+  StepControls steps{.FACI = c.FACI,
+                     .control = control_of(c.IARC),
+                     .ISWCH = c.ISWCH,
+                     .DLDES = c.DLDES,
+                     .DLMX = c.DLMX,
+                     .DLMN = c.DLMN,
+                     .DL = 0.0};
+  const IterationControls iteration{BETOK, newton_of(c.ITERTY), Control::load};
+  BarSystem sys(b, s, IBC, NV, {IWRIT, IW});
+  Vec DPT{}, QMOD{}, RHS{}, REAC{}, FI{}, Q{}, W{};
 
   // 5. Increments.
   Tally tally;
   for_each_increment(NINC, u.limits, [&](int INC) {
     IW.write(R"(/ / 1X "INCREMENT NO. = " I5)", {INC});
     if (TR.on()) TR.start_increment(INC);
-    for (int i = 0; i < NV; ++i) {
-      DT0[i] = DT[i];
-      DPT[i] = QFI[i];
-    }
-    FACTOT0 = FACTOT;
-    AN0 = AN;
-
+    const IncrementState start = state;
     // Tangent solution for the whole load vector at the state the increment starts from.
-    factor_tangent<LargeBar>(AN, DT, IBC, NV, b, s, DPT, K, PIV, IWRIT, IW);
-    // The load vector with the boundary conditions imposed, for the stiffness parameter.
-    for (int i = 0; i < NV; ++i) QMOD[i] = DPT[i];
-    SUBST(K, PIV, DPT, NV, IWRIT, IW);
-
-    // The stiffness QFI sees, QFI.DPT / DPT.DPT over the free variables, and the negative
-    // pivots there: restrained variables have unit pivots and say nothing of the structure.
-    double S1 = 0.0, S2 = 0.0;
-    int NNEG = 0;
-    for (int i = 0; i < NV; ++i) {
-      if (IBC[i] != 0) continue;
-      S1 = S1 + DPT[i] * QMOD[i];
-      S2 = S2 + DPT[i] * DPT[i];
-      if (PIV[i] < 0.0) NNEG = NNEG + 1;
-    }
+    const TangentSums t = solve_tangent(sys, QFI, state, DPT, QMOD);
+    const double S1 = t.S1, S2 = t.S2;
+    const int NNEG = t.NNEG;
     if (S2 == 0.0)
       throw InputError(IR.file(), "increment " + std::to_string(INC) +
                                       ": the tangent displacements for QFI vanish at every free "
@@ -248,7 +202,7 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
                                       "QFI, so the reference stiffness CSTIF0 is zero and the "
                                       "stiffness parameter is undefined");
     const double CSTIF = CSTIFR / CSTIF0;
-    DL = std::sqrt(S2);
+    steps.DL = std::sqrt(S2);
     IW.write(R"(/ 1X "CURRENT STIFF. FACTOR = " G13.4 1X "NO. OF NEG. PIVS. = " I5)",
              {CSTIF, NNEG});
     // One negative pivot is a limit point passed, which the sign rule of the predictor
@@ -258,12 +212,29 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
       throw Stop{"BARITR 1002", kExitAnalysis};
     }
 
-    const int IARC0 = IARC;
-    PREDCT(it.IAUTO, IARC, NNEG, FACI, FACTOT, DL, DLDES, DT, DT0, DPT, ISWCH, CSTIF, CSTIFS, NV,
-           IW, DLMX, DLMN);
+    const Control before = steps.control;
+    predict_increment<BarSystem>({it.IAUTO, c.CSTIFS, NV}, {DPT, CSTIF, NNEG}, steps, state,
+                                 start.DT, IW);
+    Pass<BarSystem> pass{.sys = sys,
+                         .ctl = iteration,
+                         .sh = records_of(sh),
+                         .DT = state.DT,
+                         .AN = state.AN,
+                         .FACTOT = state.FACTOT,
+                         .QFI = QFI,
+                         .DT0 = start.DT,
+                         .DPT = DPT,
+                         .RHS = RHS,
+                         .FI = FI,
+                         .Q = Q,
+                         .RSTART = sh.lsdata.RSTART,
+                         .DOLD = sh.accdat.DOLD,
+                         .ROLD = sh.accdat.ROLD,
+                         .W = W,
+                         .DLSQ = steps.DL * steps.DL};
+    pass.ctl.control = steps.control;
     try {
-      ITER(DT, AN, BETOK, QFI, IBC, IWRIT, IW, K, PIV, ITERTY, NV, QMOD, FI, REAC, DT0, DPT, FACTOT,
-           DL, IARC, sh, TR);
+      iterate_increment(pass, REAC, TR);
     } catch (Stop& stop) {
       // The line search refuses ILSMX only when it is first called; the input said where.
       if (stop.message == "LSLOOP 1" && stop.explanation.empty())
@@ -271,8 +242,9 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
       throw;
     }
 
-    if (IARC == 1) IW.write(R"(/ 1X "TOTAL LOAD FACTOR AFTER ARC-L ADJUST = " G13.4)", {FACTOT});
-    write_results(IW, DT, REAC, AN, NV);
+    const bool arc = steps.control == Control::arc_length;
+    if (arc) IW.write(R"(/ 1X "TOTAL LOAD FACTOR AFTER ARC-L ADJUST = " G13.4)", {state.FACTOT});
+    write_results(IW, state.DT, REAC, state.AN, NV);
     // A factor that is not a number has not converged. An increment that converged only in
     // its last pass is set back by the automatic increments all the same.
     const bool converged = it.BETA <= BETOK;
@@ -283,37 +255,37 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
     if (TR.on()) {
       // The increment as the report shows it, before automatic increments set a failed one back.
       IncrementRow r;
-      r.load_factor = FACTOT;
-      r.dt = first(DT, NV);
+      r.load_factor = state.FACTOT;
+      r.dt = first(state.DT, NV);
       r.reac = first(REAC, NV);
-      r.axial_force = AN;
-      r.load_step = FACI;
-      r.arc_length = DL;
+      r.axial_force = state.AN;
+      r.load_step = steps.FACI;
+      r.arc_length = steps.DL;
       r.stiff_factor = CSTIF;
       r.neg_pivots = NNEG;
       r.status = status;
-      r.switched = IARC != IARC0 ? 1 : 0;
+      r.switched = steps.control != before ? 1 : 0;
       // The predictor's sign rule acts under arc-length control with automatic increments.
-      r.sign = it.IAUTO != 0 && IARC == 1 && NNEG == 1 ? -1 : 1;
+      r.sign = it.IAUTO != 0 && arc && NNEG == 1 ? -1 : 1;
       TR.increment(r);
     }
 
     if (it.IAUTO == 1)
-      AUTINC(IARC, it.ITE, it.ITEMX, FACI, FACMX, FACMN, DL, DLDES, DLMX, DLMN, BETOK, it.BETA, DT,
-             DT0, AN, AN0, NV, ITDES, FACTOT, FACTOT0);
+      size_next_increment<BarSystem>({it.ITE, it.ITEMX, it.BETA, BETOK}, {ITDES, {FACMX, FACMN}},
+                                     steps, state, start, NV);
   });
-  u.ending = tally.ending(FACTOT);
+  u.ending = tally.ending(state.FACTOT);
 
   // 6. End of run: the controls the next increment would have used, and the final state
   // for a continuation run.
   if (it.IAUTO == 1) {
     IW.write(
         R"(/ 1X "AT END OF RUN " / 1X " FACI = " G13.4 " FACMX = " G13.4 " FACMN = " G13.4 / 1X " DLDES = " G13.4 " DLDMX = " G13.4 " DLDMN = " G13.4)",
-        {FACI, FACMX, FACMN, DLDES, DLMX, DLMN});
+        {steps.FACI, FACMX, FACMN, steps.DLDES, steps.DLMX, steps.DLMN});
     // The restart state replaces RESOUT only when the report of the run is known to be whole.
     IW.flush();
     TR.flush();
-    const RestartRecord rec{AN, s.ALN, s.ARN, CSTIF0, FACTOT, DT};
+    const RestartRecord rec{state.AN, s.ALN, s.ARN, CSTIF0, state.FACTOT, state.DT};
     restart.write_resout(rec);
     // Written all the same, for a look at where the run went; a restart from it is refused.
     if (const std::string bad = not_finite(rec); !bad.empty())

@@ -5,11 +5,6 @@
 #include <cstddef>
 #include <span>
 
-#include "common/equilibrium.h"
-#include "common/stop.h"
-#include "common/structure.h"
-#include "large/large.h"
-
 namespace nlbar::arc {
 
 namespace {
@@ -22,17 +17,17 @@ std::span<const double> upto(const LsArray& v, int last) {
   return {v.data(), static_cast<std::size_t>(last + 1)};
 }
 
-// A failed search ends the run under fixed increments; automatic increments undo the
-// increment and retry it smaller.
-void fail(const Shared& sh, int& LSCODE) {
-  if (sh.itctl.IAUTO == 0) throw Stop{"LSLOOP 1002", kExitAnalysis};
-  LSCODE = 2;
-}
-
 }  // namespace
 
-void SEARCH(int ILS, const LsArray& RATIOS, LsArray& ETAS, double AMPMX, double ETMXA, double ETMNA,
-            int IWRIT, Report& IW, int& LIMHIT) {
+void next_step_length(const SearchTrials& t, const LSDATA& ls, Writes w) {
+  const int ILS = t.ILS;
+  const LsArray& RATIOS = t.RATIOS;
+  LsArray& ETAS = t.ETAS;
+  int& LIMHIT = t.LIMHIT;
+  const double AMPMX = ls.AMPMX;
+  const double ETMXA = ls.ETMXA;
+  const double ETMNA = ls.ETMNA;
+  Report& IW = w.IW;
   double reach = 0.0;
   for (int k = 0; k <= ILS; ++k) {
     if (ETAS[k] > reach) reach = ETAS[k];
@@ -95,85 +90,10 @@ void SEARCH(int ILS, const LsArray& RATIOS, LsArray& ETAS, double AMPMX, double 
     }
   }
 
-  if (IWRIT == 1) {
+  if (w.IWRIT == 1) {
     IW.write(R"(/ 1X "L-S PARAMETERS" / 1X "ETAS  " (6G11.3))", {upto(ETAS, ILS + 1)});
     IW.write(R"(/ 1X "RATIOS" (6G11.3))", {upto(RATIOS, ILS)});
   }
-}
-
-void LSLOOP(Vec& DT, const Vec& RHS, const IVec& IBC, int IWRIT, Report& IW, int ITERTY, int NV,
-            Vec& FI, const Vec& QFI, Mat5& K, Mat4& ESTIF, double FACTOT, double& AN, double& ETA,
-            int& LSCODE, Shared& sh) {
-  const LSDATA& ls = sh.lsdata;
-  const BARDAT& bd = sh.bardat;
-  BARSTA& bs = sh.barsta;
-  if (ls.ILSMX > kMaxLineSearches) throw Stop{"LSLOOP 1", kExitInput};
-
-  // RSTART is minus the residual at the start, so s0 < 0 when the correction points downhill
-  // on the energy along the line; the ratios below are measured against it.
-  double s0 = 0.0;
-  for (int i = 0; i < NV; ++i) {
-    if (IBC[i] == 0) s0 = s0 + RHS[i] * ls.RSTART[i];
-  }
-  LSCODE = 0;
-  if (s0 >= 0.0) {
-    LSCODE = 1;
-    IW.write(R"(/ 1X "RETURNS BECAUSE START INNER-PRODUCT UPHILL = " G13.5)", {s0});
-    return;
-  }
-
-  LsArray ETAS{};
-  LsArray RATIOS{};
-  RATIOS[0] = 1.0;
-  ETAS[0] = 0.0;
-  ETAS[1] = 1.0;
-  int LIMHIT = 0;
-  Vec W{};
-  for (int i = 0; i < NV; ++i) {
-    if (IBC[i] == 0) W[i] = DT[i] - RHS[i];
-  }
-
-  for (int ILS = 1; ILS <= ls.ILSMX; ++ILS) {
-    if (IWRIT == 1) IW.write(R"(/ 1X "LINE-SEARCH LOOP WITH ILS = " I5)", {ILS});
-    evaluate<LargeBar>(AN, DT, kForcesOnly, FI, ESTIF, K, NV, bd, bs, IWRIT, IW);
-    double s = 0.0;
-    for (int i = 0; i < NV; ++i) {
-      if (IBC[i] == 0) s = s + (FI[i] - QFI[i] * FACTOT) * RHS[i];
-    }
-    RATIOS[ILS] = s / s0;
-    sh.lstrials.count = ILS;
-    sh.lstrials.ratios[static_cast<std::size_t>(ILS - 1)] = RATIOS[ILS];
-
-    if (std::fabs(RATIOS[ILS]) < ls.PERMLS) {
-      if (ILS > 1) {
-        IW.write(R"(/ 1X "L-S, EXTRA RES. CALCS = " I5 " S-L = " G13.4)", {ILS - 1, ETAS[ILS]});
-      }
-      ETA = ETAS[ILS];
-      sh.lstrials.accepted = ETA;
-      // Full Newton-Raphson goes on from the accepted point: its next pass needs the tangent
-      // there, and the internal forces of this trial already stand.
-      if (ITERTY == 1) {
-        large::ELEMNT(FI, ESTIF, AN, bd.X, bd.Z, DT, bd.E, bd.ARA, bd.ALEN, IWRIT, IW,
-                      kStiffnessOnly, bs.ITYPE, bs.ALN, bs.ARN);
-        ASSEMB(ESTIF, K, NV, bd.K15, bd.IVSPR, bd.SPRK, bd.NSPR, FI, DT, kStiffnessOnly, IWRIT, IW);
-      }
-      LSCODE = 0;
-      return;
-    }
-
-    SEARCH(ILS, RATIOS, ETAS, ls.AMPMX, ls.ETMXA, ls.ETMNA, IWRIT, IW, LIMHIT);
-    if (LIMHIT == 2) {
-      fail(sh, LSCODE);
-      return;
-    }
-    for (int i = 0; i < NV; ++i) {
-      if (IBC[i] == 0) DT[i] = W[i] + ETAS[ILS + 1] * RHS[i];
-    }
-  }
-
-  // DT now holds the last step length chosen, never evaluated.
-  IW.write(R"(/ 1X "MAX NO OF L-SEARCHES EXCEEDED")");
-  fail(sh, LSCODE);
 }
 
 }  // namespace nlbar::arc

@@ -76,15 +76,14 @@ void BARINC(Units& u) {
     IW.write(R"(/ / 1X "INC = " I5 " LD. FACTOR = " G13.5)", {INC, FLAM});
     if (TR.on()) TR.start_increment(INC, FLAM);
     for (int i = 0; i < NV; ++i) DQ[i] = QFI[i] * DLAM;
-    factor_tangent<ShallowBar>(AN, DT, IBC, NV, b, s, DQ, K, PIV, IWRIT, IW);
+    factor_tangent<ShallowBar>({b, s}, AN, DT, {IBC, NV, DQ}, {K, PIV}, {IWRIT, IW});
     SUBST(K, PIV, DQ, NV, IWRIT, IW);
     // Restrained variables move too: by their share QFI x DLAM of the prescribed value.
     for (int i = 0; i < NV; ++i) DT[i] = DQ[i] + DT[i];
     IW.write(R"(/ 1X "TOTAL DISPS. ARE" / 1X 5G13.5)", {first(DT, NV)});
-    shallow::ELUPDT(AN, b.ANIT, b.E, b.ARA, b.ALEN, b.X, b.Z, DT, IWRIT, IW, s.ITYPE, s.ARN, s.ALN,
-                    s.POISS);
+    update_bar<ShallowBar>(b, s, AN, DT, {IWRIT, IW});
     // No iterations and no reactions: the row holds the load factor, DT and the axial force.
-    if (TR.on()) trace_increment(TR, FLAM, DT, {}, AN, NV, {}, nullptr);
+    if (TR.on()) trace_increment(TR, {FLAM, DT, {}, AN, NV}, {}, nullptr);
   });
 }
 

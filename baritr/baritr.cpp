@@ -98,7 +98,7 @@ void BARITR(Units& u) {
       QF[i] = QFI[i] * FLAM;
       DQ[i] = QFI[i] * DLAM;
     }
-    factor_tangent<LargeBar>(AN, DT, IBC, NV, b, s, DQ, K, PIV, IWRIT, IW);
+    factor_tangent<LargeBar>({b, s}, AN, DT, {IBC, NV, DQ}, {K, PIV}, {IWRIT, IW});
     int NNEG = 0;
     for (int i = 0; i < NV; ++i)
       if (PIV[i] < 0.0) ++NNEG;
@@ -109,11 +109,12 @@ void BARITR(Units& u) {
     IW.write(R"(/ 1X "TOTAL DISPS. AFTER TAN. SOLN ARE" / 1X 7G13.5)", {first(DT, NV)});
 
     // Modified Newton-Raphson keeps the factors of the predictor throughout the increment.
-    ITER<LargeBar, kMaxPasses>(DT, AN, BETOK, QF, IBC, IWRIT, IW, K, PIV, ITERTY, NV, RHS, FI, REAC,
-                               b, s, TR);
+    iterate_load_level<LargeBar, kMaxPasses>({QF, IBC, NV, BETOK, newton_of(ITERTY)},
+                                             {DT, AN, RHS, FI, REAC}, {K, PIV}, {b, s}, {IWRIT, IW},
+                                             TR);
 
     write_results(IW, DT, REAC, AN, NV);
-    if (TR.on()) trace_increment(TR, FLAM, DT, first(REAC, NV), AN, NV, NNEG, "converged");
+    if (TR.on()) trace_increment(TR, {FLAM, DT, first(REAC, NV), AN, NV}, NNEG, "converged");
   });
 }
 

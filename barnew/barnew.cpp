@@ -78,12 +78,13 @@ void BARNEW(Units& u) {
   double AN = 0.0;
   Mat5 K;
   Vec PIV{}, RHS{}, FI{}, REAC{};
-  ITER<ShallowBar, kMaxPasses>(DT, AN, BETOK, QFI, IBC, IWRIT, IW, K, PIV, ITERTY, NV, RHS, FI,
-                               REAC, b, s, TR);
+  iterate_load_level<ShallowBar, kMaxPasses>({QFI, IBC, NV, BETOK, newton_of(ITERTY)},
+                                             {DT, AN, RHS, FI, REAC}, {K, PIV}, {b, s}, {IWRIT, IW},
+                                             TR);
 
   // 4. Results.
   write_results(IW, DT, REAC, AN, NV);
-  if (TR.on()) trace_increment(TR, 1.0, DT, first(REAC, NV), AN, NV, {}, "converged");
+  if (TR.on()) trace_increment(TR, {1.0, DT, first(REAC, NV), AN, NV}, {}, "converged");
 }
 
 }  // namespace nlbar

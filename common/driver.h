@@ -1,12 +1,13 @@
 // What every increment driver shares: the bar set-up, the increment controls and their echo,
 // the loop over the increments, the tangent system of a predictor and the results block.
-// Written against the bar-model interface (a struct with static INPUT and ELEMNT, as
-// ShallowBar and LargeBar), so that a driver's own file holds only the steps of its method.
+// Written against the bar-model interface (common/bar_model.h, met by ShallowBar and
+// LargeBar), so that a driver's own file holds only the steps of its method.
 #pragma once
 
 #include <optional>
 #include <span>
 
+#include "common/bar_model.h"
 #include "common/frame.h"
 #include "common/interrupt.h"
 #include "common/reader.h"
@@ -18,27 +19,13 @@
 
 namespace nlbar {
 
-// What INPUT reads: the bar data and state, the number of variables, the fixed load vector and
-// the boundary-condition codes.
-struct StructureData {
-  BARDAT b;
-  BARSTA s;
-  int NV = 0;
-  Vec QFI{};
-  IVec IBC{};
-};
-
 // The structure and bar data of the bar model, with their echo; the bar starts at its initial
 // length and area.
-template <class Bar>
+template <BarModel Bar>
 StructureData read_structure(Reader& IR, Report& IW) {
-  StructureData d;
-  BARDAT& b = d.b;
-  BARSTA& s = d.s;
-  Bar::INPUT(b.E, b.ARA, b.ALEN, d.QFI, b.X, b.Z, b.ANIT, d.IBC, IR, IW, b.SPRK, b.IVSPR, b.NSPR,
-             d.NV, b.K15, s.POISS, s.ITYPE);
-  s.ALN = b.ALEN;
-  s.ARN = b.ARA;
+  StructureData d = Bar::read_input(IR, IW);
+  d.s.ALN = d.b.ALEN;
+  d.s.ARN = d.b.ARA;
   return d;
 }
 
@@ -87,18 +74,33 @@ void for_each_increment(int NINC, const RunLimits& limits, Increment increment) 
   }
 }
 
-// The tangent stiffness at the state (AN, DT), with the boundary conditions imposed on it and
-// on the right-hand side R, factorised into K and PIV: what a predictor's SUBST then solves.
-template <class Bar>
-void factor_tangent(double AN, const Vec& DT, const IVec& IBC, int NV, const BARDAT& b,
-                    const BARSTA& s, Vec& R, Mat5& K, Vec& PIV, int IWRIT, Report& IW) {
+// The boundary conditions of NV variables and the right-hand side they are imposed on.
+struct Constrained {
+  const IVec& IBC;
+  int NV;
+  Vec& R;
+};
+
+// The tangent stiffness of the bar at the axial force AN and displacements DT, with the
+// boundary conditions imposed on it and on the right-hand side, factorised: what a predictor's
+// SUBST then solves.
+template <BarModel Bar>
+void factor_tangent(BarView bar, double AN, const Vec& DT, const Constrained& c, const Factors& f,
+                    Writes w) {
+  const BARDAT& b = bar.data;
+  const IVec& IBC = c.IBC;
+  const int NV = c.NV;
+  Vec& R = c.R;
+  Mat5& K = f.K;
+  Vec& PIV = f.PIV;
+  const int IWRIT = w.IWRIT;
+  Report& IW = w.IW;
   // The stiffness alone is formed, so the force vector is neither read nor written; ELEMNT
   // writes the whole upper triangle of ESTIF, which is all ASSEMB reads.
   Vec FI{};
   Mat4 ESTIF;
-  Bar::ELEMNT(FI, ESTIF, AN, b.X, b.Z, DT, b.E, b.ARA, b.ALEN, IWRIT, IW, kStiffnessOnly, s.ITYPE,
-              s.ALN, s.ARN);
-  ASSEMB(ESTIF, K, NV, b.K15, b.IVSPR, b.SPRK, b.NSPR, FI, DT, kStiffnessOnly, IWRIT, IW);
+  Bar::form_element(bar, {AN, DT, kStiffnessOnly}, {FI, ESTIF}, w);
+  ASSEMB(ESTIF, springs_of(b), DT, {FI, K, NV, kStiffnessOnly}, IWRIT, IW);
   BCON(K, IBC, NV, R, IWRIT, IW);
   FACTOR(K, PIV, NV, IWRIT, IW);
 }
@@ -111,17 +113,26 @@ inline void write_results(Report& IW, const Vec& DT, const Vec& REAC, double AN,
   IW.write(R"(/ 1X "AXIAL FORCE IN BAR IS " G12.5)", {AN});
 }
 
-// The trace's row for the end of an increment of a driver with fixed load levels, the state
-// the results block reports: REAC empty for a method that forms no reactions, NNEG where the
-// predictor counts negative pivots, status where the method iterates (it returns converged).
-inline void trace_increment(Trace& TR, double load_factor, const Vec& DT,
-                            std::span<const double> REAC, double AN, int NV,
-                            std::optional<int> NNEG, const char* status) {
+// A converged state as the results block reports it: the load factor, the displacements, the
+// reactions (empty for a method that forms none) and the axial force, over NV variables.
+struct ConvergedState {
+  double load_factor;
+  const Vec& DT;
+  std::span<const double> REAC;
+  double AN;
+  int NV;
+};
+
+// The trace's row for the end of an increment of a driver with fixed load levels: NNEG where
+// the predictor counts negative pivots, status where the method iterates (it returns
+// converged).
+inline void trace_increment(Trace& TR, const ConvergedState& c, std::optional<int> NNEG,
+                            const char* status) {
   IncrementRow r;
-  r.load_factor = load_factor;
-  r.dt = first(DT, NV);
-  r.reac = REAC;
-  r.axial_force = AN;
+  r.load_factor = c.load_factor;
+  r.dt = first(c.DT, c.NV);
+  r.reac = c.REAC;
+  r.axial_force = c.AN;
   r.neg_pivots = NNEG;
   r.status = status;
   TR.increment(r);

@@ -5,9 +5,13 @@
 
 namespace nlbar {
 
-void out_of_balance(const Vec& Q, const Vec& FI, const Vec& DT, const IVec& IBC, int NV,
-                    const std::array<int, 4>& IVSPR, const std::array<double, 4>& SPRK, int NSPR,
-                    Vec& RHS, Vec& REAC) {
+void out_of_balance(const Balance& in, const Springs& sp, Values RHS, Values REAC) {
+  const CValues Q = in.Q, FI = in.FI, DT = in.DT;
+  const Codes IBC = in.IBC;
+  const int NV = in.NV;
+  const std::array<int, 4>& IVSPR = sp.IVSPR;
+  const std::array<double, 4>& SPRK = sp.SPRK;
+  const int NSPR = sp.NSPR;
   for (int i = 0; i < NV; ++i) {
     RHS[i] = 0.0;
     REAC[i] = FI[i];
@@ -19,20 +23,18 @@ void out_of_balance(const Vec& Q, const Vec& FI, const Vec& DT, const IVec& IBC,
   }
 }
 
-double free_norm(const Vec& V, const IVec& IBC, int NV) {
+double free_norm(CValues V, Codes IBC, int NV) {
   double sq = 0.0;
   for (int i = 0; i < NV; ++i)
     if (IBC[i] == 0) sq = sq + V[i] * V[i];
   return std::sqrt(sq);
 }
 
-double convergence_factor(const Vec& RHS, const Vec& REAC, const IVec& IBC, int NV,
-                          double load_norm) {
+double convergence_factor(CValues RHS, CValues REAC, Codes IBC, int NV, double load_norm) {
   return convergence_parts(RHS, REAC, IBC, NV, load_norm).BETA;
 }
 
-ConvergenceParts convergence_parts(const Vec& RHS, const Vec& REAC, const IVec& IBC, int NV,
-                                   double load_norm) {
+ConvergenceParts convergence_parts(CValues RHS, CValues REAC, Codes IBC, int NV, double load_norm) {
   double rsq = 0.0, osq = 0.0;
   bool prescribed = false;
   for (int i = 0; i < NV; ++i) {
@@ -47,7 +49,7 @@ ConvergenceParts convergence_parts(const Vec& RHS, const Vec& REAC, const IVec& 
   return {oob_norm / denom, oob_norm, denom};
 }
 
-void advance(Vec& DT, const Vec& D, const Vec& Q, const IVec& IBC, int NV) {
+void advance(Values DT, CValues D, CValues Q, Codes IBC, int NV) {
   for (int i = 0; i < NV; ++i) {
     if (IBC[i] == 0)
       DT[i] = DT[i] + D[i];

@@ -5,11 +5,19 @@
 
 #include <array>
 
+#include "common/bar_model.h"
 #include "common/report.h"
 #include "common/structure.h"
 #include "common/types.h"
 
 namespace nlbar {
+
+// ITERTY: 1 full Newton-Raphson (a new tangent in every pass), any other value modified
+// Newton-Raphson (the tangent of the predictor kept throughout the increment).
+enum class Newton { full, modified };
+inline Newton newton_of(int ITERTY) {
+  return ITERTY == 1 ? Newton::full : Newton::modified;
+}
 
 // The least denominator of the convergence factor: an unloaded state (no load, or no reaction
 // under prescribed displacements) would otherwise divide by zero.
@@ -19,19 +27,26 @@ inline constexpr double kFactorFloor = 0.001;
 // Q holds the applied loads of the pass. REAC is the internal force of every variable except
 // where a spring acts: a spring's reaction is its own force on the ground, -(DT x SPRK), and of
 // two springs on one variable the later one stands.
-void out_of_balance(const Vec& Q, const Vec& FI, const Vec& DT, const IVec& IBC, int NV,
-                    const std::array<int, 4>& IVSPR, const std::array<double, 4>& SPRK, int NSPR,
-                    Vec& RHS, Vec& REAC);
+// The state a pass tests: the applied loads Q, the internal forces FI and the displacements DT
+// over NV variables with their boundary codes.
+struct Balance {
+  CValues Q;
+  CValues FI;
+  CValues DT;
+  Codes IBC;
+  int NV;
+};
+// The spring between variables 1 and 5 is not treated here (its force is part of FI).
+void out_of_balance(const Balance& in, const Springs& sp, Values RHS, Values REAC);
 
 // The Euclidean norm of V over the free variables (IBC = 0).
-double free_norm(const Vec& V, const IVec& IBC, int NV);
+double free_norm(CValues V, Codes IBC, int NV);
 
 // BETA = |RHS| / max(load_norm, kFactorFloor), where the caller gives the norm of its applied
 // loads. With a prescribed displacement (IBC = -1) the loads may all be zero, so the factor is
 // measured against the reactions instead: |RHS| / max(|REAC|, kFactorFloor). A load norm that
 // is not a number falls back to the floor.
-double convergence_factor(const Vec& RHS, const Vec& REAC, const IVec& IBC, int NV,
-                          double load_norm);
+double convergence_factor(CValues RHS, CValues REAC, Codes IBC, int NV, double load_norm);
 
 // The same factor with the two norms it divides: BETA = oob_norm / ref_norm, ref_norm the
 // denominator chosen (the floor included).
@@ -40,25 +55,21 @@ struct ConvergenceParts {
   double oob_norm;
   double ref_norm;
 };
-ConvergenceParts convergence_parts(const Vec& RHS, const Vec& REAC, const IVec& IBC, int NV,
-                                   double load_norm);
+ConvergenceParts convergence_parts(CValues RHS, CValues REAC, Codes IBC, int NV, double load_norm);
 
 // The state of the bar at the total displacements DT: its axial force AN and current length
-// and area, then what ICODE asks of the element (its internal forces FI, its tangent or both)
+// and area, then what out.ICODE asks of the element (its internal forces FI, its tangent or both)
 // assembled into the structure. Every pass of an iteration and every trial of a line search
 // starts with it. Bar is the bar model (ShallowBar or LargeBar).
-template <class Bar>
-void evaluate(double& AN, const Vec& DT, int ICODE, Vec& FI, Mat4& ESTIF, Mat5& K, int NV,
-              const BARDAT& bd, BARSTA& bs, int IWRIT, Report& IW) {
-  Bar::ELUPDT(AN, bd.ANIT, bd.E, bd.ARA, bd.ALEN, bd.X, bd.Z, DT, IWRIT, IW, bs.ITYPE, bs.ARN,
-              bs.ALN, bs.POISS);
-  Bar::ELEMNT(FI, ESTIF, AN, bd.X, bd.Z, DT, bd.E, bd.ARA, bd.ALEN, IWRIT, IW, ICODE, bs.ITYPE,
-              bs.ALN, bs.ARN);
-  ASSEMB(ESTIF, K, NV, bd.K15, bd.IVSPR, bd.SPRK, bd.NSPR, FI, DT, ICODE, IWRIT, IW);
+template <BarModel Bar>
+void evaluate(BarRef bar, double& AN, const Vec& DT, const Assembly& out, Mat4& ESTIF, Writes w) {
+  update_bar<Bar>(bar.data, bar.state, AN, DT, w);
+  Bar::form_element(bar, {AN, DT, out.ICODE}, {out.FI, ESTIF}, w);
+  ASSEMB(ESTIF, springs_of(bar.data), DT, out, w.IWRIT, w.IW);
 }
 
 // Adds the correction D to DT at the free variables; a restrained variable takes its prescribed
 // total from Q (zero for IBC = 1, whose Q entry is zero).
-void advance(Vec& DT, const Vec& D, const Vec& Q, const IVec& IBC, int NV);
+void advance(Values DT, CValues D, CValues Q, Codes IBC, int NV);
 
 }  // namespace nlbar

@@ -21,9 +21,16 @@ void write_rows(const Mat5& K, int NV, Report& IW, Layout row_layout) {
 
 }  // namespace
 
-void ASSEMB(const Mat4& ESTIF, Mat5& K, int NV, double K15, const std::array<int, 4>& IVSPR,
-            const std::array<double, 4>& SPRK, int NSPR, Vec& FI, const Vec& DT, int ICODE,
-            int IWRIT, Report& IW) {
+void ASSEMB(const Mat4& ESTIF, const Springs& sp, const Vec& DT, const Assembly& out, int IWRIT,
+            Report& IW) {
+  Vec& FI = out.FI;
+  Mat5& K = out.K;
+  const int NV = out.NV;
+  const int ICODE = out.ICODE;
+  const double K15 = sp.K15;
+  const std::array<int, 4>& IVSPR = sp.IVSPR;
+  const std::array<double, 4>& SPRK = sp.SPRK;
+  const int NSPR = sp.NSPR;
   if (ICODE != 2) {
     // Entry 5 has no bar contribution: it starts from zero whatever it held.
     if (NV == 5) FI[4] = 0.0;

@@ -15,11 +15,38 @@ inline constexpr int kForcesOnly = 1;          // the internal force vector
 inline constexpr int kStiffnessOnly = 2;       // the tangent stiffness
 inline constexpr int kForcesAndStiffness = 3;  // both (any other code does the same)
 
-// ICODE: 1 force vector only, 2 stiffness only, other (3) both. FI holds the bar's force
-// vector in entries 1 to 4 on entry; the springs are added on top.
-void ASSEMB(const Mat4& ESTIF, Mat5& K, int NV, double K15, const std::array<int, 4>& IVSPR,
-            const std::array<double, 4>& SPRK, int NSPR, Vec& FI, const Vec& DT, int ICODE,
-            int IWRIT, Report& IW);
+// The springs of the structure: NSPR springs to ground, spring k on variable IVSPR(k) with
+// the stiffness SPRK(k), and with five variables the spring K15 between variables 1 and 5.
+struct Springs {
+  double K15;
+  const std::array<int, 4>& IVSPR;
+  const std::array<double, 4>& SPRK;
+  int NSPR;
+};
+inline Springs springs_of(const BARDAT& b) {
+  return {b.K15, b.IVSPR, b.SPRK, b.NSPR};
+}
+
+// What an assembly forms and where: the structure's internal force vector FI (entries 1 to 4
+// holding the bar's on entry, the springs added on top) and its tangent K, for NV variables;
+// ICODE: 1 the force vector only, 2 the stiffness only, other (3) both.
+struct Assembly {
+  Vec& FI;
+  Mat5& K;
+  int NV;
+  int ICODE;
+};
+
+// The factorised structure tangent and its pivots.
+struct Factors {
+  Mat5& K;
+  Vec& PIV;
+};
+
+// Assembles the bar's tangent ESTIF and the springs at the displacements DT. IWRIT not 0:
+// the diagnostic blocks.
+void ASSEMB(const Mat4& ESTIF, const Springs& sp, const Vec& DT, const Assembly& out, int IWRIT,
+            Report& IW);
 
 // Imposes the boundary-condition codes on K and on the right-hand side R, which holds at each
 // restrained variable the value that variable is to take.

@@ -2,6 +2,7 @@
 // equilibrium test the pass made and the state its correction led to.
 #pragma once
 
+#include "common/bar_model.h"
 #include "common/equilibrium.h"
 #include "common/report.h"
 #include "common/trace.h"
@@ -11,12 +12,28 @@ namespace nlbar {
 
 // `row` carries what the loop adds of its own (the path-following program's load factor, line
 // search, acceleration and arc-length root). A pass that corrected DT (`corrected`) reports the
-// axial force of the new DT, found by the bar model's state update on copies of the bar state
+// axial force of the new DT, found by the bar model's state update without keeping its result
 // and without diagnostics, so that the run itself is untouched; a converged pass corrects
 // nothing and its force is AN.
-template <class Bar>
-void trace_pass(Trace& TR, PassRow row, int pass, const ConvergenceParts& test, const Vec& DT,
-                int NV, double AN, bool corrected, const BARDAT& bd, const BARSTA& bs, Report& IW) {
+// The pass as the loop leaves it: its number, its test, the displacements over NV variables and
+// the axial force, and whether it corrected DT.
+struct PassState {
+  int pass;
+  const ConvergenceParts& test;
+  const Vec& DT;
+  int NV;
+  double AN;
+  bool corrected;
+};
+
+template <BarModel Bar>
+void trace_pass(Trace& TR, PassRow row, const PassState& st, BarView bar, Report& IW) {
+  const int pass = st.pass;
+  const ConvergenceParts& test = st.test;
+  const Vec& DT = st.DT;
+  const int NV = st.NV;
+  const double AN = st.AN;
+  const bool corrected = st.corrected;
   row.pass = pass;
   row.conv_factor = test.BETA;
   row.oob_norm = test.oob_norm;
@@ -24,9 +41,7 @@ void trace_pass(Trace& TR, PassRow row, int pass, const ConvergenceParts& test, 
   row.dt = first(DT, NV);
   row.axial_force = AN;
   if (corrected) {
-    double ARN = bs.ARN, ALN = bs.ALN;
-    Bar::ELUPDT(row.axial_force, bd.ANIT, bd.E, bd.ARA, bd.ALEN, bd.X, bd.Z, DT, 0, IW, bs.ITYPE,
-                ARN, ALN, bs.POISS);
+    row.axial_force = Bar::update(bar, DT, {0, IW}).AN;
   }
   TR.pass(row);
 }

@@ -27,9 +27,25 @@ struct ColMatrix {
 using Mat5 = ColMatrix<5>;  // structure matrix K
 using Mat4 = ColMatrix<4>;  // bar matrix ESTIF
 
+// A structure vector of any length as the routines of the solution machinery take it: its
+// values, read-only values, and boundary-condition codes. A Vec (or IVec) passes as one.
+using Values = std::span<double>;
+using CValues = std::span<const double>;
+using Codes = std::span<const int>;
+
+// The first n entries of a vector of any type with contiguous doubles, to be changed.
+template <class V>
+Values values(V& v, int n) {
+  return {v.data(), static_cast<std::size_t>(n)};
+}
+
 // The first n entries of a vector, as the value list of a report statement.
 inline std::span<const double> first(const Vec& v, int n) {
   return {v.data(), static_cast<std::size_t>(n < 0 ? 0 : (n > 5 ? 5 : n))};
+}
+inline CValues first(CValues v, int n) {
+  const std::size_t m = n < 0 ? 0 : static_cast<std::size_t>(n);
+  return v.first(m < v.size() ? m : v.size());
 }
 inline std::span<const int> first(const IVec& v, int n) {
   return {v.data(), static_cast<std::size_t>(n < 0 ? 0 : (n > 5 ? 5 : n))};

@@ -1,8 +1,7 @@
 // The Newton-Raphson iteration loop ITER: brings the structure into equilibrium at one fixed
 // load level, from a predicted displacement vector, by full or modified Newton-Raphson.
-// Written once against the bar-routine interface and bound at compile time to a bar model
-// (ShallowBar or LargeBar: static ELUPDT and ELEMNT with the common argument lists) and to
-// the program's pass limit MAXIT.
+// Written once against the bar-model interface (common/bar_model.h) and bound at compile time
+// to a bar model (ShallowBar or LargeBar) and to the program's pass limit MAXIT.
 #pragma once
 
 #include "common/equilibrium.h"
@@ -15,27 +14,61 @@
 
 namespace nlbar {
 
-// Returns only when converged; otherwise writes "FAILED TO CONVERGE ****" and stops the run
-// with "ITER 100". On return AN, ALN, ARN, FI, REAC and RHS belong to the returned DT: the
+// The load level: the targets QF (the total load at a free variable, the total prescribed
+// displacement at a restrained one), the boundary codes, the number of variables, the
+// tolerance and the kind of Newton-Raphson.
+struct LoadLevel {
+  const Vec& QF;
+  const IVec& IBC;
+  int NV;
+  double BETOK;
+  Newton newton;
+};
+
+// What the iterations move and leave: the total displacements (the predictor on entry), the
+// axial force, the out-of-balance forces, the internal forces and the reactions.
+struct IterationState {
+  Vec& DT;
+  double& AN;
+  Vec& RHS;
+  Vec& FI;
+  Vec& REAC;
+};
+
+// ITER. f: the caller's factors under modified Newton-Raphson, work space under full
+// Newton-Raphson. Returns only when converged; otherwise writes "FAILED TO CONVERGE ****" and stops
+// the run with "ITER 100". On return AN, ALN, ARN, FI, REAC and RHS belong to the returned DT: the
 // converged pass evaluates the state and returns before any further correction. Every pass
 // ends with its row of the trace TR; one cut short after its test by a stop gets its row at
 // the end of the run (Trace::tested).
-template <class Bar, int MAXIT>
-void ITER(Vec& DT, double& AN, double BETOK, const Vec& QF, const IVec& IBC, int IWRIT, Report& IW,
-          Mat5& K, Vec& PIV, int ITERTY, int NV, Vec& RHS, Vec& FI, Vec& REAC, BARDAT& bd,
-          BARSTA& bs, Trace& TR) {
+template <BarModel Bar, int MAXIT>
+void iterate_load_level(const LoadLevel& level, const IterationState& st, const Factors& f,
+                        BarRef bar, Writes w, Trace& TR) {
+  const Vec& QF = level.QF;
+  const IVec& IBC = level.IBC;
+  const int NV = level.NV;
+  Vec& DT = st.DT;
+  double& AN = st.AN;
+  Vec& RHS = st.RHS;
+  Vec& FI = st.FI;
+  Vec& REAC = st.REAC;
+  Mat5& K = f.K;
+  Vec& PIV = f.PIV;
+  const BARDAT& bd = bar.data;
+  const int IWRIT = w.IWRIT;
+  Report& IW = w.IW;
   // Modified Newton-Raphson forms internal forces only and keeps the caller's factors.
-  const int ICODE = ITERTY == 1 ? kForcesAndStiffness : kForcesOnly;
+  const int ICODE = level.newton == Newton::full ? kForcesAndStiffness : kForcesOnly;
   // ELEMNT writes only the upper triangle, so the lower one stays zero for the prints.
   Mat4 ESTIF;
   for (int ITE = 1; ITE <= MAXIT; ++ITE) {
     if (IWRIT == 1) IW.write(R"(/ 1X "ITERATIVE LOOP WITH ITE = " I5)", {ITE});
 
-    evaluate<Bar>(AN, DT, ICODE, FI, ESTIF, K, NV, bd, bs, IWRIT, IW);
+    evaluate<Bar>(bar, AN, DT, {FI, K, NV, ICODE}, ESTIF, w);
 
     // Out-of-balance forces at the free variables, reactions with the springs' own, and the
     // factor measured against the applied loads QF (or the reactions).
-    out_of_balance(QF, FI, DT, IBC, NV, bd.IVSPR, bd.SPRK, bd.NSPR, RHS, REAC);
+    out_of_balance({QF, FI, DT, IBC, NV}, springs_of(bd), RHS, REAC);
     const ConvergenceParts test = convergence_parts(RHS, REAC, IBC, NV, free_norm(QF, IBC, NV));
     const double BETA = test.BETA;
 
@@ -44,18 +77,18 @@ void ITER(Vec& DT, double& AN, double BETOK, const Vec& QF, const IVec& IBC, int
     if (IWRIT == 1) IW.write(R"(/ 1X "OUT-OF-BAL. FORCE VECTOR = " / 1X 4G13.5)", {first(RHS, NV)});
 
     // A factor that is not a number fails this test: not converged.
-    if (BETA <= BETOK) {
-      if (TR.on()) trace_pass<Bar>(TR, {}, ITE - 1, test, DT, NV, AN, false, bd, bs, IW);
+    if (BETA <= level.BETOK) {
+      if (TR.on()) trace_pass<Bar>(TR, {}, {ITE - 1, test, DT, NV, AN, false}, bar, IW);
       return;
     }
 
-    if (ITERTY == 1) {
+    if (level.newton == Newton::full) {
       BCON(K, IBC, NV, RHS, IWRIT, IW);
       FACTOR(K, PIV, NV, IWRIT, IW);
     }
     SUBST(K, PIV, RHS, NV, IWRIT, IW);
     advance(DT, RHS, QF, IBC, NV);
-    if (TR.on()) trace_pass<Bar>(TR, {}, ITE - 1, test, DT, NV, AN, true, bd, bs, IW);
+    if (TR.on()) trace_pass<Bar>(TR, {}, {ITE - 1, test, DT, NV, AN, true}, bar, IW);
     if (IWRIT == 1) IW.write(R"(/ 1X "TOTAL DISPS ARE" / 1X 6G13.5)", {first(DT, NV)});
   }
   IW.write(R"(/ 1X "FAILED TO CONVERGE ****")");

@@ -7,16 +7,23 @@
 
 namespace nlbar::large {
 
-void ELEMNT(Vec& FI, Mat4& ESTIF, double AN, const Node2& X, const Node2& Z, const Vec& DT,
-            double E, double /*ARA*/, double ALEN, int IWRIT, Report& IW, int ICODE, int ITYPE,
-            double ALN, double ARN) {
-  const double L0 = ALEN;
-  const double r = L0 / ALN;
+void form_element(BarView bar, ElementArgs args, ElementOut out, Writes w) {
+  const BARDAT& d = bar.data;
+  const Node2& X = d.X;
+  const Node2& Z = d.Z;
+  const Vec& DT = args.DT;
+  const double AN = args.AN;
+  const int ITYPE = bar.state.ITYPE;
+  const double ARN = bar.state.ARN;
+  Vec& FI = out.FI;
+  Mat4& ESTIF = out.ESTIF;
+  const double L0 = d.ALEN;
+  const double r = L0 / bar.state.ALN;
   // Current projections of the bar; the direction of the force follows the deformed bar.
   const double dx = X[1] + DT[1] - X[0] - DT[0];
   const double dz = Z[1] + DT[3] - DT[2] - Z[0];
 
-  if (ICODE != 2) {
+  if (args.ICODE != 2) {
     // Green's strain is work-conjugate to the force per initial length, the other measures
     // to the true force N over the current length.
     double f = AN / L0;
@@ -25,13 +32,13 @@ void ELEMNT(Vec& FI, Mat4& ESTIF, double AN, const Node2& X, const Node2& Z, con
     FI[1] = -FI[0];
     FI[2] = -(f * dz);
     FI[3] = -FI[2];
-    if (IWRIT != 0)
-      IW.write(R"(/ 1X "INT. FORCE VECT. FOR TRUSS EL IS " / 1X 4G13.5)", {first(FI, 4)});
+    if (w.IWRIT != 0)
+      w.IW.write(R"(/ 1X "INT. FORCE VECT. FOR TRUSS EL IS " / 1X 4G13.5)", {first(FI, 4)});
   }
 
-  if (ICODE != 1) {
+  if (args.ICODE != 1) {
     const double b[4] = {-dx, dx, -dz, dz};
-    const double EA = E * ARN;
+    const double EA = d.E * ARN;
     const double m0 = 1.0 / ((L0 * L0) * L0);
     // Material coefficient: the derivative of the force per unit length with respect to the
     // length, which for the measures other than Green's strain loses part of the force
@@ -57,21 +64,24 @@ void ELEMNT(Vec& FI, Mat4& ESTIF, double AN, const Node2& X, const Node2& Z, con
     ESTIF(3, 3) = ESTIF(3, 3) + g;
     ESTIF(0, 1) = ESTIF(0, 1) - g;
     ESTIF(2, 3) = ESTIF(2, 3) - g;
-    if (IWRIT != 0) {
-      IW.write(R"(/ 1X "TAN. STIFF. MATRIX FOR TRUSS EL. IS" /)");
+    if (w.IWRIT != 0) {
+      w.IW.write(R"(/ 1X "TAN. STIFF. MATRIX FOR TRUSS EL. IS" /)");
       for (int I = 0; I < 4; ++I)
-        IW.write(R"(1X 7G13.5)", {ESTIF(I, 0), ESTIF(I, 1), ESTIF(I, 2), ESTIF(I, 3)});
+        w.IW.write(R"(1X 7G13.5)", {ESTIF(I, 0), ESTIF(I, 1), ESTIF(I, 2), ESTIF(I, 3)});
     }
   }
 }
 
-void ELUPDT(double& AN, double ANIT, double E, double ARA, double ALEN, const Node2& X,
-            const Node2& Z, const Vec& DT, int IWRIT, Report& IW, int ITYPE, double& ARN,
-            double& ALN, double POISS) {
-  const double L0 = ALEN;
+BarUpdate update(BarView bar, const Vec& DT, Writes w) {
+  const BARDAT& d = bar.data;
+  const Node2& X = d.X;
+  const Node2& Z = d.Z;
+  const int ITYPE = bar.state.ITYPE;
+  const double ARA = d.ARA;
+  const double L0 = d.ALEN;
   const double dx = X[1] + DT[1] - X[0] - DT[0];
   const double dz = Z[1] + DT[3] - DT[2] - Z[0];
-  ALN = std::sqrt(dx * dx + dz * dz);
+  const double ALN = std::sqrt(dx * dx + dz * dz);
   const double L = ALN;
 
   double e = 0.0;
@@ -95,15 +105,16 @@ void ELUPDT(double& AN, double ANIT, double E, double ARA, double ALEN, const No
     e = std::log(L / L0);
   }
 
-  ARN = ARA;
+  double ARN = ARA;
   // Volume change with Poisson's ratio: each lateral dimension scales by (L / L0)^-POISS.
-  if (ITYPE == 4) ARN = ARA * std::pow(L0 / L, 2.0 * POISS);
+  if (ITYPE == 4) ARN = ARA * std::pow(L0 / L, 2.0 * bar.state.POISS);
 
-  AN = E * ARN * e + ANIT;
-  if (IWRIT != 0)
-    IW.write(
+  const double AN = d.E * ARN * e + d.ANIT;
+  if (w.IWRIT != 0)
+    w.IW.write(
         R"(/ 1X "AXIAL FORCE AN = " G13.5 / 1X "NEW LENGTH, ALN = " G13.4 / 1X "NEW AREA, ARN = " G13.4)",
         {AN, ALN, ARN});
+  return {AN, ALN, ARN};
 }
 
 }  // namespace nlbar::large

@@ -2,13 +2,14 @@
 // the node co-ordinates), the state update (axial force, current length and area) and the
 // internal force vector and tangent stiffness for four strain measures: ITYPE 1 Green's strain,
 // 2 engineering strain, 3 logarithmic strain, 4 logarithmic strain with volume change.
-// The argument lists match the shallow bar's, so that one iteration loop serves both.
+// It meets the bar-model interface of the shallow bar, so that one iteration loop serves both.
 #pragma once
 
 #include <array>
 #include <string>
 #include <vector>
 
+#include "common/bar_model.h"
 #include "common/reader.h"
 #include "common/record.h"
 #include "common/report.h"
@@ -48,21 +49,22 @@ void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& X, Node2& Z, d
            IVec& IBC, Reader& IR, Report& IW, std::array<double, 4>& SPRK,
            std::array<int, 4>& IVSPR, int& NSPR, int& NV, double& K15, double& POISS, int& ITYPE);
 
-void ELEMNT(Vec& FI, Mat4& ESTIF, double AN, const Node2& X, const Node2& Z, const Vec& DT,
-            double E, double ARA, double ALEN, int IWRIT, Report& IW, int ICODE, int ITYPE,
-            double ALN, double ARN);
+// ELEMNT: the bar's internal force vector and tangent stiffness at the current length and area
+// of bar.state and the axial force args.AN, as the last update left them (not recomputed).
+void form_element(BarView bar, ElementArgs args, ElementOut out, Writes w);
 
-void ELUPDT(double& AN, double ANIT, double E, double ARA, double ALEN, const Node2& X,
-            const Node2& Z, const Vec& DT, int IWRIT, Report& IW, int ITYPE, double& ARN,
-            double& ALN, double POISS);
+// ELUPDT: the current length, the current area and the axial force from the total
+// displacements.
+BarUpdate update(BarView bar, const Vec& DT, Writes w);
 
 }  // namespace nlbar::large
 
 namespace nlbar {
 // The large-strain bar as a bar model for the shared iteration loop.
 struct LargeBar {
-  static constexpr auto INPUT = &large::INPUT;
-  static constexpr auto ELEMNT = &large::ELEMNT;
-  static constexpr auto ELUPDT = &large::ELUPDT;
+  static StructureData read_input(Reader& IR, Report& IW) { return read_by(large::INPUT, IR, IW); }
+  static constexpr auto update = &large::update;
+  static constexpr auto form_element = &large::form_element;
 };
+static_assert(BarModel<LargeBar>);
 }  // namespace nlbar

@@ -1,14 +1,15 @@
 // The shallow bar: input and echo of the structure and bar data, the bar's internal force
 // vector and tangent stiffness, and the axial-force update. The bar axis runs along x; the
 // transverse displacements enter the strain through the initial slope and a quadratic term.
-// The argument lists match the large-strain bar's, so that one iteration loop serves both;
-// the large-strain slots (X, ITYPE, ALN, ARN, POISS) are accepted and ignored.
+// It meets the bar-model interface of the large-strain bar, so that one iteration loop serves
+// both.
 #pragma once
 
 #include <array>
 #include <string>
 #include <vector>
 
+#include "common/bar_model.h"
 #include "common/reader.h"
 #include "common/record.h"
 #include "common/report.h"
@@ -41,21 +42,23 @@ void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& X, Node2& Z, d
            IVec& IBC, Reader& IR, Report& IW, std::array<double, 4>& SPRK,
            std::array<int, 4>& IVSPR, int& NSPR, int& NV, double& K15, double& POISS, int& ITYPE);
 
-void ELEMNT(Vec& FI, Mat4& ESTIF, double AN, const Node2& X, const Node2& Z, const Vec& DT,
-            double E, double ARA, double ALEN, int IWRIT, Report& IW, int ICODE, int ITYPE,
-            double ALN, double ARN);
+// ELEMNT: the bar's internal force vector and tangent stiffness at the axial force args.AN.
+void form_element(BarView bar, ElementArgs args, ElementOut out, Writes w);
 
-void ELUPDT(double& AN, double ANIT, double E, double ARA, double ALEN, const Node2& X,
-            const Node2& Z, const Vec& DT, int IWRIT, Report& IW, int ITYPE, double& ARN,
-            double& ALN, double POISS);
+// ELUPDT: the axial force from the total displacements. The shallow bar keeps its length and
+// area: they stay AL and 1.
+BarUpdate update(BarView bar, const Vec& DT, Writes w);
 
 }  // namespace nlbar::shallow
 
 namespace nlbar {
 // The shallow bar as a bar model for the shared iteration loop.
 struct ShallowBar {
-  static constexpr auto INPUT = &shallow::INPUT;
-  static constexpr auto ELEMNT = &shallow::ELEMNT;
-  static constexpr auto ELUPDT = &shallow::ELUPDT;
+  static StructureData read_input(Reader& IR, Report& IW) {
+    return read_by(shallow::INPUT, IR, IW);
+  }
+  static constexpr auto update = &shallow::update;
+  static constexpr auto form_element = &shallow::form_element;
 };
+static_assert(BarModel<ShallowBar>);
 }  // namespace nlbar

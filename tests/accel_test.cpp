@@ -24,7 +24,8 @@ struct Fixture {
   std::ostringstream os;
   Report IW{os};
   void run(int ITE, double R1C, double R2C, int IWRIT = 0) {
-    ACCEL(RHS, RSTART, ROLD, IBC, 4, DOLD, ETA, R1C, R2C, ITE, IWRIT, IW);
+    const Values rhs(RHS.data(), 4);
+    accelerate(rhs, {RSTART, IBC, ETA, ITE}, {DOLD, ROLD, R1C, R2C}, {IWRIT, IW});
   }
 };
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bararc/bar_system.h"
 #include "common/stop.h"
 #include "tests/support/run.h"
 #include "tests/support/springs.h"
@@ -23,6 +24,17 @@ using Lines = std::vector<std::string>;
 using test::split_lines;
 
 const std::string kFailed = " FAILED TO CONVERGE OR L.S. TROUBLE ****";
+
+// Copies the tangent and pivots of a system back to the fixture's, also when the run stops.
+struct CopyBack {
+  BarSystem& sys;
+  Mat5& K;
+  Vec& PIV;
+  ~CopyBack() {
+    K = sys.K();
+    PIV = sys.PIV();
+  }
+};
 
 struct Fixture {
   Shared sh;
@@ -59,8 +71,29 @@ struct Fixture {
     for (int i = 0; i < 4; ++i) PIV[i] = K(i, i);
   }
   void run() {
-    ITER(DT, AN, BETOK, QFI, IBC, IWRIT, IW, K, PIV, ITERTY, 4, RHS, FI, REAC, DT0, DPT, FACTOT, DL,
-         IARC, sh, off);
+    BarSystem sys(sh.bardat, sh.barsta, IBC, 4, {IWRIT, IW});
+    sys.K() = K;
+    sys.PIV() = PIV;
+    const CopyBack back{sys, K, PIV};
+    Vec Q{}, W{};
+    Pass<BarSystem> p{.sys = sys,
+                      .ctl = {BETOK, newton_of(ITERTY), control_of(IARC)},
+                      .sh = records_of(sh),
+                      .DT = DT,
+                      .AN = AN,
+                      .FACTOT = FACTOT,
+                      .QFI = QFI,
+                      .DT0 = DT0,
+                      .DPT = DPT,
+                      .RHS = RHS,
+                      .FI = FI,
+                      .Q = Q,
+                      .RSTART = sh.lsdata.RSTART,
+                      .DOLD = sh.accdat.DOLD,
+                      .ROLD = sh.accdat.ROLD,
+                      .W = W,
+                      .DLSQ = DL * DL};
+    iterate_increment(p, REAC, off);
   }
   Lines lines() const { return split_lines(os.str()); }
 };

@@ -12,55 +12,56 @@
 namespace nlbar::arc {
 namespace {
 
-constexpr double kUnset = -777.0;  // marks an output the routine must not set
+constexpr double kUnset = 0.0;  // an output the routine does not set keeps its zero
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The four variables of the bar.
+Values first4(Vec& v) {
+  return {v.data(), 4};
+}
 
 struct QsolvCase {
   const char* what;
   double a1, a2, a3;
-  int iquad;
+  Root kind;
   double root1, root2, xlin;
 };
 
 TEST(Qsolv, RootsAndCases) {
   const QsolvCase cases[] = {
       // x^2 - 3x + 2 = (x - 1)(x - 2); XLIN = -a3 / a2 = 2/3 is set although not used.
-      {"two roots, smaller first", 1.0, -3.0, 2.0, 0, 1.0, 2.0, 2.0 / 3.0},
+      {"two roots, smaller first", 1.0, -3.0, 2.0, Root::two, 1.0, 2.0, 2.0 / 3.0},
       // -(x^2 - 3x + 2): with a1 < 0 the formulas give the larger root first.
-      {"negative a1 reverses the order", -1.0, 3.0, -2.0, 0, 2.0, 1.0, 2.0 / 3.0},
+      {"negative a1 reverses the order", -1.0, 3.0, -2.0, Root::two, 2.0, 1.0, 2.0 / 3.0},
       // A double root: disc = 0 exactly.
-      {"double root", 1.0, -2.0, 1.0, 0, 1.0, 1.0, 0.5},
+      {"double root", 1.0, -2.0, 1.0, Root::two, 1.0, 1.0, 0.5},
       // 2x - 3 = 0.
-      {"linear", 0.0, 2.0, -3.0, 1, 1.5, kUnset, 1.5},
+      {"linear", 0.0, 2.0, -3.0, Root::linear, 1.5, kUnset, 1.5},
       // x^2 + 1: disc = -4; a2 = 0 leaves XLIN unset as well.
-      {"no real root", 1.0, 0.0, 1.0, 2, kUnset, kUnset, kUnset},
+      {"no real root", 1.0, 0.0, 1.0, Root::none, kUnset, kUnset, kUnset},
       // a1 x a3 = 0 x infinity is not a number: the discriminant is not a number, and without
       // its own test the linear case would be taken.
-      {"discriminant not a number", 0.0, 1.0, kInf, 2, kUnset, kUnset, -kInf},
-      {"coefficient not a number", 1.0, kNaN, 1.0, 2, kUnset, kUnset, kNaN},
+      {"discriminant not a number", 0.0, 1.0, kInf, Root::none, kUnset, kUnset, -kInf},
+      {"coefficient not a number", 1.0, kNaN, 1.0, Root::none, kUnset, kUnset, kNaN},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    double r1 = kUnset, r2 = kUnset, xlin = kUnset;
-    int iquad = -1;
-    QSOLV(c.a1, c.a2, c.a3, r1, r2, xlin, iquad);
-    EXPECT_EQ(iquad, c.iquad);
-    EXPECT_EQ(r1, c.root1);
-    EXPECT_EQ(r2, c.root2);
+    const Roots r = quadratic_roots({c.a1, c.a2, c.a3});
+    EXPECT_EQ(r.kind, c.kind);
+    EXPECT_EQ(r.ROOT1, c.root1);
+    EXPECT_EQ(r.ROOT2, c.root2);
     if (std::isnan(c.xlin)) {
-      EXPECT_TRUE(std::isnan(xlin));
+      EXPECT_TRUE(std::isnan(r.XLIN));
     } else {
-      EXPECT_EQ(xlin, c.xlin);
+      EXPECT_EQ(r.XLIN, c.xlin);
     }
   }
 }
 
 TEST(Qsolv, NoQuadraticAndNoLinearTermStops) {
-  double r1 = 0, r2 = 0, xlin = 0;
-  int iquad = 0;
   try {
-    QSOLV(0.0, 0.0, 5.0, r1, r2, xlin, iquad);
+    quadratic_roots({0.0, 0.0, 5.0});
     FAIL() << "no stop";
   } catch (const Stop& s) {
     EXPECT_EQ(s.message, "QSOLV 1");
@@ -94,9 +95,7 @@ TEST(Arclen, NewIncrementHasLengthDlAndFollows) {
     Vec DT{4.0, 6.0, 100.0, 3.0 + c.d4, 0.0};
     const Vec RHS{0.0, 0.0, 0.0, -c.d4, 0.0};
     double FACTOT = 0.75;
-    int IQUAD = -1;
-    ARCLEN(DPT, RHS, DT, DT0, IBC, 4, 169.0, FACTOT, IQUAD);
-    EXPECT_EQ(IQUAD, 0);
+    EXPECT_EQ(arc_length_step({DPT, RHS, DT0, IBC, 169.0}, first4(DT), FACTOT), Root::two);
     EXPECT_EQ(FACTOT, 0.75 + c.dfac);
     EXPECT_EQ(DT[0], 4.0);
     EXPECT_EQ(DT[1], 6.0);
@@ -119,9 +118,7 @@ TEST(Arclen, NoRealRootChangesNothing) {
   Vec DT{3.0, 4.0, 0.0, 0.0, 0.0};
   const Vec before = DT;
   double FACTOT = 2.0;
-  int IQUAD = -1;
-  ARCLEN(DPT, RHS, DT, DT0, IBC, 4, 16.0, FACTOT, IQUAD);
-  EXPECT_EQ(IQUAD, 2);
+  EXPECT_EQ(arc_length_step({DPT, RHS, DT0, IBC, 16.0}, first4(DT), FACTOT), Root::none);
   EXPECT_EQ(FACTOT, 2.0);
   EXPECT_EQ(DT, before);
 }
@@ -132,9 +129,9 @@ TEST(Arclen, TangentVanishingWhereItCountsStops) {
   const Vec DPT{1.0, 0.0, 0.0, 0.0, 0.0};
   Vec DT{0.0, 1.0, 0.0, 0.0, 0.0};
   double FACTOT = 1.0;
-  int IQUAD = -1;
+  const Vec zero{};
   try {
-    ARCLEN(DPT, Vec{}, DT, Vec{}, IBC, 4, 1.0, FACTOT, IQUAD);
+    arc_length_step({DPT, zero, zero, IBC, 1.0}, first4(DT), FACTOT);
     FAIL() << "no stop";
   } catch (const Stop& s) {
     EXPECT_EQ(s.message, "QSOLV 1");

@@ -1,12 +1,19 @@
 // Automatic increment sizing of bararc on hand-computed values: the ratio after a converged
-// increment, the cut and the set-back after a failed one, and the limits applied maximum
-// first.
+// increment, the cut and the set-back after a failed one (and what a set-back leaves as it
+// was, in a whole run), and the limits applied maximum first.
 #include "bararc/autinc.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
+
+#include "bararc/bar_system.h"
+#include "tests/support/run.h"
+#include "tests/support/tmpdir.h"
 
 namespace nlbar::arc {
 namespace {
@@ -18,8 +25,22 @@ struct Sizing {
   Vec DT{1, 2, 3, 4, 5}, DT0{0.5, 1.5, 2.5, 3.5, 4.5};
 
   void run() {
-    AUTINC(IARC, ITE, ITEMX, FACI, FACMX, FACMN, DL, DLDES, DLMX, DLMN, BETOK, BETA, DT, DT0, AN,
-           AN0, 4, ITDES, FACTOT, FACTOT0);
+    StepControls s{.FACI = FACI,
+                   .control = control_of(IARC),
+                   .ISWCH = 0,
+                   .DLDES = DLDES,
+                   .DLMX = DLMX,
+                   .DLMN = DLMN,
+                   .DL = DL};
+    IncrementState state{DT, AN, FACTOT};
+    const IncrementState start{DT0, AN0, FACTOT0};
+    size_next_increment<BarSystem>({ITE, ITEMX, BETA, BETOK}, {ITDES, {FACMX, FACMN}}, s, state,
+                                   start, 4);
+    FACI = s.FACI;
+    DLDES = s.DLDES;
+    DT = state.DT;
+    AN = state.AN;
+    FACTOT = state.FACTOT;
   }
 };
 
@@ -130,6 +151,43 @@ TEST(Autinc, LimitsActOnSignedValuesMaximumFirst) {
   arc.DLMN = 0.05;
   arc.run();
   EXPECT_EQ(arc.DLDES, 0.05);
+}
+
+// A failed increment is set back to the DT, AN and FACTOT of its start, but not the bar's
+// current length and area: the next increment's tangent is formed at the start's DT and AN with
+// the ALN that the failed increment last computed. The bar lies along x from 0 to L0 = 1 (E = 100,
+// A = 1, logarithmic strain), node 2 free along the bar only, under the axial load 10 x 1 at
+// once. Increment 1: the tangent at rest is EA / L0 = 100, the predictor DT(2) = 0.1, and the
+// one pass ITEMX allows updates the bar to L = 1.1 and fails (its correction is never tested).
+// Increment 2 starts again from DT = 0, AN = 0, where the stiffness seen by the load is
+// EA r^4 / L0 with r = L0 / L: 100 / 1.1^4 = 68.301 with L = 1.1 kept, 100 with L set back.
+// CSTIF is that over the first increment's 100; the load step is cut to 0.1 x 10 = 1 from the
+// load factor 0 of the start, and the predictor is DT(2) = 1 / 68.301 = 0.014641.
+TEST(AutincRun, FailedIncrementKeepsTheBarLengthItLastComputed) {
+  using namespace nlbar::test;
+  const TempDir tmp_dir("autinc_set_back");
+  const std::string dir = tmp_dir.path();
+  write_file(dir + "/in.dat",
+             "4 3 100.0 1.0 0.0 0.0\n"
+             "0.0 1.0\n"
+             "0.0 0.0\n"
+             "0.0 1.0 0.0 0.0\n"
+             "1 0 1 1\n"
+             "0\n"
+             "10.0 2 0 1 0 0 0\n"
+             "1.0E-6 1 1 0\n"
+             "4 100.0 0.001 0\n");
+  const RunResult r = run(exe("bararc"), {"in.dat", "out.txt"}, dir);
+  EXPECT_EQ(r.code, 1);
+  const std::vector<std::string> rep = report_lines(dir + "/out.txt");
+  const auto inc2 = std::find(rep.begin(), rep.end(), " INCREMENT NO. =     2");
+  ASSERT_NE(inc2, rep.end());
+  ASSERT_GE(rep.end() - inc2, 8);
+  EXPECT_EQ(*(inc2 + 2), " CURRENT STIFF. FACTOR =     .6830     NO. OF NEG. PIVS. =     0");
+  EXPECT_EQ(*(inc2 + 4),
+            " TOTAL LD FACTOR =     1.000     INC FACTOR =     1.000     INC LENGTH =     "
+            ".1464E-01");
+  EXPECT_EQ(*(inc2 + 7), "     .0000        .1464E-01    .0000        .0000    ");
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ TEST(OutOfBalance, FreeOnlySpringsReplaceReactions) {
   const std::array<int, 4> IVSPR{3, 1, 3, 5};
   const std::array<double, 4> SPRK{10.0, 2.0, 20.0, 100.0};
   Vec RHS{9, 9, 9, 9, 9}, REAC{9, 9, 9, 9, 9};
-  out_of_balance(Q, FI, DT, kIBC, 5, IVSPR, SPRK, 3, RHS, REAC);
+  out_of_balance({Q, FI, DT, kIBC, 5}, {0.0, IVSPR, SPRK, 3}, RHS, REAC);
   // Q - FI at 1, 3, 5: 0.5, 0.25, 0; zero at the restrained 2 and 4 whatever Q holds there.
   EXPECT_EQ(RHS, (Vec{0.5, 0.0, 0.25, 0.0, 0.0}));
   EXPECT_EQ(REAC, (Vec{-1.0, 4.0, -5.0, 7.0, 3.0}));
@@ -31,7 +31,11 @@ TEST(OutOfBalance, FreeOnlySpringsReplaceReactions) {
 
 TEST(OutOfBalance, LeavesEntriesBeyondNVAlone) {
   Vec RHS{9, 9, 9, 9, 9}, REAC{9, 9, 9, 9, 9};
-  out_of_balance(Vec{1, 1, 1, 1, 1}, Vec{}, Vec{}, IVec{}, 4, {}, {}, 0, RHS, REAC);
+  const Vec ones{1, 1, 1, 1, 1}, zero{};
+  const IVec free{};
+  const std::array<int, 4> IVSPR{};
+  const std::array<double, 4> SPRK{};
+  out_of_balance({ones, zero, zero, free, 4}, {0.0, IVSPR, SPRK, 0}, RHS, REAC);
   EXPECT_EQ(RHS, (Vec{1, 1, 1, 1, 9}));
   EXPECT_EQ(REAC, (Vec{0, 0, 0, 0, 9}));
 }

@@ -44,8 +44,8 @@ TEST(Iter, FirstPassWithPrescribedDisplacementAndSpringOnIt) {
   double AN = 0.0;
   Mat5 K;
   Vec PIV{}, RHS{}, FI{}, REAC{};
-  ITER<ShallowBar, 10>(DT, AN, 1e-12, f.QF, f.IBC, 0, IW, K, PIV, 1, 4, RHS, FI, REAC, f.b, f.s,
-                       off);
+  iterate_load_level<ShallowBar, 10>({f.QF, f.IBC, 4, 1e-12, newton_of(1)}, {DT, AN, RHS, FI, REAC},
+                                     {K, PIV}, {f.b, f.s}, {0, IW}, off);
   const auto lines = split_lines(out.str());
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0], "");
@@ -68,7 +68,8 @@ TEST(Iter, PredictorInEquilibriumMakesOnePassWithoutASolve) {
   Mat5 K;
   for (double& v : K.a) v = 42.0;
   Vec PIV{7, 7, 7, 7, 7}, RHS{}, FI{}, REAC{};
-  ITER<ShallowBar, 10>(DT, AN, 0.0, f.QF, f.IBC, 0, IW, K, PIV, 1, 4, RHS, FI, REAC, f.b, f.s, off);
+  iterate_load_level<ShallowBar, 10>({f.QF, f.IBC, 4, 0.0, newton_of(1)}, {DT, AN, RHS, FI, REAC},
+                                     {K, PIV}, {f.b, f.s}, {0, IW}, off);
   EXPECT_EQ(split_lines(out.str()),
             (std::vector<std::string>{"", " ITERN. NO. =     0 CONV. FAC. =    .00000    "}));
   EXPECT_EQ(DT, (Vec{0.0, 0.1, 0.0, 0.0, 0.0}));
@@ -93,8 +94,8 @@ TEST(Iter, ModifiedNewtonRaphsonKeepsTheCallersFactors) {
   Vec DT{0.0, 0.1, 0.5, 0.0, 0.0};
   double AN = 0.0;
   Vec RHS{}, FI{}, REAC{};
-  ITER<ShallowBar, 10>(DT, AN, 1e-6, f.QF, f.IBC, 1, IW, K, PIV, 2, 4, RHS, FI, REAC, f.b, f.s,
-                       off);
+  iterate_load_level<ShallowBar, 10>({f.QF, f.IBC, 4, 1e-6, newton_of(2)}, {DT, AN, RHS, FI, REAC},
+                                     {K, PIV}, {f.b, f.s}, {1, IW}, off);
   EXPECT_EQ(K.a, K0.a);
   EXPECT_EQ(PIV, PIV0);
   EXPECT_EQ(out.str().find("STIFF. MAT. AFTER B. CONDS. IS"), std::string::npos);
@@ -113,8 +114,8 @@ TEST(Iter, RunsOutOfPassesAndStops) {
   Vec PIV{}, RHS{}, FI{}, REAC{};
   try {
     // A negative tolerance can never be met.
-    ITER<ShallowBar, 10>(DT, AN, -1.0, f.QF, f.IBC, 0, IW, K, PIV, 1, 4, RHS, FI, REAC, f.b, f.s,
-                         off);
+    iterate_load_level<ShallowBar, 10>({f.QF, f.IBC, 4, -1.0, newton_of(1)},
+                                       {DT, AN, RHS, FI, REAC}, {K, PIV}, {f.b, f.s}, {0, IW}, off);
     FAIL();
   } catch (const Stop& s) {
     EXPECT_EQ(s.message, "ITER 100");
@@ -137,8 +138,9 @@ TEST(Iter, NotANumberFactorIsNotConverged) {
   double AN = 0.0;
   Mat5 K;
   Vec PIV{}, RHS{}, FI{}, REAC{};
-  EXPECT_THROW((ITER<ShallowBar, 10>(DT, AN, 1e30, f.QF, f.IBC, 0, IW, K, PIV, 2, 4, RHS, FI, REAC,
-                                     f.b, f.s, off)),
+  EXPECT_THROW((iterate_load_level<ShallowBar, 10>({f.QF, f.IBC, 4, 1e30, newton_of(2)},
+                                                   {DT, AN, RHS, FI, REAC}, {K, PIV}, {f.b, f.s},
+                                                   {0, IW}, off)),
                Stop);
   EXPECT_NE(out.str().find("CONV. FAC. =           NaN"), std::string::npos) << out.str();
 }
@@ -155,7 +157,8 @@ TEST(Iter, FiveVariablesWriteTheOutOfBalanceHeaderTwice) {
   double AN = 0.0;
   Mat5 K;
   Vec PIV{}, RHS{}, FI{}, REAC{};
-  ITER<ShallowBar, 10>(DT, AN, 1.0, QF, IBC, 1, IW, K, PIV, 1, 5, RHS, FI, REAC, f.b, f.s, off);
+  iterate_load_level<ShallowBar, 10>({QF, IBC, 5, 1.0, newton_of(1)}, {DT, AN, RHS, FI, REAC},
+                                     {K, PIV}, {f.b, f.s}, {1, IW}, off);
   const auto lines = split_lines(out.str());
   const auto it = std::find(lines.begin(), lines.end(), " OUT-OF-BAL. FORCE VECTOR = ");
   ASSERT_NE(it, lines.end());

@@ -44,11 +44,29 @@ struct Bar {
   Bar(Node2 x, Node2 z, int type) : X(x), Z(z), ITYPE(type) {
     ALEN = std::hypot(X[1] - X[0], Z[1] - Z[0]);
   }
+  nlbar::BARDAT data() const {
+    nlbar::BARDAT d;
+    d.X = X;
+    d.Z = Z;
+    d.E = E;
+    d.ARA = ARA;
+    d.ALEN = ALEN;
+    d.ANIT = ANIT;
+    return d;
+  }
+  nlbar::BARSTA state() const { return {.ARN = ARN, .POISS = POISS, .ALN = ALN, .ITYPE = ITYPE}; }
   void update(const Vec& DT, nlbar::Report& IW, int IWRIT = 0) {
-    nlbar::large::ELUPDT(AN, ANIT, E, ARA, ALEN, X, Z, DT, IWRIT, IW, ITYPE, ARN, ALN, POISS);
+    const nlbar::BARDAT d = data();
+    const nlbar::BARSTA s = state();
+    const nlbar::BarUpdate u = nlbar::large::update({d, s}, DT, {IWRIT, IW});
+    AN = u.AN;
+    ALN = u.ALN;
+    ARN = u.ARN;
   }
   void element(Vec& FI, Mat4& ESTIF, const Vec& DT, int ICODE, nlbar::Report& IW, int IWRIT = 0) {
-    nlbar::large::ELEMNT(FI, ESTIF, AN, X, Z, DT, E, ARA, ALEN, IWRIT, IW, ICODE, ITYPE, ALN, ARN);
+    const nlbar::BARDAT d = data();
+    const nlbar::BARSTA s = state();
+    nlbar::large::form_element({d, s}, {AN, DT, ICODE}, {FI, ESTIF}, {IWRIT, IW});
   }
 };
 

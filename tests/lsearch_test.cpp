@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bararc/bar_system.h"
 #include "common/stop.h"
 #include "tests/support/run.h"
 #include "tests/support/springs.h"
@@ -198,12 +200,25 @@ TEST(Search, NextStepLength) {
     std::ostringstream os;
     Report IW(os);
     int LIMHIT = c.limhit_in;
-    SEARCH(c.ILS, RATIOS, ETAS, c.AMPMX, c.ETMXA, c.ETMNA, 0, IW, LIMHIT);
+    LSDATA ls;
+    ls.AMPMX = c.AMPMX;
+    ls.ETMXA = c.ETMXA;
+    ls.ETMNA = c.ETMNA;
+    next_step_length({c.ILS, RATIOS, ETAS, LIMHIT}, ls, {0, IW});
     EXPECT_EQ(ETAS[static_cast<std::size_t>(c.ILS + 1)], c.eta);
     EXPECT_EQ(LIMHIT, c.limhit_out);
     EXPECT_EQ(split_lines(os.str()), c.lines);
     for (std::size_t k = 0; k < c.etas.size(); ++k) EXPECT_EQ(ETAS[k], c.etas[k]);
   }
+}
+
+// The step-length limits of a search.
+LSDATA limits(double AMPMX, double ETMXA, double ETMNA) {
+  LSDATA ls;
+  ls.AMPMX = AMPMX;
+  ls.ETMXA = ETMXA;
+  ls.ETMNA = ETMNA;
+  return ls;
 }
 
 TEST(Search, TraceLinesContinueTheGroupOnFurtherLines) {
@@ -214,7 +229,7 @@ TEST(Search, TraceLinesContinueTheGroupOnFurtherLines) {
   std::ostringstream os;
   Report IW(os);
   int LIMHIT = 0;
-  SEARCH(5, RATIOS, ETAS, 2, 100, 0.01, 1, IW, LIMHIT);
+  next_step_length({5, RATIOS, ETAS, LIMHIT}, limits(2, 100, 0.01), {1, IW});
   EXPECT_EQ(ETAS[6], 7.0);
   const Lines want{
       "",
@@ -233,7 +248,7 @@ TEST(Search, NoTraceAfterTheSecondMaximum) {
   std::ostringstream os;
   Report IW(os);
   int LIMHIT = 1;
-  SEARCH(1, RATIOS, ETAS, 4, 3, 0.01, 1, IW, LIMHIT);
+  next_step_length({1, RATIOS, ETAS, LIMHIT}, limits(4, 3, 0.01), {1, IW});
   EXPECT_EQ(split_lines(os.str()), (Lines{"", "  MAX STEP-LENGTH AGAIN"}));
 }
 
@@ -246,11 +261,10 @@ struct Fixture {
   IVec IBC{1, 0, 1, 0, 0};
   Vec QFI{0, 1, 0, 1, 0};
   Mat5 K;
-  Mat4 ESTIF;
   Vec FI{};
   double AN = -5.0;   // marks "not touched"
   double ETA = -3.0;  // marks "not touched"
-  int LSCODE = -1;
+  std::optional<Search> found;
   std::ostringstream os;
   Report IW{os};
 
@@ -265,9 +279,42 @@ struct Fixture {
     FI.fill(-4.0);
   }
   // DT enters as the start (zero) plus the whole correction.
-  Vec run(const Vec& RHS, int ITERTY) {
-    Vec DT = RHS;
-    LSLOOP(DT, RHS, IBC, 0, IW, ITERTY, 4, FI, QFI, K, ESTIF, 1.0, AN, ETA, LSCODE, sh);
+  Vec run(const Vec& correction, int ITERTY) {
+    Vec DT = correction;
+    Vec RHS = correction;
+    const Vec DT0{};
+    Vec DPT{};
+    double FACTOT = 1.0;
+    BarSystem sys(sh.bardat, sh.barsta, IBC, 4, {0, IW});
+    sys.K() = K;
+    Vec Q{}, W{};
+    Pass<BarSystem> p{.sys = sys,
+                      .ctl = {0.0, newton_of(ITERTY), Control::load},
+                      .sh = records_of(sh),
+                      .DT = DT,
+                      .AN = AN,
+                      .FACTOT = FACTOT,
+                      .QFI = QFI,
+                      .DT0 = DT0,
+                      .DPT = DPT,
+                      .RHS = RHS,
+                      .FI = FI,
+                      .Q = Q,
+                      .RSTART = sh.lsdata.RSTART,
+                      .DOLD = sh.accdat.DOLD,
+                      .ROLD = sh.accdat.ROLD,
+                      .W = W};
+    p.ETA = ETA;
+    struct Back {
+      Fixture& f;
+      BarSystem& sys;
+      Pass<BarSystem>& p;
+      ~Back() {
+        f.K = sys.K();
+        f.ETA = p.ETA;
+      }
+    } back{*this, sys, p};
+    found = line_search(p);
     return DT;
   }
   Lines lines() const { return split_lines(os.str()); }
@@ -277,7 +324,7 @@ TEST(Lsloop, UphillStartChangesNothing) {
   Fixture f;
   f.sh.lsdata.ILSMX = 3;
   const Vec DT = f.run({0, -0.25, 0, -0.5, 0}, 1);  // s0 = 0.25 + 0.5
-  EXPECT_EQ(f.LSCODE, 1);
+  EXPECT_EQ(f.found, Search::uphill);
   EXPECT_EQ(DT, (Vec{0, -0.25, 0, -0.5, 0}));
   EXPECT_EQ(f.ETA, -3.0);
   EXPECT_EQ(f.AN, -5.0);
@@ -292,7 +339,7 @@ TEST(Lsloop, FullCorrectionAcceptedAtTheFirstTrial) {
     Fixture f;
     f.sh.lsdata.ILSMX = 3;
     const Vec DT = f.run({0, 0.5, 0, 1.0, 0}, ITERTY);
-    EXPECT_EQ(f.LSCODE, 0);
+    EXPECT_EQ(f.found, Search::accepted);
     EXPECT_EQ(f.ETA, 1.0);
     EXPECT_EQ(DT, (Vec{0, 0.5, 0, 1.0, 0}));
     EXPECT_EQ(f.FI[1], 1.0);
@@ -315,7 +362,7 @@ TEST(Lsloop, AcceptedAfterAnExtrapolation) {
   Fixture f;
   f.sh.lsdata.ILSMX = 3;
   const Vec DT = f.run({0, 0.25, 0, 0.5, 0}, 2);
-  EXPECT_EQ(f.LSCODE, 0);
+  EXPECT_EQ(f.found, Search::accepted);
   EXPECT_EQ(f.ETA, 2.0);
   EXPECT_EQ(DT, (Vec{0, 0.5, 0, 1.0, 0}));
   EXPECT_EQ(f.FI[1], 1.0);
@@ -336,7 +383,7 @@ TEST(Lsloop, TrialsRunOut) {
       f.sh.lsdata.ILSMX = c.ILSMX;
       f.sh.itctl.IAUTO = 1;
       const Vec DT = f.run({0, 0.25, 0, 0.5, 0}, 2);
-      EXPECT_EQ(f.LSCODE, 2);
+      EXPECT_EQ(f.found, Search::failed);
       EXPECT_EQ(f.ETA, -3.0);
       EXPECT_EQ(DT, (Vec{0, 0.25 * c.dt_scale, 0, 0.5 * c.dt_scale, 0}));
       EXPECT_EQ(f.lines(), want);
@@ -366,7 +413,7 @@ TEST(Lsloop, SecondLimitHitFailsWithoutTheTrialsLine) {
   f.sh.lsdata.ETMXA = 1.5;
   f.sh.itctl.IAUTO = 1;
   const Vec DT = f.run({0, 0.125, 0, 0.25, 0}, 2);
-  EXPECT_EQ(f.LSCODE, 2);
+  EXPECT_EQ(f.found, Search::failed);
   EXPECT_EQ(DT, (Vec{0, 0.125 * 1.5, 0, 0.25 * 1.5, 0}));
   EXPECT_EQ(f.lines(), (Lines{"", "  MAX STEP-LENGTH AGAIN"}));
 }

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "bararc/bar_system.h"
+
 namespace nlbar::arc {
 namespace {
 
@@ -25,8 +27,24 @@ struct Pred {
     std::ostringstream out;
     {
       Report IW(out);
-      PREDCT(IAUTO, IARC, NNEG, FACI, FACTOT, DL, DLDES, DT, DT0, DPT, ISWCH, CSTIF, CSTIFS, 4, IW,
-             DLMX, DLMN);
+      StepControls s{.FACI = FACI,
+                     .control = control_of(IARC),
+                     .ISWCH = ISWCH,
+                     .DLDES = DLDES,
+                     .DLMX = DLMX,
+                     .DLMN = DLMN,
+                     .DL = DL};
+      IncrementState state{DT, 0.0, FACTOT};
+      predict_increment<BarSystem>({IAUTO, CSTIFS, 4}, {DPT, CSTIF, NNEG}, s, state, DT0, IW);
+      FACI = s.FACI;
+      IARC = iarc_of(s.control);
+      ISWCH = s.ISWCH;
+      DLDES = s.DLDES;
+      DLMX = s.DLMX;
+      DLMN = s.DLMN;
+      DL = s.DL;
+      DT = state.DT;
+      FACTOT = state.FACTOT;
     }
     report = out.str();
   }

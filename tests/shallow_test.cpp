@@ -14,15 +14,33 @@ namespace {
 
 using test::split_lines;
 
+// The shallow bar of EA = 100 and AL = 10 at the heights Z, with the initial force ANIT.
+BARDAT shallow_bar(const Node2& Z, double ANIT = 0.0) {
+  BARDAT d;
+  d.Z = Z;
+  d.E = 100.0;
+  d.ARA = 1.0;
+  d.ALEN = 10.0;
+  d.ANIT = ANIT;
+  return d;
+}
+
+void element(const Node2& Z, double AN, const Vec& DT, int ICODE, Vec& FI, Mat4& ESTIF, int IWRIT,
+             Report& IW) {
+  const BARDAT d = shallow_bar(Z);
+  const BARSTA s;
+  shallow::form_element({d, s}, {AN, DT, ICODE}, {FI, ESTIF}, {IWRIT, IW});
+}
+
 TEST(ShallowElemnt, InclinedBarForceAndTangent) {
   std::ostringstream out;
   Report IW(out);
   // EA = 100, AL = 10: S = 10. Slope (1 + (1.5 - 0.5)) / 10 = 0.2; AN = 5: G = 0.5.
-  const Node2 X{}, Z{0.0, 1.0};
+  const Node2 Z{0.0, 1.0};
   const Vec DT{0.0, 0.0, 0.5, 1.5, 0.0};
   Vec FI{7, 7, 7, 7, 7};
   Mat4 ESTIF;
-  shallow::ELEMNT(FI, ESTIF, 5.0, X, Z, DT, 100.0, 1.0, 10.0, 0, IW, 3, 0, 0.0, 0.0);
+  element(Z, 5.0, DT, 3, FI, ESTIF, 0, IW);
   EXPECT_EQ(FI, (Vec{-5.0, 5.0, -1.0, 1.0, 7.0}));  // entry 5 untouched
   EXPECT_EQ(ESTIF(0, 0), 10.0);
   EXPECT_EQ(ESTIF(0, 1), -10.0);
@@ -41,11 +59,11 @@ TEST(ShallowElemnt, InclinedBarForceAndTangent) {
 TEST(ShallowElemnt, HorizontalBarAndIcodeAndDiagnostics) {
   std::ostringstream out;
   Report IW(out);
-  const Node2 X{}, Z{2.0, 2.0};
+  const Node2 Z{2.0, 2.0};
   const Vec DT{};
   Vec FI{};
   Mat4 ESTIF;
-  shallow::ELEMNT(FI, ESTIF, 4.0, X, Z, DT, 100.0, 1.0, 10.0, 1, IW, 1, 0, 0.0, 0.0);
+  element(Z, 4.0, DT, 1, FI, ESTIF, 1, IW);
   EXPECT_EQ(FI, (Vec{-4.0, 4.0, 0.0, 0.0, 0.0}));
   EXPECT_EQ(ESTIF.a, Mat4{}.a);  // ICODE 1: no stiffness
   EXPECT_EQ(split_lines(out.str()),
@@ -53,7 +71,7 @@ TEST(ShallowElemnt, HorizontalBarAndIcodeAndDiagnostics) {
                                       "   -4.0000       4.0000       .00000       .00000    "}));
   out.str("");
   FI = Vec{9, 9, 9, 9, 9};
-  shallow::ELEMNT(FI, ESTIF, 4.0, X, Z, DT, 100.0, 1.0, 10.0, 1, IW, 2, 0, 0.0, 0.0);
+  element(Z, 4.0, DT, 2, FI, ESTIF, 1, IW);
   EXPECT_EQ(FI, (Vec{9, 9, 9, 9, 9}));  // ICODE 2: no force vector
   // Transverse stiffness of a straight bar comes from AN / AL alone.
   EXPECT_EQ(ESTIF(2, 2), 0.4);
@@ -68,16 +86,19 @@ TEST(ShallowElemnt, HorizontalBarAndIcodeAndDiagnostics) {
 TEST(ShallowElupdt, AxialForceFromTheTotals) {
   std::ostringstream out;
   Report IW(out);
-  const Node2 X{}, Z{0.0, 1.0};
-  double AN = 0.0, ARN = 0.0, ALN = 0.0;
+  const Node2 Z{0.0, 1.0};
+  const BARSTA s;
   // U = 0.1, W = 1, Z0 = 1, AL = 10: AL x strain = 1/20 + 1/10 + 0.1 = 0.25; EA/AL = 10.
-  shallow::ELUPDT(AN, 2.0, 100.0, 1.0, 10.0, X, Z, Vec{0.0, 0.1, 0.0, 1.0, 0.0}, 1, IW, 0, ARN, ALN,
-                  0.0);
-  EXPECT_NEAR(AN, 2.0 + 2.5, 1e-14);
+  const BARDAT d = shallow_bar(Z, 2.0);
+  const BarUpdate u = shallow::update({d, s}, Vec{0.0, 0.1, 0.0, 1.0, 0.0}, {1, IW});
+  EXPECT_NEAR(u.AN, 2.0 + 2.5, 1e-14);
+  // The shallow bar keeps its length and area.
+  EXPECT_EQ(u.ALN, 10.0);
+  EXPECT_EQ(u.ARN, 1.0);
   EXPECT_EQ(split_lines(out.str()),
             (std::vector<std::string>{"", " AXIAL FORCE AN =    4.5000    "}));
-  shallow::ELUPDT(AN, 2.5, 100.0, 1.0, 10.0, X, Z, Vec{}, 0, IW, 0, ARN, ALN, 0.0);
-  EXPECT_EQ(AN, 2.5);
+  const BARDAT d0 = shallow_bar(Z, 2.5);
+  EXPECT_EQ(shallow::update({d0, s}, Vec{}, {0, IW}).AN, 2.5);
 }
 
 struct InputRun {

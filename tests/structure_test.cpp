@@ -32,7 +32,7 @@ TEST(Assemb, FiveVariablesCouplingAndSpringsOnOne) {
   const std::array<double, 4> SPRK{1.0, 2.0, 4.0, 0.0};
   Vec FI{1.0, 2.0, 3.0, 4.0, 99.0};
   const Vec DT{0.5, 1.0, 0.0, 0.0, 2.0};
-  ASSEMB(numbered_estif(), K, 5, 3.0, IVSPR, SPRK, 3, FI, DT, 3, 0, IW);
+  ASSEMB(numbered_estif(), {3.0, IVSPR, SPRK, 3}, DT, {FI, K, 5, 3}, 0, IW);
 
   // FI(5) restarts at 0; springs: FI(2) = 1 x 1 + 2 = 3, then 2 x 1 + 3 = 5; FI(5) = 4 x 2;
   // coupling: FI(1) = (0.5 - 2) x 3 + 1 = -3.5, FI(5) = (2 - 0.5) x 3 + 8 = 12.5.
@@ -57,10 +57,10 @@ TEST(Assemb, IcodeSelectsForceOrStiffness) {
   Mat5 K;
   K(0, 0) = 7.0;
   Vec FI{1.0, 0.0, 0.0, 0.0, 0.0};
-  ASSEMB(numbered_estif(), K, 4, 0.0, IVSPR, SPRK, 1, FI, DT, 1, 0, IW);
+  ASSEMB(numbered_estif(), {0.0, IVSPR, SPRK, 1}, DT, {FI, K, 4, 1}, 0, IW);
   EXPECT_EQ(FI[0], 3.0);
   EXPECT_EQ(K(0, 0), 7.0);  // untouched
-  ASSEMB(numbered_estif(), K, 4, 0.0, IVSPR, SPRK, 1, FI, DT, 2, 0, IW);
+  ASSEMB(numbered_estif(), {0.0, IVSPR, SPRK, 1}, DT, {FI, K, 4, 2}, 0, IW);
   EXPECT_EQ(FI[0], 3.0);  // untouched
   EXPECT_EQ(K(0, 0), 13.0);
 }
