@@ -275,14 +275,7 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
                          .W = W,
                          .DLSQ = steps.DL * steps.DL};
     pass.ctl.control = steps.control;
-    try {
-      iterate_increment(pass, REAC, TR);
-    } catch (Stop& stop) {
-      // The line search refuses ILSMX only when it is first called; the input said where.
-      if (stop.message == "LSLOOP 1" && stop.explanation.empty())
-        stop.explanation = sh.ilsmx_explanation;
-      throw;
-    }
+    iterate_increment(pass, REAC, TR);
 
     const bool arc = steps.control == Control::arc_length;
     if (arc) IW.write(R"(/ 1X "TOTAL LOAD FACTOR AFTER ARC-L ADJUST = " G13.4)", {state.FACTOT});

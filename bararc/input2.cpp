@@ -46,10 +46,11 @@ void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int&
                            "acceleration needs modified Newton-Raphson (ITERTY = 2) under "
                            "load control (IARC = 0); here ITERTY = " +
                                std::to_string(ITERTY) + " and IARC = " + std::to_string(IARC))};
-  // A line search keeps its trial steps in ten slots; LSLOOP stops on a larger ILSMX when it
-  // is first called, and this line then says why.
-  if (ls.ILSMX > 8)
-    sh.ilsmx_explanation = r11.explain("ILSMX", "above 8, the most line searches a pass can make");
+  // LSLOOP stops on a larger ILSMX when it is first called, after the echo of what follows,
+  // and carries this line to say why.
+  if (ls.ILSMX > kMaxLineSearches)
+    ls.ILSMX_refusal = r11.explain("ILSMX", "above " + std::to_string(kMaxLineSearches) +
+                                                ", the most line searches a pass can make");
 
   // 4. Line searches.
   if (ls.ILSMX != 0) {

@@ -3,6 +3,8 @@
 // their switches ask for them, and the checks on switch combinations and values.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <vector>
 
 #include "bararc/records.h"
@@ -12,6 +14,22 @@
 #include "common/types.h"
 
 namespace nlbar::arc {
+
+// A text that quotes the line-search limit, '#' standing for it: made from kMaxLineSearches
+// when compiled, so that the texts follow the limit.
+template <std::size_t N>
+consteval std::array<char, N> with_search_limit(const char (&text)[N]) {
+  static_assert(kMaxLineSearches >= 0 && kMaxLineSearches <= 9, "one digit");
+  std::array<char, N> out{};
+  for (std::size_t i = 0; i < N; ++i)
+    out[i] = text[i] == '#' ? static_cast<char>('0' + kMaxLineSearches) : text[i];
+  return out;
+}
+inline constexpr auto kIlsmxWhy =
+    with_search_limit("below 0: 0 turns the line searches off, and a pass makes at most #");
+inline constexpr auto kIterationsHelp = with_search_limit(
+    "tolerance, 1 full / 2 modified Newton-Raphson, passes per increment, line searches per "
+    "pass (0 none, at most #)");
 
 // The solution-control records, numbered after the bar records (10 to 16).
 inline const std::vector<Record>& control_records() {
@@ -36,10 +54,9 @@ inline const std::vector<Record>& control_records() {
         {.name = "ILSMX",
          .kind = Kind::kInteger,
          .admits = "at least 0",
-         .why = "below 0: 0 turns the line searches off, and a pass makes at most 8"}},
+         .why = {kIlsmxWhy.data(), kIlsmxWhy.size() - 1}}},
        "always",
-       "tolerance, 1 full / 2 modified Newton-Raphson, passes per increment, line searches per "
-       "pass (0 none, at most 8)"},
+       {kIterationsHelp.data(), kIterationsHelp.size() - 1}},
       {{{.name = "PERMLS", .kind = Kind::kReal},
         {.name = "AMPMX", .kind = Kind::kReal},
         {.name = "ETMXA", .kind = Kind::kReal},

@@ -17,9 +17,6 @@
 
 namespace nlbar::arc {
 
-// Trials one search may make: the largest ILSMX the program accepts.
-inline constexpr int kMaxLineSearches = 8;
-
 // Trial step lengths and residual ratios of one search: slot 0 the start, then one slot per
 // trial and one more for the step chosen after the last trial.
 using LsArray = std::array<double, kMaxLineSearches + 2>;
@@ -38,7 +35,8 @@ inline Search line_search_failed(const IterationRecords& sh) {
 }
 
 // LSLOOP. Searches along the correction p.RHS from p.DT - p.RHS (p.DT holds the start plus the
-// whole correction on entry). Stops "LSLOOP 1" for ILSMX > 8 and "LSLOOP 1002" on failure under
+// whole correction on entry). Stops "LSLOOP 1" for ILSMX above kMaxLineSearches (with the
+// input's ILSMX_refusal as its explanation) and "LSLOOP 1002" on failure under
 // fixed increments. The line-search controls come from p.sh.lsdata.
 template <LinearSystem S>
 Search line_search(Pass<S>& p);
@@ -67,7 +65,7 @@ Search line_search(Pass<S>& p) {
   const int NV = p.sys.size();
   const auto& RHS = p.RHS;
   auto& DT = p.DT;
-  if (ls.ILSMX > kMaxLineSearches) throw Stop{"LSLOOP 1", kExitInput};
+  if (ls.ILSMX > kMaxLineSearches) throw Stop{"LSLOOP 1", kExitInput, ls.ILSMX_refusal};
 
   // RSTART is minus the residual at the start, so s0 < 0 when the correction points downhill
   // on the energy along the line; the ratios below are measured against it.

@@ -19,8 +19,13 @@ struct ITCTL {
   double BETA = 0.0;
 };
 
+// Trials one search may make: the largest ILSMX the program accepts. A search keeps its
+// trial steps in this many slots and two more (the start and the step chosen last).
+inline constexpr int kMaxLineSearches = 8;
+
 // Line search: controls from the input; RSTART is the out-of-balance force vector of the
-// current pass with its sign reversed, written by ITER in every pass.
+// current pass with its sign reversed, written by ITER in every pass. ILSMX_refusal is the
+// input-error line the search's stop on a too large ILSMX carries (empty when ILSMX is in range).
 struct LSDATA {
   int ILSMX = 0;
   double PERMLS = 0.0;
@@ -28,6 +33,7 @@ struct LSDATA {
   double ETMXA = 0.0;
   double ETMNA = 0.0;
   Vec RSTART{};
+  std::string ILSMX_refusal{};
 };
 
 // Acceleration of modified Newton-Raphson: the previous pass's correction and residual, the
@@ -44,7 +50,7 @@ struct ACCDAT {
 // trials evaluated (the full step first), their ratios, and the step length it accepted.
 struct LineSearchTrials {
   int count = 0;
-  std::array<double, 10> ratios{};
+  std::array<double, kMaxLineSearches + 2> ratios{};
   std::optional<double> accepted;
 };
 
@@ -56,9 +62,6 @@ struct Shared {
   LSDATA lsdata;
   ACCDAT accdat;
   LineSearchTrials lstrials;
-  // Why LSLOOP will stop on ILSMX (the input-error line of standard error); empty when it
-  // will not.
-  std::string ilsmx_explanation;
 };
 
 }  // namespace nlbar::arc

@@ -245,6 +245,7 @@ void replace_file(const std::string& name, std::string_view bytes) {
   }
 }
 
+#ifdef NLBAR_TEST_HOOKS
 void test_hold(std::string_view point) {
   const char* hold = std::getenv("NLBAR_TEST_HOLD");
   if (hold == nullptr) return;
@@ -256,5 +257,8 @@ void test_hold(std::string_view point) {
   for (int i = 0; i < 6000 && ::access(file.c_str(), F_OK) == 0 && interrupt_signal() == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
+#else
+void test_hold(std::string_view) {}
+#endif
 
 }  // namespace nlbar::arc

@@ -59,7 +59,8 @@ void replace_file(const std::string& name, std::string_view bytes);
 
 // A test's hook into a run: with NLBAR_TEST_HOLD set to "<point>:<file>", the run reaching
 // `point` creates <file> and waits while it exists (or until an interrupt), so that a test
-// can act at that moment. Without it, nothing.
+// can act at that moment. Without it, nothing; a build without the tests (no NLBAR_TEST_HOOKS)
+// has no hook and never looks at the environment.
 void test_hold(std::string_view point);
 
 }  // namespace nlbar::arc
