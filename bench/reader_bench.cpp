@@ -95,6 +95,7 @@ Sums read_nlbar(const std::string& s) {
         sum.reals += dv;
       }
     }
+    rd.finish();
   }
   return sum;
 }

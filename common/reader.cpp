@@ -9,7 +9,6 @@
 #include <array>
 #include <charconv>
 #include <cstring>
-#include <exception>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -131,11 +130,13 @@ void Reader::end_read(int serial) {
                    ", which is not read: a decimal comma, or one value too many?");
 }
 
-Reader::Read::Read(Reader& r)
-    : r_(&r), serial_(r.serial_), unwinding_(std::uncaught_exceptions()) {}
+Reader::Read::Read(Reader& r) : r_(&r), serial_(r.serial_) {}
 
-Reader::Read::~Read() noexcept(false) {
-  if (r_ != nullptr && std::uncaught_exceptions() == unwinding_) r_->end_read(serial_);
+void Reader::Read::finish() {
+  if (r_ == nullptr) return;
+  Reader& r = *r_;
+  r_ = nullptr;
+  r.end_read(serial_);
 }
 
 Reader::Read Reader::read() {

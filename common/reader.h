@@ -27,6 +27,7 @@
 //   auto r = IR.read();
 //   r(NV, "NV"); r(EA, "EA");
 //   for (int i = 0; i < NV; ++i) r(QFI[i], "QFI", i + 1);
+//   r.finish();
 #pragma once
 
 #include <cstddef>
@@ -66,19 +67,17 @@ class Reader {
   class Read {
    public:
     // A read is handed on, never shared: the one left behind no longer ends it.
-    Read(Read&& o) noexcept : r_(o.r_), serial_(o.serial_), unwinding_(o.unwinding_) {
-      o.r_ = nullptr;
-    }
+    Read(Read&& o) noexcept : r_(o.r_), serial_(o.serial_) { o.r_ = nullptr; }
     Read& operator=(Read&& o) noexcept {
       r_ = o.r_;
       serial_ = o.serial_;
-      unwinding_ = o.unwinding_;
       o.r_ = nullptr;
       return *this;
     }
-    // The read is complete: the text after its last value is looked at (not while an error
-    // from the read unwinds).
-    ~Read() noexcept(false);
+    // The read is complete: the text after its last value is looked at, which may warn or,
+    // under --strict, throw InputError. A read left without it (an error unwinding it) is
+    // looked at when the next read starts.
+    void finish();
     // Reads the next value of this read into v (unchanged for a null value or after a slash).
     // `name` and `index` name the quantity in messages: ("IBC", 3) is "IBC(3)".
     void operator()(int& v, std::string_view name, int index = 0);
@@ -89,7 +88,6 @@ class Reader {
     explicit Read(Reader& r);
     Reader* r_;
     int serial_;
-    int unwinding_;
   };
 
   // Starts the next read: skips what is left of the line of the previous read.

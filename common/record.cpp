@@ -104,6 +104,7 @@ void RecordRead::read(Reader& IR, std::initializer_list<Into> into) {
     where_.push_back(std::move(w));
     ++v;
   }
+  r.finish();
 }
 
 const Quantity& RecordRead::quantity(std::string_view name, std::size_t* at) const {

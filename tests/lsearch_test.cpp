@@ -418,15 +418,25 @@ TEST(Lsloop, SecondLimitHitFailsWithoutTheTrialsLine) {
   EXPECT_EQ(f.lines(), (Lines{"", "  MAX STEP-LENGTH AGAIN"}));
 }
 
-TEST(Lsloop, MoreThanEightSearchesStops) {
+TEST(Lsloop, MoreThanEightSearchesStopsWithTheInputsLine) {
+  // Eight searches are allowed (a failed search under automatic increments returns); nine stop
+  // before any output, and the stop carries the line the input made for it.
+  {
+    Fixture f;
+    f.sh.lsdata.ILSMX = 8;
+    f.sh.itctl.IAUTO = 1;
+    EXPECT_NO_THROW(f.run({0, 0.5, 0, 1.0, 0}, 1));
+  }
   Fixture f;
   f.sh.lsdata.ILSMX = 9;
+  f.sh.lsdata.ILSMX_refusal = "in.dat, line 10: ILSMX = 9: above 8";
   try {
     f.run({0, 0.5, 0, 1.0, 0}, 1);
     FAIL() << "no stop";
   } catch (const Stop& s) {
     EXPECT_EQ(s.message, "LSLOOP 1");
     EXPECT_EQ(s.code, kExitInput);
+    EXPECT_EQ(s.explanation, "in.dat, line 10: ILSMX = 9: above 8");
   }
   EXPECT_TRUE(f.lines().empty());
 }

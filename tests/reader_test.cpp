@@ -44,6 +44,7 @@ std::vector<double> run(Reader& IR, const std::string& plan, const char* name = 
       got.push_back(v);
     }
   }
+  r.finish();
   return got;
 }
 
@@ -178,6 +179,47 @@ TEST(Reader, RejectedFormsAndMessages) {
 }
 
 // The longest value accepted is 100 characters; 99 leading zeros do not change it.
+// The text after a read's last value is looked at when the read is finished, not before and
+// not twice: a warning then, a refusal under --strict, and nothing from a moved-from read.
+TEST(Reader, FinishLooksAtTheTextAfterTheLastValue) {
+  const std::string warning =
+      "p: in.dat, line 1: N = 1 is followed by \"2\", which is not read: a decimal comma, or one "
+      "value too many?\n";
+  for (const bool strict : {false, true}) {
+    SCOPED_TRACE(strict);
+    std::istringstream in("1 2\n3\n");
+    std::ostringstream err;
+    Reader IR(in, "in.dat");
+    IR.set_warnings({.err = &err, .program = "p", .strict = strict});
+    auto r = IR.read();
+    int n = 0;
+    r(n, "N");
+    EXPECT_EQ(err.str(), "");
+    auto moved = std::move(r);
+    r.finish();
+    EXPECT_EQ(err.str(), "");
+    if (strict) {
+      try {
+        moved.finish();
+        ADD_FAILURE() << "no refusal";
+      } catch (const InputError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "in.dat, line 1: N = 1 is followed by \"2\", which is not read: a decimal "
+                  "comma, or one value too many?: refused under --strict");
+      }
+      continue;
+    }
+    moved.finish();
+    moved.finish();
+    EXPECT_EQ(err.str(), warning);
+    r = IR.read();
+    r(n, "N");
+    r.finish();
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(err.str(), warning);
+  }
+}
+
 TEST(Reader, ValueOfTheFullLengthIsAccepted) {
   EXPECT_EQ(run(std::string(99, '0') + "7", "i"), std::vector<double>{7});
 }
@@ -317,6 +359,7 @@ TEST(Reader, JoinedPlaceOnlyBetweenDigitsInABlankSeparatedRead) {
       auto r = IR.read();
       double v[4] = {};
       for (int k = 0; k < 4; ++k) r(v[k], "V", k + 1);
+      r.finish();
     }
     EXPECT_EQ(IR.joined().empty() ? "" : nlbar::joined_text(IR.joined()), c.joined);
   }

@@ -229,6 +229,7 @@ int reader(const std::uint8_t* data, std::size_t size) {
                 "value taken from a line the input does not have");
         require(IR.last_text().size() <= 100, "value text longer than a value can be");
       }
+      r.finish();
     }
   } catch (const InputError& e) {
     const std::string m = e.what();
