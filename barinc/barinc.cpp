@@ -49,13 +49,7 @@ void BARINC(Units& u) {
   Report& IW = u.IW;
 
   // 1. Structure and bar data, with their echo.
-  // Named members, not a structured binding: the increment loop below captures them.
-  StructureData data = read_structure<ShallowBar>(IR, IW);
-  BARDAT& b = data.b;
-  BARSTA& s = data.s;
-  int& NV = data.NV;
-  Vec& QFI = data.QFI;
-  IVec& IBC = data.IBC;
+  auto [b, s, NV, QFI, IBC] = read_structure<ShallowBar>(IR, IW);
 
   // 2. Increment controls.
   const IncrementControls controls = read_increment_controls(IR, IW);
@@ -71,7 +65,7 @@ void BARINC(Units& u) {
   double FLAM = 0.0;
   Vec DT{}, DQ{}, PIV{};
   Mat5 K;
-  for_each_increment(NINC, u.limits, [&](int INC) {
+  for (const int INC : Increments(NINC, u.limits)) {
     FLAM = DLAM + FLAM;
     IW.write(R"(/ / 1X "INC = " I5 " LD. FACTOR = " G13.5)", {INC, FLAM});
     if (TR.on()) TR.start_increment(INC, FLAM);
@@ -84,7 +78,7 @@ void BARINC(Units& u) {
     update_bar<ShallowBar>(b, s, AN, DT, {IWRIT, IW});
     // No iterations and no reactions: the row holds the load factor, DT and the axial force.
     if (TR.on()) trace_increment(TR, {FLAM, DT, {}, AN, NV}, {}, nullptr);
-  });
+  }
 }
 
 }  // namespace nlbar

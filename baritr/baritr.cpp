@@ -59,13 +59,7 @@ void BARITR(Units& u) {
   Report& IW = u.IW;
 
   // 1. Structure and bar data, with their echo; the bar starts at its initial length and area.
-  // Named members, not a structured binding: the increment loop below captures them.
-  StructureData data = read_structure<LargeBar>(IR, IW);
-  BARDAT& b = data.b;
-  BARSTA& s = data.s;
-  int& NV = data.NV;
-  Vec& QFI = data.QFI;
-  IVec& IBC = data.IBC;
+  auto [b, s, NV, QFI, IBC] = read_structure<LargeBar>(IR, IW);
 
   // 2. Increment and iteration controls.
   const IncrementControls controls = read_increment_controls(IR, IW);
@@ -90,7 +84,7 @@ void BARITR(Units& u) {
   Mat5 K;
 
   // 3. Increments: tangent predictor at the last converged state, then iterations.
-  for_each_increment(NINC, u.limits, [&](int INC) {
+  for (const int INC : Increments(NINC, u.limits)) {
     FLAM = FLAM + DLAM;
     IW.write(R"(/ / 1X "INC = " I5 " LD. FACTOR = " G12.5)", {INC, FLAM});
     if (TR.on()) TR.start_increment(INC, FLAM);
@@ -115,7 +109,7 @@ void BARITR(Units& u) {
 
     write_results(IW, DT, REAC, AN, NV);
     if (TR.on()) trace_increment(TR, {FLAM, DT, first(REAC, NV), AN, NV}, NNEG, "converged");
-  });
+  }
 }
 
 }  // namespace nlbar
