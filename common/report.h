@@ -30,7 +30,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <vector>
 
 #include "common/gfield.h"
 #include "common/layout.h"
@@ -103,9 +102,8 @@ class Report {
   // malformed layout, or a value of the wrong kind for its field, does not compile. Throws
   // ReportWriteError when the stream has failed.
   template <LayoutText S, class... V>
-  void write(LiteralLayout<S> layout, const V&... values) {
+  void write(LiteralLayout<S> /*layout*/, const V&... values) {
     static_assert(LiteralLayout<S>::template takes<V...>());
-    static_cast<void>(layout);
     if constexpr (sizeof...(V) == 0) {
       write_items(LiteralLayout<S>::view, {});
     } else {
@@ -115,7 +113,8 @@ class Report {
   }
   // The same for a layout made while the program runs (tests), compiled at each statement.
   // Throws std::invalid_argument on a malformed layout, or on a value of the wrong type for its
-  // field; nothing of that statement is written.
+  // field; nothing of that statement is written. A bare string literal is taken by neither
+  // overload, so no literal layout escapes the compile-time check.
   template <class S>
   requires std::convertible_to<S, std::string_view> &&
       (!std::is_array_v<std::remove_reference_t<S>>)void write(

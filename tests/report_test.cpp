@@ -140,6 +140,22 @@ TEST(Report, StatementsFollowEachOtherWithCrLf) {
             " END\r\n");
 }
 
+// A literal layout's items, padded text and restart point are a constant made while the test is
+// compiled: statements through it give the lines the layout rules give.
+TEST(Report, LiteralLayoutsKeepTextsGroupsAndRestart) {
+  std::ostringstream os;
+  Report r(os);
+  const std::vector<double> v(8, 1.0);
+  const std::string e = "   1.00    ";  // 1.0 in G11.3
+  r.write(R"(/ 1X "ETAS  " (6G11.3))"_layout, std::span<const double>(v));
+  r.write(R"("H" 2(1X I1))"_layout, 1, 2, 3);
+  // A text longer than the piece the writer copies at once, a field right after it.
+  r.write(R"("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop" I2 / 40X "Z")"_layout, 7);
+  EXPECT_EQ(os.str(), "\r\n ETAS  " + e + e + e + e + e + e + "\r\n" + e + e + "\r\n" +
+                          "H 1 2\r\n 3 \r\n" + "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop 7\r\n" +
+                          std::string(40, ' ') + "Z\r\n");
+}
+
 TEST(Report, RejectsMalformedLayouts) {
   const char* bad[] = {
       R"(1X "open)", "(I5", "I5)", "G13",  "G13.",  "G.5", "I",       "X",
