@@ -111,8 +111,11 @@ class LayoutParser {
   constexpr void parse_item(int depth, std::size_t* last_group, bool* has_group) {
     const char c = s_[pos_];
     if (c == '"') {
-      const std::size_t close = s_.find('"', pos_ + 1);
-      if (close == std::string_view::npos) fail("unterminated text");
+      // A loop, not string_view::find: the sanitizers' checks of find's pointers are not
+      // constant expressions, and a sanitized build reads the literal layouts too.
+      std::size_t close = pos_ + 1;
+      while (close < s_.size() && s_[close] != '"') ++close;
+      if (close == s_.size()) fail("unterminated text");
       add({ItemKind::kText, static_cast<int>(pos_ + 1), static_cast<int>(close - pos_ - 1)}, 1);
       pos_ = close + 1;
       return;
