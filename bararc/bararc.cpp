@@ -51,7 +51,12 @@ accelerated) Newton-Raphson, line searches and restart files. File names
 missing from the command line are asked for on the console (unit 5 input,
 unit 6 report). The restart files RESIN and RESOUT are in the working
 directory, or where --resin FILE and --resout FILE name them (a --resin may
-name the RESOUT of an earlier run); both are created empty when absent.
+name the RESOUT of an earlier run); both are created empty when absent. A
+run with automatic increments (IAUTO = 1) that reaches its end (BARARC)
+replaces RESOUT by the state it ends at, also when it exits with 1; a run
+refused or stopped early leaves RESOUT as it was. The new RESOUT keeps the
+mode of the old one, a link to RESOUT has its target replaced, and a
+read-only RESOUT is refused.
 
 )") +
     nlbar::large::kInputRecords + nlbar::usage_lines(nlbar::arc::kControlRecords, 10) + R"(
@@ -60,10 +65,12 @@ name the RESOUT of an earlier run); both are created empty when absent.
 Exit codes: 0 normal end (BARARC), 1 analysis stopped (BARITR 1002: more
 than one negative pivot; ITER 100, ITER 30, QSOLV 1, LSLOOP 1002, FACTOR 1),
 or a run that ends with BARARC although its last increment failed (its state
-set back by the automatic increments) or no increment converged, 2 bad input
-or files (INPUT 1000, INPUT2 1009, INPUT2 1100, LSLOOP 1, and the program's
-own checks of the input and of the restart files). Increments that failed
-are counted on standard error.
+set back by the automatic increments) or no increment converged (RESOUT then
+holds the state it ends at), 2 bad input or files (INPUT 1000, INPUT2 1009,
+INPUT2 1100, LSLOOP 1, and the program's own checks of the input and of the
+restart files) or an output that could not be written (the report, the
+trace, RESOUT, standard output). Increments that failed are counted on
+standard error.
 )" + std::string(nlbar::kInterruptHelp) +
     R"(
 Example:  bararc examples/bararc/snap_arc.dat snap_arc.txt
@@ -84,18 +91,21 @@ class Tally {
     else
       ++failed_;
   }
-  // FACTOT: the load factor the run ends at (that of its last converged increment).
-  nlbar::Ending ending(double FACTOT) const {
+  // FACTOT: the load factor the run ends at (that of its last converged increment). `resout`:
+  // the RESOUT that the run leaves that state in, if it writes one: a run that exits with 1
+  // says so, since it replaces the RESOUT of an earlier run all the same.
+  nlbar::Ending ending(double FACTOT, const std::string* resout) const {
     if (failed_ == 0) return {};
     std::ostringstream m;
     m << std::setprecision(5) << failed_ << " of " << made_ << " increments failed";
-    if (last_converged_ == 0) {
+    if (last_converged_ == 0)
       m << "; none converged, so the run ends where it started, at load factor " << FACTOT;
-      return {nlbar::kExitAnalysis, m.str()};
-    }
-    m << (last_failed_ ? ", the last one too" : ", but not the last")
-      << "; the run ends at load factor " << FACTOT << " (increment " << last_converged_ << ")";
-    return {last_failed_ ? nlbar::kExitAnalysis : nlbar::kExitNormal, m.str()};
+    else
+      m << (last_failed_ ? ", the last one too" : ", but not the last")
+        << "; the run ends at load factor " << FACTOT << " (increment " << last_converged_ << ")";
+    const bool success = last_converged_ != 0 && !last_failed_;
+    if (!success && resout != nullptr) m << "; " << *resout << " holds that state";
+    return {success ? nlbar::kExitNormal : nlbar::kExitAnalysis, m.str()};
   }
 
  private:
@@ -124,7 +134,8 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
   ITCTL& it = sh.itctl;
 
   // 1. The restart files, after the input and the report that the frame has opened.
-  RestartFiles restart(u.files.at(0), u.files.at(1), memory);
+  const std::string& restart_name = u.files.at(1);
+  RestartFiles restart(u.files.at(0), restart_name, memory);
   restart.open();
 
   // 2. Structure and bar data; the bar starts at its initial length and area.
@@ -275,7 +286,7 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
       size_next_increment<BarSystem>({it.ITE, it.ITEMX, it.BETA, BETOK}, {ITDES, {FACMX, FACMN}},
                                      steps, state, start, NV);
   });
-  u.ending = tally.ending(state.FACTOT);
+  u.ending = tally.ending(state.FACTOT, it.IAUTO == 1 ? &restart_name : nullptr);
 
   // 6. End of run: the controls the next increment would have used, and the final state
   // for a continuation run.

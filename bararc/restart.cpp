@@ -202,7 +202,7 @@ void RestartFiles::open() {
   // Both files exist (created empty when absent) before RESOUT is locked: a second run on the
   // same RESOUT finds them made by the first and is refused with every file as it was.
   resin_existed_ = open_restart_file(resin_);
-  open_restart_file(resout_);
+  if (open_restart_file(resout_)) refuse_read_only(resout_);
   lock_.take(resout_);
   test_hold("lock");
 }

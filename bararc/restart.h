@@ -69,9 +69,9 @@ class RestartFiles {
       : resin_(std::move(resin)), resout_(std::move(resout)) {}
 
   // Opens RESIN and RESOUT, creating each empty when absent and leaving an existing one as it
-  // is, then takes the lock of RESOUT for the run (RunRefused when another run holds it).
-  // Throws InputError naming the file that cannot be opened or created, or that is not a
-  // regular file.
+  // is, then takes the lock of RESOUT for the run. Throws RunRefused (the run has not begun)
+  // naming the file that cannot be opened or created, that is not a regular file, or (RESOUT)
+  // that is read-only or held by another run.
   void open();
 
   // The restart record of RESIN. Throws InputError naming RESIN and what is wrong with it

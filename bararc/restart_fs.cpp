@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <system_error>
 #include <thread>
 
 #include "common/interrupt.h"
@@ -78,6 +79,28 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+// The file that replacing `name` replaces: a symbolic link is followed to its target, which
+// the user keeps the restart file in; any other name is the file itself.
+std::string replaced_file(const std::string& name) {
+  struct stat st {};
+  if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+  std::error_code ec;
+  const fs::path target = fs::canonical(name, ec);
+  return ec ? name : target.string();
+}
+
+// What the user set on the file `old` that the new file `fd` replaces: its permissions and,
+// where the system lets this process give them, its owner and group. Set before anything is
+// written, so the state is never readable under wider permissions than the old file's.
+void keep_attributes(int fd, const std::string& old) {
+  struct stat was {};
+  struct stat now {};
+  if (::stat(old.c_str(), &was) != 0 || !S_ISREG(was.st_mode) || ::fstat(fd, &now) != 0) return;
+  if (was.st_uid != now.st_uid || was.st_gid != now.st_gid)
+    static_cast<void>(::fchown(fd, was.st_uid, was.st_gid));
+  static_cast<void>(::fchmod(fd, was.st_mode & 0777));
+}
+
 }  // namespace
 
 RestartLock::~RestartLock() {
@@ -109,22 +132,34 @@ bool open_restart_file(const std::string& name) {
     fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   }
   if (fd < 0)
-    throw InputError(name, std::string("cannot ") + (existed ? "open" : "create") +
+    throw RunRefused(name, std::string("cannot ") + (existed ? "open" : "create") +
                                " the restart file: " + std::strerror(errno));
   struct stat st {};
   const bool stated = ::fstat(fd, &st) == 0;
   const int err = errno;
   ::close(fd);
   if (!stated)
-    throw InputError(name, std::string("cannot open the restart file: ") + std::strerror(err));
+    throw RunRefused(name, std::string("cannot open the restart file: ") + std::strerror(err));
   if (!S_ISREG(st.st_mode))
-    throw InputError(name, "cannot open the restart file: " + what_it_is(st.st_mode));
+    throw RunRefused(name, "cannot open the restart file: " + what_it_is(st.st_mode));
   return existed;
 }
 
+void refuse_read_only(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return;  // the replacement says what is wrong
+  // No write permission for anyone is the user's mark of a file to keep, which a process
+  // allowed to write it all the same (the superuser) respects as well.
+  if ((st.st_mode & 0222) == 0)
+    throw RunRefused(name, "cannot replace the restart file: it is read-only");
+  if (::access(name.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS))
+    throw RunRefused(name, std::string("cannot replace the restart file: ") + std::strerror(errno));
+}
+
 void remove_stale_temporaries(const std::string& name) {
-  const std::string dir = directory_of(name);
-  const std::string prefix = temporary_prefix(name);
+  const std::string file = replaced_file(name);
+  const std::string dir = directory_of(file);
+  const std::string prefix = temporary_prefix(file);
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) return;
   const int dfd = ::dirfd(d);
@@ -139,7 +174,9 @@ void remove_stale_temporaries(const std::string& name) {
 }
 
 void replace_file(const std::string& name, std::string_view bytes) {
-  const std::string dir = directory_of(name);
+  // Messages name the file as the user gave it; the work is done beside the file it reaches.
+  const std::string file = replaced_file(name);
+  const std::string dir = directory_of(file);
   std::string tmp;  // the name of our temporary once it has one
   auto fail = [&](const std::string& step, int fd) {
     const std::string why = std::strerror(errno);
@@ -150,9 +187,10 @@ void replace_file(const std::string& name, std::string_view bytes) {
   // An unnamed file: nothing to collide with, nothing left behind by a run killed before it
   // is complete. Once whole it gets a fresh random name (linkat never replaces a file), which
   // the rename then moves over RESOUT.
-  const std::string prefix = (fs::path(dir) / temporary_prefix(name)).string();
+  const std::string prefix = (fs::path(dir) / temporary_prefix(file)).string();
   bool linked = false;
   if (int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666); fd >= 0) {
+    keep_attributes(fd, file);
     if (!write_all(fd, bytes)) fail("writing", fd);
     if (::fsync(fd) != 0) fail("flushing", fd);
     test_hold("temporary");
@@ -183,6 +221,7 @@ void replace_file(const std::string& name, std::string_view bytes) {
       }
     }
     if (fd < 0) fail("creating a temporary file in " + dir, -1);
+    keep_attributes(fd, file);
     if (!write_all(fd, bytes)) fail("writing " + tmp, fd);
     if (::fsync(fd) != 0) fail("flushing " + tmp, fd);
     test_hold("temporary");
@@ -195,7 +234,7 @@ void replace_file(const std::string& name, std::string_view bytes) {
     ::unlink(tmp.c_str());
     throw;
   }
-  if (std::rename(tmp.c_str(), name.c_str()) != 0) fail("renaming", -1);
+  if (std::rename(tmp.c_str(), file.c_str()) != 0) fail("renaming", -1);
   tmp.clear();
   // The rename is in the directory: flushing it keeps the new RESOUT over a power loss. Some
   // file systems cannot flush a directory (EINVAL), which they do not need.

@@ -31,21 +31,30 @@ class RestartLock {
 };
 
 // Opens the restart file `name` without blocking and without changing an existing one,
-// creating it empty when absent; returns whether it existed. Throws InputError naming it when
-// it is not a regular file (a directory, a FIFO, a device) or cannot be opened or created.
+// creating it empty when absent; returns whether it existed. Throws RunRefused naming it when
+// it is not a regular file (a directory, a FIFO, a device) or cannot be opened or created: the
+// run has not begun, and its report and trace stay as they were.
 bool open_restart_file(const std::string& name);
 
+// Throws RunRefused naming the existing RESOUT `name` when it is read-only (no write
+// permission for anyone) or this process may not write it: what the user protected is not
+// replaced.
+void refuse_read_only(const std::string& name);
+
 // Removes the temporaries of RESOUT `name` that a run killed at the wrong moment left: only
-// regular files in its directory whose names have exactly the pattern of this program's
-// temporaries for `name`. Called under the lock of `name`, when no other run can be writing
-// one.
+// regular files in its directory (that of its target, for a link) whose names have exactly
+// the pattern of this program's temporaries for `name`. Called under the lock of `name`, when
+// no other run can be writing one.
 void remove_stale_temporaries(const std::string& name);
 
 // Replaces `name` by a file holding `bytes`: written to an unnamed file in the same
 // directory (or, where the file system has none, to a fresh name with a random part that no
 // other file has), flushed, given its place by a rename and made durable by a flush of the
-// directory. Never removes or renames a file it did not create. An interrupt noted before the
-// rename leaves `name` as it was. Throws InputError naming `name` when a step fails.
+// directory. A symbolic link is followed: its target is replaced, and the link stays. The new
+// file has the permissions (and, where the process may give them, the owner and group) of the
+// file it replaces; another hard link of that file keeps the old content. Never removes or
+// renames a file it did not create. An interrupt noted before the rename leaves `name` as it
+// was. Throws InputError naming `name` when a step fails.
 void replace_file(const std::string& name, std::string_view bytes);
 
 // A test's hook into a run: with NLBAR_TEST_HOLD set to "<point>:<file>", the run reaching

@@ -32,7 +32,8 @@ line are asked for on the console (unit 5 input, unit 6 report).
 )" + std::string(nlbar::kOptionsHelp) +
     R"(
 Exit codes: 0 normal end (BARINC), 1 analysis stopped (FACTOR 1: singular
-structure), 2 bad input or files (INPUT 1000, reader and file errors).
+structure), 2 bad input or files (INPUT 1000, reader and file errors), or an
+output that could not be written (the report, the trace, standard output).
 )" + std::string(nlbar::kInterruptHelp) +
     R"(
 Example:  barinc examples/barinc/spring.dat spring.txt

@@ -36,7 +36,8 @@ are asked for on the console (unit 5 input, unit 6 report).
 )" + std::string(nlbar::kOptionsHelp) +
     R"(
 Exit codes: 0 normal end (BARNEW), 1 analysis stopped (ITER 100: no
-convergence; FACTOR 1: singular structure), 2 bad input or files.
+convergence; FACTOR 1: singular structure), 2 bad input or files, or an
+output that could not be written (the report, the trace, standard output).
 )" + std::string(nlbar::kInterruptHelp) +
     R"(
 Example:  barnew examples/barnew/zero.dat zero.txt

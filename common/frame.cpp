@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +13,10 @@
 #include <optional>
 
 #include "common/command_line.h"
+#include "common/console_alias.h"
 #include "common/interrupt.h"
 #include "common/outfile.h"
+#include "common/run_end.h"
 #include "common/stop.h"
 
 namespace nlbar {
@@ -32,13 +33,6 @@ std::string lower(std::string s) {
 // What a message about a file name not yet known names: the unit it is asked for.
 std::string unit_name(int unit) {
   return "unit " + std::to_string(unit);
-}
-
-// One error line on standard error. A file name may hold any byte but the NUL: its control
-// characters are written escaped, so that the message stays one line that a terminal shows as
-// it is.
-void print_error(Console& console, const std::string& prog, const std::string& text) {
-  console.err << prog << ": " << escape_controls(text) << "\n";
 }
 
 // Longest file name taken from the keyboard; no system takes a longer path, and the reply is
@@ -82,16 +76,6 @@ std::optional<std::string> file_name(int unit, const std::vector<std::string>& a
     const std::string name = trim_blanks(*reply);
     if (!name.empty()) return name;
   }
-}
-
-// The write errors name the system's reason when the file is one the frame opened.
-InputError report_write_error(const std::string& report_name, const std::ostream& report) {
-  return {report_name, "error writing the report file" + write_error_reason(report.rdbuf())};
-}
-
-InputError trace_write_error(const TraceFile& trace) {
-  return {trace.name, "error writing the trace file" +
-                          (trace.out ? write_error_reason(trace.out->rdbuf()) : std::string())};
 }
 
 // The run after the options: the file names, the checks on them, the files opened, the body
@@ -150,6 +134,14 @@ int open_and_run(const ProgramInfo& info, const CommandLine& cl, Console& consol
                                  {{"input file", *input_name}, {"report file", *report_name}}))
       return fail(*why);
   }
+  // Nor may the console's lines go into a file of the run.
+  std::vector<RunFile> run_files{{"the input file", *input_name},
+                                 {"the report file", *report_name}};
+  if (cl.trace) run_files.push_back({"the trace file", *cl.trace});
+  for (std::size_t k = 0; k < cl.files.size(); ++k)
+    run_files.push_back({cl.files[k] + ", " + own_file_text(info, cl, k), cl.files[k]});
+  if (const auto why = console_alias({console.out_fd, console.err_fd}, run_files))
+    return fail(*why);
   // Opening an output changes nothing yet (see OutputFile): a run refused after this point,
   // or one without the memory it needs, leaves an earlier report as it was.
   OutputFile report_buf;
@@ -169,10 +161,12 @@ int open_and_run(const ProgramInfo& info, const CommandLine& cl, Console& consol
   defer_interrupts();
   int code = run_streams(info, input, *input_name, report_file, *report_name, console, body, {},
                          trace, cl.files, cl.strict);
-  // A report that could not be written completely is an error, whatever the analysis did.
-  if (!report_buf.close() && code != kExitInput)
-    return fail(report_write_error(*report_name, report_file));
-  if (cl.trace && !trace_buf.close() && code != kExitInput) code = fail(trace_write_error(trace));
+  // A write that failed is said by run_streams, which sees it in the state of the stream; a
+  // close that fails on its own (a file system that reports a lost write only then) is said
+  // here. Either is an error, whatever the analysis did.
+  if (!report_buf.close() && report_file.good())
+    code = fail(report_write_error(*report_name, report_file));
+  if (cl.trace && !trace_buf.close() && trace_file.good()) code = fail(trace_write_error(trace));
   return code;
 }
 
@@ -194,13 +188,19 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
                 << info.usage.substr(0, info.usage.find("\n\n") + 1);
     return kExitInput;
   }
-  if (cl.help) {
-    console.out << info.usage;
-    return kExitNormal;
-  }
-  if (cl.version) {
-    console.out << prog << " (nlbar) " << NLBAR_VERSION << "\n";
-    return kExitNormal;
+  if (cl.help || cl.version) {
+    errno = 0;
+    if (cl.help)
+      console.out << info.usage << std::flush;
+    else
+      console.out << prog << " (nlbar) " << NLBAR_VERSION << "\n" << std::flush;
+    if (console.out) return kExitNormal;
+    const int err = errno;
+    print_error(console, prog,
+                std::string("standard output: error writing ") +
+                    (cl.help ? "the usage text" : "the version") +
+                    (err != 0 ? std::string(": ") + std::strerror(err) : ""));
+    return kExitInput;
   }
   std::optional<std::string> input_name;
   try {
@@ -218,10 +218,6 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
                 const std::function<void(Units&)>& body, RunLimits limits, const TraceFile& trace,
                 std::vector<std::string> files, bool strict) {
   const std::string prog = lower(info.name);
-  auto fail = [&](const InputError& e) {
-    print_error(console, prog, e.what());
-    return static_cast<int>(kExitInput);
-  };
   // The memory the run needs from the start, taken before anything reaches the report or the
   // trace: without it the run ends leaving both as they were.
   std::optional<Reader> reader;
@@ -236,86 +232,28 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
     // The name stands in a "# input = ..." line: a line end in it would start a row of its own.
     tracer.emplace(trace.out, prog, escape_controls(input_name));
   } catch (const std::bad_alloc&) {
-    return fail({input_name, "out of memory"});
+    print_error(console, prog, InputError(input_name, "out of memory").what());
+    return kExitInput;
   }
-  int code = kExitNormal;
-  bool untouched = false;  // refused before it began: the outputs stay as they were
+  RunEnd end{info, prog, console, report, {input_name, report_name, trace}};
   {
     Reader& IR = *reader;
     IR.set_warnings({console.warnings ? console.warnings : &console.err, prog, strict});
-    Report& IW = *writer;
-    Trace& TR = *tracer;
-    Units units{IR, IW, TR, limits, files.empty() ? info.fixed_files : std::move(files)};
-    std::optional<std::string> stopped;
-    std::string ended;  // what ended the run, for the trace's end row
-    // An error line of the run: printed, and kept for the end row.
-    auto failed = [&](const InputError& e) {
-      ended = escape_controls(e.what());
-      return fail(e);
-    };
-    try {
-      check_interrupt();
-      body(units);
-      // The run has ended normally only once its whole report and trace are out.
-      IW.flush();
-      TR.end(units.ending.code, info.name);
-      TR.flush();
-      console.out << info.name << "\n";
-      if (!units.ending.warning.empty()) print_error(console, prog, units.ending.warning);
-      if (!units.ending.note.empty()) console.err << prog << ": " << units.ending.note << "\n";
-      code = units.ending.code;
-    } catch (const Stop& stop) {
-      stopped = stop.message.empty() ? "Stop - Program terminated." : stop.message;
-      code = stop.code;
-      ended = *stopped;
-      // The stop message and what explains it are shown only once the report that leads up to
-      // them is out; a report that cannot be written is the one error of the run.
-      try {
-        IW.flush();
-        if (!stop.explanation.empty()) console.err << prog << ": " << stop.explanation << "\n";
-        console.out << *stopped << "\n";
-      } catch (const ReportWriteError&) {
-        code = failed(report_write_error(report_name, report));
-      }
-    } catch (const RunRefused& e) {
-      code = fail(e);
-      untouched = true;
-    } catch (const InputError& e) {
-      code = failed(e);
-    } catch (const ReportWriteError&) {
-      code = failed(report_write_error(report_name, report));
-    } catch (const TraceWriteError&) {
-      code = failed(trace_write_error(trace));
-    } catch (const Interrupted& i) {
-      // The report ends with the last statement written whole; it and the trace are flushed
-      // and closed below as at any other end.
-      ended = std::string("interrupted by ") + (i.signal == SIGINT ? "SIGINT" : "SIGTERM");
-      print_error(console, prog, ended);
-      code = 128 + i.signal;
-    } catch (const std::bad_alloc&) {
-      // The reader and the restart files take fixed memory, so only a run with little memory
-      // to start with gets here: a message naming the run's input, not a crash.
-      code = failed({input_name, "out of memory"});
-    }
-    // Whatever the ending, the trace keeps the whole rows it has, a stop and the end last.
-    try {
-      if (!untouched) {
-        if (stopped) TR.stop(*stopped);
-        TR.end(code, ended);
-        TR.flush();
-      }
-    } catch (const TraceWriteError&) {
-      if (code != kExitInput) code = fail(trace_write_error(trace));
-    }
+    Units units{*reader, *writer, *tracer, limits,
+                files.empty() ? info.fixed_files : std::move(files)};
+    end.run(body, units);
   }
-  if (untouched) return code;
+  if (end.untouched) return end.code;
+  // What the report and the trace still hold goes out; a write that failed, now or while it
+  // was pending in a block, is said whatever else ended the run.
   tracer.reset();
   writer.reset();
   reader.reset();
-  console.out.flush();
   report.flush();
-  if (!report && code != kExitInput) code = fail(report_write_error(report_name, report));
-  return code;
+  if (!report) end.report_lost();
+  if (trace.out != nullptr && !*trace.out) end.trace_lost();
+  end.console_written();
+  return end.code;
 }
 
 }  // namespace nlbar

@@ -33,6 +33,10 @@ struct Console {
   // Where the input's warnings go when a caller keeps them apart (the Python module); on the
   // command line they are error lines like the others.
   std::ostream* warnings = nullptr;
+  // The descriptors behind `out` and `err` when they are the process's own (the command line),
+  // so that the frame can tell when one of them is a file the run writes; -1: none.
+  int out_fd = -1;
+  int err_fd = -1;
 };
 
 // Bounds a harness may set on a run (a fuzzer keeps each input fast with them); a program

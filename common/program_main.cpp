@@ -25,7 +25,8 @@ int program_main(const ProgramInfo& info, int argc, char** argv,
       if (got >= 0 && got != fd) ::close(got);
     }
   // A console that has gone away (standard output a pipe whose reader has ended) must not
-  // kill the run before its report is closed: a failed console write is then only lost.
+  // kill the run before its report is closed: the frame says the lost stop message instead,
+  // with exit code 2, once the report is whole.
   std::signal(SIGPIPE, SIG_IGN);
   // A file size limit makes the write that passes it fail ("File too large"), which ends the
   // run through its write error, the restart file's temporary removed, instead of killing it.
@@ -34,7 +35,7 @@ int program_main(const ProgramInfo& info, int argc, char** argv,
   for (char& c : prog) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   install_interrupt_handler(prog.c_str());
   std::vector<std::string> args(argv + 1, argv + argc);
-  Console console{std::cin, std::cout, std::cerr};
+  Console console{std::cin, std::cout, std::cerr, nullptr, STDOUT_FILENO, STDERR_FILENO};
   return run_program(info, args, console, body);
 }
 

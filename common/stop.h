@@ -53,8 +53,9 @@ class InputError : public std::runtime_error {
   std::string reason_;
 };
 
-// A refusal before the run has begun (another run holds a file it needs): the frame prints it
-// as an input error and leaves the report and the trace exactly as they were.
+// A refusal before the run has begun (another run holds a file it needs, or the file cannot
+// serve): the frame prints it as an input error and leaves the report and the trace exactly as
+// they were.
 class RunRefused : public InputError {
  public:
   using InputError::InputError;

@@ -108,7 +108,8 @@ TEST(HostileFiles, FullDeviceForEveryProgram) {
 }
 
 // Standard output a closed pipe (the reader of `program ... | head` gone): the stop message
-// cannot be delivered, but the report is written whole and the run ends by itself.
+// cannot be delivered, which ends the run with exit code 2 and a line on standard error, but
+// the report is written whole and the run ends by itself.
 TEST(HostileFiles, ClosedPipeAsStandardOutput) {
   for (const Example& ex : examples()) {
     SCOPED_TRACE(ex.program);
@@ -119,19 +120,25 @@ TEST(HostileFiles, ClosedPipeAsStandardOutput) {
     ASSERT_EQ(::pipe(fds), 0);
     ::close(fds[0]);
     const std::string program = exe(ex.program);
+    const std::string err = dir + "/err.txt";
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       ::dup2(fds[1], 1);
-      if (::chdir(dir.c_str()) == 0)
+      if (std::freopen(err.c_str(), "w", stderr) != nullptr && ::chdir(dir.c_str()) == 0)
         ::execl(program.c_str(), program.c_str(), "in.dat", "out.txt", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status))
+    ASSERT_TRUE(WIFEXITED(status))
         << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    std::string stop = ex.program;
+    for (char& c : stop) c = static_cast<char>(c - 'a' + 'A');
+    EXPECT_EQ(read_file(err), ex.program + ": standard output: error writing the stop message \"" +
+                                  stop + "\": Broken pipe\n");
     EXPECT_EQ(report_lines(dir + "/out.txt"), intact_report(ex));
   }
 }

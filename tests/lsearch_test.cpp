@@ -460,7 +460,7 @@ TEST(LineSearchRun, TrialBehindStartEndsAtMinimumStep) {
             "bararc: in.dat, line 8: BETOK = 0.0 is not above 0, so a pass converges only on an "
             "out-of-balance force of exactly zero (never when BETOK is negative)\n"
             "bararc: 30 of 30 increments failed; none converged, so the run ends where it "
-            "started, at load factor 0\n");
+            "started, at load factor 0; RESOUT holds that state\n");
   const std::vector<std::string> rep = report_lines(dir + "/out.txt");
   const auto inc2 = std::find(rep.begin(), rep.end(), " INCREMENT NO. =     2");
   const auto inc3 = std::find(rep.begin(), rep.end(), " INCREMENT NO. =     3");

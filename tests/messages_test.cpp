@@ -4,9 +4,11 @@
 // bad input explain themselves; arguments that are no option are refused with the usage.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bararc/restart.h"
 #include "tests/support/run.h"
 #include "tests/support/tmpdir.h"
 
@@ -118,13 +120,13 @@ TEST(BararcEnding, FailedIncrementsSetTheExitCode) {
   const std::vector<Ending> rows = {
       {"the last one failed: 4, 8, 12 converge, 16 fails twice", bararc_auto("4.0", 5, 6), 1,
        "bararc: 2 of 5 increments failed, the last one too; the run ends at load factor 12 "
-       "(increment 3)\n"},
+       "(increment 3); RESOUT holds that state\n"},
       {"the first failed (30), then 4, 8, 12 converge", bararc_auto("30.0", 4, 5), 0,
        "bararc: 1 of 4 increments failed, but not the last; the run ends at load factor 12 "
        "(increment 4)\n"},
       {"none converged", bararc_auto("4.0", 3, 1), 1,
        "bararc: 3 of 3 increments failed; none converged, so the run ends where it started, at "
-       "load factor 0\n"},
+       "load factor 0; RESOUT holds that state\n"},
       {"all converged: nothing to say", bararc_auto("4.0", 3, 6), 0, ""},
   };
   for (const Ending& row : rows) {
@@ -136,6 +138,67 @@ TEST(BararcEnding, FailedIncrementsSetTheExitCode) {
     EXPECT_EQ(r.err, row.err);
     // The run's end state is still left for a continuation.
     EXPECT_FALSE(read_file(tmp.path() + "/RESOUT").empty());
+  }
+}
+
+// RESOUT is replaced by every run with automatic increments that reaches its end, also one
+// that exits with 1: it then holds the state the run ends at, the start state when no
+// increment converged (load factor 0, no displacement, the initial axial force ANIT = 0), and
+// standard error says so. A run refused or stopped early, or one without automatic increments,
+// leaves the RESOUT of an earlier run as it was.
+struct Replaced {
+  const char* what;
+  std::string input;
+  int code;
+  std::string err;             // empty: not checked
+  std::optional<double> load;  // FACTOT in the new RESOUT; none: RESOUT is left
+};
+
+TEST(BararcEnding, ResoutIsReplacedExactlyByARunThatReachesItsEnd) {
+  const std::string earlier = "RESOUT of an earlier run";
+  const std::string cut = bararc_auto("4.0", 3, 6);
+  const std::vector<Replaced> rows = {
+      {"none converged", bararc_auto("4.0", 3, 1), 1,
+       "bararc: 3 of 3 increments failed; none converged, so the run ends where it started, at "
+       "load factor 0; RESOUT holds that state\n",
+       0.0},
+      {"the last one failed", bararc_auto("4.0", 5, 6), 1,
+       "bararc: 2 of 5 increments failed, the last one too; the run ends at load factor 12 "
+       "(increment 3); RESOUT holds that state\n",
+       12.0},
+      {"all converged", bararc_auto("4.0", 3, 6), 0, "", 12.0},
+      {"stopped early: the input ends before its last record",
+       cut.substr(0, cut.rfind('\n', cut.size() - 2) + 1), 2, "", std::nullopt},
+      {"refused: a restart without RESIN",
+       with(bararc_auto("4.0", 3, 6), " 0 1 0 0 0\n", " 0 1 0 0 1\n"), 2,
+       "bararc: RESIN: the restart file is missing (it has been created empty); a restart (IRES "
+       "= 1) needs the RESOUT of an earlier run copied to RESIN\n",
+       std::nullopt},
+      {"no automatic increments", kBararcFixed, 0, "", std::nullopt},
+  };
+  for (const Replaced& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TempDir tmp("resout_ending");
+    write_file(tmp.path() + "/RESOUT", earlier);
+    const RunResult r = run_in(tmp, "bararc", row.input);
+    EXPECT_EQ(r.code, row.code);
+    EXPECT_EQ(r.out, row.code == 2 ? "" : "BARARC\n");
+    if (!row.err.empty() || row.code == 0) {
+      EXPECT_EQ(r.err, row.err);
+    }
+    const std::string resout = read_file(tmp.path() + "/RESOUT");
+    if (!row.load) {
+      EXPECT_EQ(resout, earlier);
+      continue;
+    }
+    const std::vector<std::string> records = nlbar::arc::unframe_records(resout);
+    ASSERT_EQ(records.size(), 1u);
+    const nlbar::arc::RestartRecord rec = nlbar::arc::unpack_restart(records[0]);
+    EXPECT_EQ(rec.FACTOT, *row.load);
+    if (*row.load == 0.0) {
+      EXPECT_EQ(rec.AN, 0.0);
+      EXPECT_EQ(rec.DT, nlbar::Vec{});
+    }
   }
 }
 

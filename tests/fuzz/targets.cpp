@@ -141,20 +141,24 @@ int run_program_on(const ProgramInfo& info, void (*body)(Units&), std::string_vi
                                RunLimits{kMaxIncrements});
   const std::string o = out.str(), e = err.str();
   if (device.full) {
-    // Warnings on the input may come first; the write error is the last line and the only
-    // error.
+    // The write error is the last line, whatever ended the run: warnings on the input may come
+    // first, then the error that ended the run when another did (a write that failed is found
+    // at the next block or at the end, after the run may have ended for a reason of its own).
+    // A stop message is shown only once the report before it is out, so none is.
     const std::string written =
         test::lower(info.name) + ": " + kReportName + ": error writing the report file\n";
     require(code == kExitInput && e.size() >= written.size() &&
                 e.compare(e.size() - written.size(), written.size(), written) == 0,
             "a failed report write did not end the run with its message and exit code 2", e);
+    require(o.empty(), "a stop message shown although its report was cut", o);
     const std::string before = e.substr(0, e.size() - written.size());
     for (std::size_t at = 0; at < before.size();) {
       const std::size_t lf = before.find('\n', at);
       require_error_line(info, before.substr(at, lf + 1 - at), input);
-      require(before.compare(at, test::lower(info.name).size() + 2 + std::strlen(kInputName),
-                             test::lower(info.name) + ": " + std::string(kInputName)) == 0,
-              "a line before the write error is not a warning on the input", e);
+      require(lf + 1 == before.size() ||
+                  before.compare(at, test::lower(info.name).size() + 2 + std::strlen(kInputName),
+                                 test::lower(info.name) + ": " + std::string(kInputName)) == 0,
+              "a line before the run's own error is not a warning on the input", e);
       at = lf + 1;
     }
     return code;
