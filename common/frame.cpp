@@ -230,7 +230,7 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
     writer.emplace(report, kReportBlock,
                    dynamic_cast<const OutputFile*>(report.rdbuf()) != nullptr);
     // The name stands in a "# input = ..." line: a line end in it would start a row of its own.
-    tracer.emplace(trace.out, prog, escape_controls(input_name));
+    tracer.emplace(trace.out, prog, escape_controls(input_name), trace.sink);
   } catch (const std::bad_alloc&) {
     print_error(console, prog, InputError(input_name, "out of memory").what());
     return kExitInput;

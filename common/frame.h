@@ -90,6 +90,7 @@ the trace end with whole lines.
 struct TraceFile {
   std::ostream* out = nullptr;
   std::string name;
+  TraceSink* sink = nullptr;  // also takes the trace as values (trace.h)
 };
 
 // Runs one program: `args` are the command-line arguments after the program name: at most two

@@ -41,7 +41,8 @@ py::str text(const std::string& s) {
   return py::reinterpret_steal<py::str>(o);
 }
 
-// One run's outcome; its trace is read into tables on first use.
+// One run's outcome; the tables of one that came back from a pickle are read from its trace on
+// first use.
 class Outcome {
  public:
   explicit Outcome(RunOutcome o) : o_(std::move(o)) {}
@@ -49,8 +50,10 @@ class Outcome {
   explicit Outcome(const py::tuple& state) : o_(outcome_from(state)) {}
   const RunOutcome& get() const { return o_; }
   std::shared_ptr<const Tables> tables() {
-    std::call_once(
-        parsed_, [&] { tables_ = std::make_shared<Tables>(nlbar::inmem::parse_trace(o_.trace)); });
+    std::call_once(parsed_, [&] {
+      tables_ = o_.tables.tables ? o_.tables.tables
+                                 : std::make_shared<Tables>(nlbar::inmem::parse_trace(o_.trace));
+    });
     return tables_;
   }
 
@@ -108,7 +111,7 @@ py::object column_object(const TableView& v, const nlbar::inmem::Column& c) {
   if (!c.text) return py::cast(ColumnView{v.owner, &c});
   py::tuple cells(c.texts.size());
   for (std::size_t k = 0; k < c.texts.size(); ++k) {
-    if (c.name != "ls_ratios") {
+    if (c.name != nlbar::column(nlbar::TraceCol::ls_ratios).name) {
       cells[k] = text(c.texts[k]);
       continue;
     }

@@ -160,6 +160,7 @@ RunOutcome run_one(const RunRequest& request, const StopControl& control, bool a
 
   RunOutcome o;
   MemorySink report_sink(request.keep_report), trace_sink(true);
+  TableSink tables;
   std::ostream report(&report_sink), trace(&trace_sink);
   std::ostringstream out, err, warnings;
   std::istringstream keyboard;
@@ -186,7 +187,7 @@ RunOutcome run_one(const RunRequest& request, const StopControl& control, bool a
   PollContext poll{&control, ask_host};
   const ScopedInterruptPoll polled({poll_run, &poll});
   o.exit_code = run_streams(*program.info, *input, name, report, "report", console, body, limits,
-                            {&trace, "trace"}, program.info->fixed_files, request.strict);
+                            {&trace, "trace", &tables}, program.info->fixed_files, request.strict);
   o.out_of_memory = o.out_of_memory || report_sink.out_of_memory() || trace_sink.out_of_memory();
   o.resout = std::move(restart.resout);
   if (request.keep_report) o.report = report_sink.take();
@@ -196,6 +197,17 @@ RunOutcome run_one(const RunRequest& request, const StopControl& control, bool a
   o.warnings = std::move(warnings).str();
   o.err = o.warnings + std::move(err).str();
   o.trace = trace_sink.take();
+  // A trace whose text is not whole (a run refused before its trace began) has the tables of
+  // the text there is, read when they are asked for; a run that memory cut short has none.
+  if (tables.ended() && !o.out_of_memory) {
+    try {
+      auto t = std::make_shared<Tables>();
+      *t = tables.take();
+      o.tables.tables = std::move(t);
+    } catch (const std::bad_alloc&) {
+      o.out_of_memory = true;
+    }
+  }
   // An error the frame found itself (memory ran out, a write failed) has its line only: the
   // last on standard error, after any warnings. A stop, which explains itself there too, keeps
   // its message.
