@@ -130,16 +130,9 @@ void TraceReader::constant(std::string_view name, std::string_view value) {
   }
   auto bad = [&] { fail("cannot read \"" + std::string(value) + "\" as " + std::string(name)); };
   if (name == "program") {
-    if (value == "barinc")
-      p_.program = Program::barinc;
-    else if (value == "barnew")
-      p_.program = Program::barnew;
-    else if (value == "baritr")
-      p_.program = Program::baritr;
-    else if (value == "bararc")
-      p_.program = Program::bararc;
-    else
-      bad();
+    const std::optional<Program> program = program_named(value);
+    if (!program) bad();
+    p_.program = *program;
   } else if (name == "NV") {
     if (value != "4" && value != "5") bad();
     p_.nv = value == "4" ? 4 : 5;
