@@ -261,7 +261,7 @@ void ArcRun::start() {
 }
 
 void ArcRun::increment(int INC) {
-  IW.write(R"(/ / 1X "INCREMENT NO. = " I5)", {INC});
+  IW.write(R"(/ / 1X "INCREMENT NO. = " I5)"_layout, INC);
   if (TR.on()) TR.start_increment(INC);
   const IncrementState start = state;
   const Tangent t = tangent(INC);
@@ -296,11 +296,12 @@ ArcRun::Tangent ArcRun::tangent(int INC) {
                                     "stiffness parameter is undefined");
   const double CSTIF = CSTIFR / CSTIF0;
   steps.DL = std::sqrt(S2);
-  IW.write(R"(/ 1X "CURRENT STIFF. FACTOR = " G13.4 1X "NO. OF NEG. PIVS. = " I5)", {CSTIF, NNEG});
+  IW.write(R"(/ 1X "CURRENT STIFF. FACTOR = " G13.4 1X "NO. OF NEG. PIVS. = " I5)"_layout, CSTIF,
+           NNEG);
   // One negative pivot is a limit point passed, which the sign rule of the predictor
   // handles; more mean a bifurcation the path-following cannot resolve.
   if (NNEG > 1) {
-    IW.write(R"(/ "STOP BECAUSE NO OF NEG PIVS. GT. 1")");
+    IW.write(R"(/ "STOP BECAUSE NO OF NEG PIVS. GT. 1")"_layout);
     throw Stop{"BARITR 1002", kExitAnalysis};
   }
   return {CSTIF, NNEG};
@@ -339,7 +340,7 @@ void ArcRun::iterate(const IncrementState& start, double CSTIF, int NNEG) {
 
 void ArcRun::record(int INC, Control before, double CSTIF, int NNEG) {
   const bool arc = steps.control == Control::arc_length;
-  if (arc) IW.write(R"(/ 1X "TOTAL LOAD FACTOR AFTER ARC-L ADJUST = " G13.4)", {state.FACTOT});
+  if (arc) IW.write(R"(/ 1X "TOTAL LOAD FACTOR AFTER ARC-L ADJUST = " G13.4)"_layout, state.FACTOT);
   write_results(IW, state.DT, REAC, state.AN, NV);
   // A factor that is not a number has not converged. An increment that converged only in
   // its last pass is set back by the automatic increments all the same.
@@ -369,8 +370,8 @@ void ArcRun::record(int INC, Control before, double CSTIF, int NNEG) {
 
 void ArcRun::finish() {
   IW.write(
-      R"(/ 1X "AT END OF RUN " / 1X " FACI = " G13.4 " FACMX = " G13.4 " FACMN = " G13.4 / 1X " DLDES = " G13.4 " DLDMX = " G13.4 " DLDMN = " G13.4)",
-      {steps.FACI, FACMX, FACMN, steps.DLDES, steps.DLMX, steps.DLMN});
+      R"(/ 1X "AT END OF RUN " / 1X " FACI = " G13.4 " FACMX = " G13.4 " FACMN = " G13.4 / 1X " DLDES = " G13.4 " DLDMX = " G13.4 " DLDMN = " G13.4)"_layout,
+      steps.FACI, FACMX, FACMN, steps.DLDES, steps.DLMX, steps.DLMN);
   // The restart state replaces RESOUT only when the report of the run is known to be whole.
   IW.flush();
   TR.flush();

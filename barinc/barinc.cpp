@@ -69,14 +69,14 @@ void BARINC(Units& u) {
   Mat5 K;
   for (const int INC : Increments(NINC, u.limits)) {
     FLAM = DLAM + FLAM;
-    IW.write(R"(/ / 1X "INC = " I5 " LD. FACTOR = " G13.5)", {INC, FLAM});
+    IW.write(R"(/ / 1X "INC = " I5 " LD. FACTOR = " G13.5)"_layout, INC, FLAM);
     if (TR.on()) TR.start_increment(INC, FLAM);
     for (int i = 0; i < NV; ++i) DQ[i] = QFI[i] * DLAM;
     factor_tangent<ShallowBar>({b, s}, AN, DT, {IBC, NV, DQ}, {K, PIV}, {IWRIT, IW});
     SUBST(K, PIV, DQ, NV, IWRIT, IW);
     // Restrained variables move too: by their share QFI x DLAM of the prescribed value.
     for (int i = 0; i < NV; ++i) DT[i] = DQ[i] + DT[i];
-    IW.write(R"(/ 1X "TOTAL DISPS. ARE" / 1X 5G13.5)", {first(DT, NV)});
+    IW.write(R"(/ 1X "TOTAL DISPS. ARE" / 1X 5G13.5)"_layout, first(DT, NV));
     update_bar<ShallowBar>(b, s, AN, DT, {IWRIT, IW});
     // No iterations and no reactions: the row holds the load factor, DT and the axial force.
     if (TR.on()) trace_increment(TR, {FLAM, DT, {}, AN, NV}, {}, nullptr);

@@ -54,8 +54,8 @@ inline IncrementControls read_increment_controls(Reader& IR, Report& IW) {
   IncrementControls c;
   const RecordRead r(IR, increment_controls_record(), {c.DLAM, c.NINC, c.IWRIT}, {});
   IW.write(
-      R"(/ 1X "INCREMENTAL LOAD FACTOR = " G13.5 / 1X "NO. OF INCS. (NINC) = " I5 / 1X "WRITE CONTROL (IWRIT) = " I5 / 3X "0 = LIMITED ; 1 = FULL")",
-      {c.DLAM, c.NINC, c.IWRIT});
+      R"(/ 1X "INCREMENTAL LOAD FACTOR = " G13.5 / 1X "NO. OF INCS. (NINC) = " I5 / 1X "WRITE CONTROL (IWRIT) = " I5 / 3X "0 = LIMITED ; 1 = FULL")"_layout,
+      c.DLAM, c.NINC, c.IWRIT);
   return c;
 }
 
@@ -135,9 +135,9 @@ void factor_tangent(BarView bar, double AN, const Vec& DT, const Constrained& c,
 // The results of a converged state. NV is at most 5, so one line of five fields holds every
 // variable.
 inline void write_results(Report& IW, const Vec& DT, const Vec& REAC, double AN, int NV) {
-  IW.write(R"(/ 1X "FINAL TOTAL DISPLACEMENTS ARE" / 1X 5G12.5)", {first(DT, NV)});
-  IW.write(R"(/ 1X "FINAL REACTIONS ARE" / 1X 5G12.5)", {first(REAC, NV)});
-  IW.write(R"(/ 1X "AXIAL FORCE IN BAR IS " G12.5)", {AN});
+  IW.write(R"(/ 1X "FINAL TOTAL DISPLACEMENTS ARE" / 1X 5G12.5)"_layout, first(DT, NV));
+  IW.write(R"(/ 1X "FINAL REACTIONS ARE" / 1X 5G12.5)"_layout, first(REAC, NV));
+  IW.write(R"(/ 1X "AXIAL FORCE IN BAR IS " G12.5)"_layout, AN);
 }
 
 // A converged state as the results block reports it: the load factor, the displacements, the
