@@ -4,13 +4,13 @@
 // to a bar model (ShallowBar or LargeBar) and to the program's pass limit MAXIT.
 #pragma once
 
-#include "common/equilibrium.h"
-#include "common/report.h"
-#include "common/stop.h"
-#include "common/structure.h"
-#include "common/trace.h"
-#include "common/trace_pass.h"
-#include "common/types.h"
+#include "common/report/report.h"
+#include "common/stop/stop.h"
+#include "common/structure/equilibrium.h"
+#include "common/structure/structure.h"
+#include "common/structure/trace_pass.h"
+#include "common/trace/trace.h"
+#include "common/types/types.h"
 
 namespace nlbar {
 

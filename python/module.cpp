@@ -15,7 +15,7 @@
 #include "barinc/barinc.h"
 #include "baritr/baritr.h"
 #include "barnew/barnew.h"
-#include "common/record.h"
+#include "common/input/record.h"
 #include "large/large.h"
 #include "python/run.h"
 #include "python/signals.h"

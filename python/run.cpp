@@ -22,9 +22,9 @@
 #include "barinc/barinc.h"
 #include "baritr/baritr.h"
 #include "barnew/barnew.h"
-#include "common/frame.h"
-#include "common/interrupt.h"
-#include "common/stop.h"
+#include "common/frame/frame.h"
+#include "common/stop/interrupt.h"
+#include "common/stop/stop.h"
 
 namespace nlbar::inmem {
 

@@ -1,5 +1,5 @@
 // The increment loop shared by the drivers: which increments it runs under a harness's cap.
-#include "common/driver.h"
+#include "common/structure/driver.h"
 
 #include <gtest/gtest.h>
 

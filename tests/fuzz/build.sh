@@ -17,7 +17,8 @@ flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fno-fast-mat
        -fconstexpr-steps=100000000)
 
 targets=(reader restart barinc barnew baritr bararc)
-srcs=("$root"/common/*.cpp "$root"/shallow/*.cpp "$root"/large/*.cpp
+srcs=("$root"/common/{stop,output,input,report,trace,frame,structure}/*.cpp
+      "$root"/shallow/*.cpp "$root"/large/*.cpp
       "$root"/barinc/barinc.cpp "$root"/barnew/barnew.cpp "$root"/baritr/baritr.cpp
       "$root"/tests/fuzz/targets.cpp)
 for f in "$root"/bararc/*.cpp; do [ "$(basename "$f")" = main.cpp ] || srcs+=("$f"); done

@@ -21,9 +21,9 @@
 #include "barinc/barinc.h"
 #include "baritr/baritr.h"
 #include "barnew/barnew.h"
-#include "common/frame.h"
-#include "common/reader.h"
-#include "common/stop.h"
+#include "common/frame/frame.h"
+#include "common/input/reader.h"
+#include "common/stop/stop.h"
 #include "tests/support/text.h"
 #include "tests/support/tmpdir.h"
 
