@@ -1,7 +1,7 @@
 // The Newton-Raphson iteration loop ITER: brings the structure into equilibrium at one fixed
 // load level, from a predicted displacement vector, by full or modified Newton-Raphson.
-// Written once against the bar-model interface (common/bar_model.h) and bound at compile time
-// to a bar model (ShallowBar or LargeBar) and to the program's pass limit MAXIT.
+// Written once against the bar-model interface (common/structure/bar_model.h) and bound at compile
+// time to a bar model (ShallowBar or LargeBar) and to the program's pass limit MAXIT.
 #pragma once
 
 #include "common/report/report.h"

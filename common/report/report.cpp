@@ -1,4 +1,4 @@
-// The report writer: a statement's layout is compiled once (common/layout.h) and found again
+// The report writer: a statement's layout is compiled once (common/report/layout.h) and found again
 // by its address; the statement's values run through its items, each appended in place in the
 // output buffer.
 #include "common/report/report.h"

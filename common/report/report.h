@@ -106,7 +106,7 @@ class Report {
   // report is destroyed; a failed write is found by the statement that makes it, by flush(),
   // or, after the report is destroyed, in the state of `out`.
   // With `background`, once a first block is full the blocks are written by a thread of the
-  // report's own (common/block_writer.h) while the statements go on into a second buffer:
+  // report's own (common/output/block_writer.h) while the statements go on into a second buffer:
   // `out` is then not to be used by anyone else until flush() or the report's end, and a
   // failed write is found when the next block is handed over (one block later), by flush(),
   // or in the state of `out` after the report is destroyed.

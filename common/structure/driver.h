@@ -1,6 +1,6 @@
 // What every increment driver shares: the bar set-up, the increment controls and their echo,
 // the loop over the increments, the tangent system of a predictor and the results block.
-// Written against the bar-model interface (common/bar_model.h, met by ShallowBar and
+// Written against the bar-model interface (common/structure/bar_model.h, met by ShallowBar and
 // LargeBar), so that a driver's own file holds only the steps of its method.
 #pragma once
 
