@@ -115,6 +115,34 @@ class Tally {
   bool last_failed_ = false;
 };
 
+// Why the stiffness parameter QFI.DPT / DPT.DPT cannot be formed when the sum of the squares
+// of the tangent displacements DPT is zero or not finite: they vanish at every free variable,
+// or they are so small that their squares underflow, or so large that the sum overflows. `EA`
+// is the bar's axial stiffness, the usual cause of the last two.
+std::string undefined_stiffness(const nlbar::Vec& DPT, const nlbar::IVec& IBC, int NV, double EA) {
+  const char* const undefined = ", so the current stiffness parameter is undefined";
+  int at = -1;
+  for (int i = 0; i < NV; ++i)
+    if (IBC[i] == 0 && (at < 0 || std::fabs(DPT[i]) > std::fabs(DPT[at]))) at = i;
+  if (at < 0 || DPT[at] == 0.0)
+    return std::string(
+               "the tangent displacements for QFI vanish at every free variable (no free "
+               "variable, or no load on one)") +
+           undefined;
+  const bool small = std::fabs(DPT[at]) < 1.0;
+  std::ostringstream m;
+  m << std::setprecision(3) << "the tangent displacements for QFI are so "
+    << (small ? "small" : "large") << " (the largest, at variable " << at + 1 << ", is " << DPT[at]
+    << ") that "
+    << (small ? "their squares underflow to zero" : "the sum of their squares overflows")
+    << undefined;
+  if (small)
+    m << " (the axial stiffness E * ARA = " << EA << " is far too large for loads of this size)";
+  else
+    m << " (the structure is nearly singular for loads of this size; E * ARA = " << EA << ")";
+  return m.str();
+}
+
 }  // namespace
 
 namespace nlbar {
@@ -199,14 +227,16 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
     const double S1 = t.S1, S2 = t.S2;
     const int NNEG = t.NNEG;
     if (S2 == 0.0)
-      throw InputError(IR.file(), "increment " + std::to_string(INC) +
-                                      ": the tangent displacements for QFI vanish at every free "
-                                      "variable (no free variable, or no load on one), so the "
-                                      "current stiffness parameter is undefined");
+      throw InputError(IR.file(), "increment " + std::to_string(INC) + ": " +
+                                      undefined_stiffness(DPT, IBC, NV, b.E * b.ARA));
     const double CSTIFR = S1 / S2;
     // The reference stiffness is that of the first increment of the analysis; a restart
     // record from a run that made no increment does not hold one yet.
     if (INC == 1 && (IRES == 0 || CSTIF0 == 0.0)) CSTIF0 = CSTIFR;
+    // An overflowing sum of squares gives a zero ratio too, though QFI does work.
+    if (CSTIF0 == 0.0 && !std::isfinite(S2))
+      throw InputError(IR.file(), "increment " + std::to_string(INC) + ": " +
+                                      undefined_stiffness(DPT, IBC, NV, b.E * b.ARA));
     if (CSTIF0 == 0.0)
       throw InputError(IR.file(), "increment " + std::to_string(INC) +
                                       ": the tangent displacements for QFI do no work against "

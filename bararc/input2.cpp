@@ -34,6 +34,9 @@ void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int&
       R"(/ 1X "CONV. TOL FACTOR, BETOK = " G13.5 / 1X "ITERATIVE SOLN. TYPE, ITERTY = " I5 / 5X "= 1, FULL N-R;   = 2, MOD. N-R" / 1X "MAX NO OF ITERATIONS = " I5 / 1X "MAX NO. OF L-SEARCHES = " I5)",
       {BETOK, ITERTY, it.ITEMX, ls.ILSMX});
   r11.check("ITERTY", ITERTY);
+  // A negative count would read the line-search group and then allow no trial at all, so
+  // that every search failed at once.
+  r11.check("ILSMX", ls.ILSMX);
 
   // 3. Acceleration works on the corrections of modified Newton-Raphson at a fixed load
   // level only.

@@ -32,7 +32,10 @@ inline const std::vector<Record> kControlRecords{
        .kind = Kind::kInteger,
        .usual = "at least 1",
        .unusual = "leaves no pass to make, so no increment can converge"},
-      {.name = "ILSMX", .kind = Kind::kInteger}},
+      {.name = "ILSMX",
+       .kind = Kind::kInteger,
+       .admits = "at least 0",
+       .why = "below 0: 0 turns the line searches off, and a pass makes at most 8"}},
      "always",
      "tolerance, 1 full / 2 modified Newton-Raphson, passes per increment, line searches per "
      "pass (0 none, at most 8)"},

@@ -37,25 +37,35 @@ void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& X, Node2& Z, d
   // Any other type would silently fall into one of the strain branches of the bar routines
   // (Green's strain below 1, a log strain above 4) or into the unit tangent of type 0.
   bar.check("ITYPE", ITYPE);
-  // Every stiffness of the bar is a multiple of its axial stiffness E ARA.
+  // Every stiffness of the bar is a multiple of its axial stiffness E ARA; the area is also a
+  // divisor of the stress and a base of the area update of type 4.
+  bar.check("E", E);
+  bar.check("ARA", ARA);
   if (!std::isfinite(E * ARA)) bar.refuse("ARA", "E * ARA, the axial stiffness EA, overflows");
+  // Type 4 scales the area by (ALEN / ALN)^(2 POISS); a ratio outside the range of an
+  // isotropic material is most likely a slip, but it is computed with all the same.
+  if (ITYPE == 4 && !(POISS >= -1.0 && POISS <= 0.5))
+    bar.warn("POISS",
+             "is outside -1 to 0.5 (no isotropic material has it); element type 4 uses "
+             "it as it stands");
 
-  RecordRead(IR, kRecords[1], {X}, {});
-  RecordRead(IR, kRecords[2], {Z}, {});
+  const RecordRead x(IR, kRecords[1], {X}, {});
+  const RecordRead z(IR, kRecords[2], {Z}, {});
   IW.write(R"(/ 1X "X CO-ORD OF NODE 1 = " G13.5 1X "X CO-ORD OF NODE 2 = " G13.5)", {X[0], X[1]});
   IW.write(R"(/ 1X "Z CO-ORD OF NODE 1 = " G13.5 1X "Z CO-ORD OF NODE 2 = " G13.5)", {Z[0], Z[1]});
 
   const double x0 = X[1] - X[0];
   const double z0 = Z[1] - Z[0];
   ALEN = std::sqrt(x0 * x0 + z0 * z0);
-  // Strains, forces and tangents all divide by the initial length.
-  if (ALEN == 0.0)
-    throw InputError(IR.file(), IR.last_line(), "ALEN", "0", "nodes 1 and 2 coincide");
+  // Strains, forces and tangents all divide by the initial length. The refusal is made on the
+  // line of the last co-ordinate, or on the co-ordinates written with a decimal comma.
+  const RecordRead& nodes = x.joined() ? x : z;
+  if (ALEN == 0.0) nodes.refuse_derived("ALEN", "0", "nodes 1 and 2 coincide");
   // The tangent divides by the cube of the length: a length whose cube overflows would leave a
   // bar without stiffness.
   if (!std::isfinite((ALEN * ALEN) * ALEN))
-    throw InputError(IR.file(), IR.last_line(), "ALEN", shortest(ALEN),
-                     "the length from the node co-ordinates overflows (or its cube does)");
+    nodes.refuse_derived("ALEN", shortest(ALEN),
+                         "the length from the node co-ordinates overflows (or its cube does)");
 
   read_loads_supports_springs(IR, IW, NV, QFI, IBC, NSPR, IVSPR, SPRK, K15);
 }

@@ -23,8 +23,8 @@ inline const std::vector<Record> kRecords = [] {
   std::vector<Record> r{
       {{{.name = "NV", .kind = Kind::kInteger, .admits = "4 or 5", .stop = "INPUT 1000"},
         {.name = "ITYPE", .kind = Kind::kInteger, .admits = "1 to 4"},
-        {.name = "E", .kind = Kind::kReal},
-        {.name = "ARA", .kind = Kind::kReal},
+        {.name = "E", .kind = Kind::kReal, .admits = "not 0", .why = "the bar has no stiffness"},
+        {.name = "ARA", .kind = Kind::kReal, .admits = "above 0"},
         {.name = "POISS", .kind = Kind::kReal},
         {.name = "ANIT", .kind = Kind::kReal}},
        "always",

@@ -22,6 +22,9 @@ void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& /*X*/, Node2& 
       R"(/ 1X "NV = NO. OF VARBLS. = " I5 / 1X "EA = " G13.5 / 1X "AL = EL. LENGTH = " G13.5 1X "ANIT = INIT. FORCE = " G13.5)",
       {NV, EA, AL, ANIT});
   bar.check("NV", NV);
+  // A bar without axial rigidity leaves the free variables of an unsprung structure without
+  // stiffness.
+  bar.check("EA", EA);
   // Every bar routine divides by the length.
   bar.check("AL", AL);
   // The bar's stiffness is EA / AL.

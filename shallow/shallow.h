@@ -22,7 +22,7 @@ namespace nlbar::shallow {
 inline const std::vector<Record> kRecords = [] {
   std::vector<Record> r{
       {{{.name = "NV", .kind = Kind::kInteger, .admits = "4 or 5", .stop = "INPUT 1000"},
-        {.name = "EA", .kind = Kind::kReal},
+        {.name = "EA", .kind = Kind::kReal, .admits = "not 0", .why = "the bar has no stiffness"},
         {.name = "AL", .kind = Kind::kReal, .admits = "not 0", .why = "the bar has no length"},
         {.name = "ANIT", .kind = Kind::kReal}},
        "always",

@@ -71,17 +71,18 @@ struct Pending {
 };
 
 // The input the bararc fuzz target found: full output (IWRIT = 5) past the first block of the
-// report, then in increment 6 a tangent solution that vanishes at every free variable, an
-// error of the run. On /dev/full the block written beside the run has failed by then, and that
+// report, then in increment 6 a tangent solution whose squares underflow, an error of the
+// run. On /dev/full the block written beside the run has failed by then, and that
 // failure is found only after the run has ended with its own error.
 TEST(LostWrites, PendingWriteErrorIsSaidAfterTheRunsOwnError) {
   const std::string input =
       read_file(source_path("tests/fuzz/corpus/bararc/write_error_then_input_error"));
   ASSERT_FALSE(input.empty());
   const std::string vanish =
-      "bararc: in.dat: increment 6: the tangent displacements for QFI vanish at every free "
-      "variable (no free variable, or no load on one), so the current stiffness parameter is "
-      "undefined";
+      "bararc: in.dat: increment 6: the tangent displacements for QFI are so small (the "
+      "largest, at variable 4, is -1.02e-224) that their squares underflow to zero, so the "
+      "current stiffness parameter is undefined (the axial stiffness E * ARA = 1.21e+10 is far "
+      "too large for loads of this size)";
   const std::string report =
       "bararc: /dev/full: error writing the report file: No space left "
       "on device";

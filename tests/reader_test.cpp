@@ -279,4 +279,47 @@ TEST(Reader, RandomValuesRoundTrip) {
   }
 }
 
+// Where a read's values were joined by a comma with no blank: only a comma between a value
+// ending in a digit and one beginning with a digit, in a read that separates its other values by
+// blanks. The read takes four reals V(1..4) on one or two lines.
+TEST(Reader, JoinedPlaceOnlyBetweenDigitsInABlankSeparatedRead) {
+  struct Case {
+    const char* text;
+    const char* joined;  // joined_text(), or "" for none
+  };
+  const Case cases[] = {
+      {"1 2,0E5 3 4\n", "V(2) = 2 and V(3) = 0E5 were written `2,0E5`: a decimal comma?"},
+      {"-1,5 3 4\n", "V(1) = -1 and V(2) = 5 were written `-1,5`: a decimal comma?"},
+      // The first of two joined places is kept; a repeat counts as written.
+      {"1,2 3,4\n", "V(1) = 1 and V(2) = 2 were written `1,2`: a decimal comma?"},
+      {"2*1,5 4\n", "V(2) = 1 and V(3) = 5 were written `2*1,5`: a decimal comma?"},
+      // A blank between two values anywhere in the read shows its style, after the joined place
+      // too.
+      {"1,2\n3 4\n", "V(1) = 1 and V(2) = 2 were written `1,2`: a decimal comma?"},
+      {"1 2 3,4\n", "V(3) = 3 and V(4) = 4 were written `3,4`: a decimal comma?"},
+      {"1,2\n3\n4\n", ""},
+      // Separators, not joins: a blank at the comma, two commas, a point or a sign after it, a
+      // read of bare commas, a comma at a line end.
+      {"1, 2 3 4\n", ""},
+      {"1 ,2 3 4\n", ""},
+      {"1,,2 3 4\n", ""},
+      {"1,.5 3 4\n", ""},
+      {"1,-5 3 4\n", ""},
+      {"1.,5 3 4\n", ""},
+      {"1,2,3,4   comment\n", ""},
+      {"1 2,\n3 4\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::istringstream in(c.text);
+    Reader IR(in, "in.dat");
+    {
+      auto r = IR.read();
+      double v[4] = {};
+      for (int k = 0; k < 4; ++k) r(v[k], "V", k + 1);
+    }
+    EXPECT_EQ(IR.joined().empty() ? "" : nlbar::joined_text(IR.joined()), c.joined);
+  }
+}
+
 }  // namespace

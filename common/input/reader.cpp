@@ -14,50 +14,17 @@
 #include <system_error>
 #include <utility>
 
+#include "common/input/reader_text.h"
 #include "common/stop/stop.h"
 
 namespace nlbar {
 
+using namespace reader_text;
+
 namespace {
-
-// Character classes of the tokenizer, one table lookup per character.
-enum Cls : unsigned char { kText, kBlank, kLf, kCr, kComma, kSlash, kControl };
-
-constexpr std::array<unsigned char, 256> make_classes() {
-  std::array<unsigned char, 256> t{};
-  for (int c = 0; c < 32; ++c) t[c] = kControl;
-  t[127] = kControl;
-  t[' '] = kBlank;
-  t['\t'] = kBlank;
-  t['\n'] = kLf;
-  t['\r'] = kCr;
-  t[','] = kComma;
-  t['/'] = kSlash;
-  return t;
-}
-constexpr std::array<unsigned char, 256> kClass = make_classes();
 
 const char* const kNotInteger = "not an integer";
 const char* const kNotReal = "not a real number";
-
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-std::string quantity(std::string_view name, int index) {
-  std::string q(name);
-  if (index != 0) q += "(" + std::to_string(index) + ")";
-  return q;
-}
-
-const char* kind(bool is_int) {
-  return is_int ? "an integer" : "a real number";
-}
-
-std::string hex_byte(int c) {
-  static const char kHex[] = "0123456789ABCDEF";
-  return std::string("0x") + kHex[(c >> 4) & 15] + kHex[c & 15];
-}
 
 }  // namespace
 
@@ -120,16 +87,6 @@ void Reader::skip_line() {
   }
 }
 
-void Reader::warn(int line, const std::string& quantity, const std::string& value,
-                  const std::string& what) const {
-  if (warnings_.strict)
-    throw InputError(file_, line, quantity, value + " " + what, "refused under --strict");
-  if (warnings_.err == nullptr) return;
-  *warnings_.err << warnings_.program << ": "
-                 << format_input_error(file_, line, "", "", quantity + " = " + value + " " + what)
-                 << "\n";
-}
-
 // Looks at the text after the last value of read `serial`, on its line: the blanks and the
 // comma that separate, then the first word. Only that much of the line is consumed, never its
 // line end, so the next read still skips the rest as a comment.
@@ -138,12 +95,14 @@ void Reader::end_read(int serial) {
   unchecked_ = false;
   if (read_ended_ || repeat_left_ > 0 || last_name_.empty()) return;
   bool comma = sep_pending_;
+  bool blank = false;
   for (;;) {
     const int c = peek();
     if (c < 0) return;
     const unsigned char k = kClass[static_cast<unsigned>(c)];
     if (k == kBlank || (k == kComma && comma)) {
       comma = comma && k != kComma;
+      blank = blank || k == kBlank;
       ++pos_;
       continue;
     }
@@ -165,9 +124,11 @@ void Reader::end_read(int serial) {
   if (i < word.size() && (word[i] == '+' || word[i] == '-')) ++i;
   if (i < word.size() && word[i] == '.') ++i;
   if (i == word.size() || !is_digit(word[i])) return;
-  warn(last_line_, quantity(last_name_, last_index_), last_text_,
-       "is followed by \"" + word + (cut ? "...\"" : "\"") +
-           ", which is not read: a decimal comma, or one value too many?");
+  // A number set off by a blank: the line separates its values by blanks (see next_item).
+  if (blank) spaced_ = true;
+  warn_in_read(last_line_, quantity(last_name_, last_index_), last_text_,
+               "is followed by \"" + word + (cut ? "...\"" : "\"") +
+                   ", which is not read: a decimal comma, or one value too many?");
 }
 
 Reader::Read::Read(Reader& r)
@@ -188,6 +149,11 @@ Reader::Read Reader::read() {
   read_ended_ = false;
   sep_pending_ = false;
   repeat_left_ = 0;
+  adjacent_ = false;
+  join_pending_ = false;
+  joined_ = {};
+  joined_told_ = false;
+  spaced_ = false;
   return Read(*this);
 }
 
@@ -197,56 +163,67 @@ int Reader::eof_line() const {
   return (last_byte_ == '\n' && line_ > 1) ? line_ - 1 : line_;
 }
 
-void Reader::fail_cr_only() const {
-  throw InputError(file_, "line ends are CR only; save it with LF or CR LF line ends");
-}
-
-// A byte that is not printable ASCII is shown as \xHH: the message stays one line of plain
-// text whatever the file holds.
-std::string Reader::quoted_token() const {
-  return quoted(0, tok_len_);
-}
-
-std::string Reader::quoted(std::size_t from, std::size_t n) const {
-  std::string q;
-  q.reserve(n + 2);
-  q += '"';
-  for (std::size_t i = from; i < from + n; ++i)
-    append_escaped_byte(q, static_cast<unsigned char>(tok_[i]));
-  q += '"';
-  return q;
-}
-
+// A value that cannot be taken in a read with a joined place is refused naming the place: the
+// value at fault is most likely the second half of a decimal number.
 void Reader::fail(int line, std::string value, const std::string& reason, std::string_view name,
-                  int index) const {
-  throw InputError(file_, line, quantity(name, index), std::move(value), reason);
+                  int index) {
+  if (join_pending_) {
+    // The value after the joined comma is refused as soon as it is read: a blank after it
+    // shows the line's style as well as one before it would.
+    if (const int c = peek(); c >= 0 && kClass[static_cast<unsigned>(c)] == kBlank) spaced_ = true;
+    std::string text;
+    for (std::size_t i = 0; i < tok_len_; ++i)
+      append_escaped_byte(text, static_cast<unsigned char>(tok_[i]));
+    complete_join(name, index, text);
+  }
+  if (joined().empty())
+    throw InputError(file_, line, quantity(name, index), std::move(value), reason);
+  const std::string where = line == joined_.line ? "" : "line " + std::to_string(line) + ": ";
+  throw InputError(file_, joined_.line,
+                   joined_text(joined_) + " (" + where + quantity(name, index) + " = " + value +
+                       ": " + reason + ")");
 }
 
-void Reader::fail_control(int c, std::string_view name, int index, bool is_int) const {
-  // A CR that ends no line, with no line feed after it either: the lines end in CR alone.
-  if (c == '\r' && line_ == 1 && std::memchr(buf_.get() + pos_, '\n', len_ - pos_) == nullptr)
-    fail_cr_only();
-  fail(line_, "byte " + hex_byte(c), std::string("a control character, not ") + kind(is_int), name,
-       index);
+// A comma right after a value that ends in a digit, with a digit right after it: the value
+// before it is the first half of a joined place.
+void Reader::note_join() {
+  if (tok_len_ == 0 || !is_digit(tok_[tok_len_ - 1])) return;
+  const int c = peek();
+  if (c < 0 || !is_digit(static_cast<char>(c))) return;
+  join_pending_ = true;
+  pending_.line = line_;
+  pending_.first = quantity(prev_name_, prev_index_) + " = " + last_text_;
+  pending_.written.clear();
+  for (std::size_t i = 0; i < tok_len_; ++i)
+    append_escaped_byte(pending_.written, static_cast<unsigned char>(tok_[i]));
 }
 
 // Moves to the next item of the current read. A comma right after a value (blanks and line
 // ends around it allowed) only separates; any other comma stands for a null value, so ",,"
 // after a value and a comma opening a read are nulls.
 Reader::Tok Reader::next_item(std::string_view name, int index, bool is_int) {
+  // A blank between the previous value and this one, with no line end: the read separates its
+  // values by blanks, so a bare comma in it is no separator of its style.
+  const bool after_value = sep_pending_;
+  bool blank = false, line_end = false;
   for (;;) {
     const int c = peek();
     if (c < 0) return Tok::kEnd;
     switch (kClass[static_cast<unsigned>(c)]) {
       case kBlank:
         ++pos_;
+        adjacent_ = false;
+        blank = true;
         continue;
       case kLf:
         ++pos_;
+        adjacent_ = false;
+        line_end = true;
         count_line();
         continue;
       case kCr: {
         ++pos_;
+        adjacent_ = false;
         const int n = peek();
         if (n == '\n' || n < 0) continue;
         fail_control('\r', name, index, is_int);
@@ -254,7 +231,9 @@ Reader::Tok Reader::next_item(std::string_view name, int index, bool is_int) {
       case kComma:
         ++pos_;
         if (sep_pending_) {
+          if (adjacent_) note_join();
           sep_pending_ = false;
+          adjacent_ = false;
           continue;
         }
         tok_line_ = line_;
@@ -270,6 +249,7 @@ Reader::Tok Reader::next_item(std::string_view name, int index, bool is_int) {
     }
     break;
   }
+  if (after_value && blank && !line_end) spaced_ = true;
   tok_line_ = line_;
   tok_len_ = 0;
   for (;;) {
@@ -285,6 +265,7 @@ Reader::Tok Reader::next_item(std::string_view name, int index, bool is_int) {
     ++pos_;
   }
   sep_pending_ = true;
+  adjacent_ = true;
   return Tok::kValue;
 }
 
@@ -346,10 +327,13 @@ void Reader::keep(double v) {
 }
 
 void Reader::take(int& v, std::string_view name, int index) {
+  prev_name_ = last_name_;
+  prev_index_ = last_index_;
   last_name_ = name;
   last_index_ = index;
   if (!next_value(name, index, true)) {
     keep(v);
+    if (join_pending_) complete_join(name, index, last_text_);
     return;
   }
   const char* b = tok_ + val_off_;
@@ -367,6 +351,7 @@ void Reader::take(int& v, std::string_view name, int index) {
   v = x;
   last_line_ = tok_line_;
   last_text_.assign(b, e);
+  if (join_pending_) complete_join(name, index, last_text_);
 }
 
 // A real is [sign] digits [. digits] [e|E|d|D [sign] digits] with at least one mantissa digit.
@@ -374,10 +359,13 @@ void Reader::take(int& v, std::string_view name, int index) {
 // and hexadecimal forms; it then converts the text with d mapped to e and a leading plus
 // dropped.
 void Reader::take(double& v, std::string_view name, int index) {
+  prev_name_ = last_name_;
+  prev_index_ = last_index_;
   last_name_ = name;
   last_index_ = index;
   if (!next_value(name, index, false)) {
     keep(v);
+    if (join_pending_) complete_join(name, index, last_text_);
     return;
   }
   const char* b = tok_ + val_off_;
@@ -430,6 +418,7 @@ void Reader::take(double& v, std::string_view name, int index) {
   v = x;
   last_line_ = tok_line_;
   last_text_.assign(b, b + n);
+  if (join_pending_) complete_join(name, index, last_text_);
 }
 
 void Reader::Read::operator()(int& v, std::string_view name, int index) {

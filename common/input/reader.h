@@ -16,6 +16,13 @@
 // about, since it is read as a comment. A warning goes to the reader's Warnings; text that
 // begins with a letter or any other mark is a comment as intended.
 //
+// A comma between a value that ends in a digit and one that begins with a digit, with no blank
+// around it (`2,0E5`), separates two values like any comma, but is most likely a decimal comma.
+// It draws nothing on its own; the first such place of a read is kept (joined()) so that any
+// warning or refusal of the record names it instead of the values that merely shifted. A read
+// whose values are all separated by bare commas (`4,1,2.0E5`) uses commas as its separators,
+// and has no joined place.
+//
 // Usage:
 //   auto r = IR.read();
 //   r(NV, "NV"); r(EA, "EA");
@@ -39,6 +46,17 @@ struct Warnings {
   std::string program;
   bool strict = false;
 };
+
+// A place where two values of a read were written joined by a comma: "E = 2" and "ARA = 0E5"
+// on `line`, written `2,0E5`. Empty (line 0) when the read has none.
+struct Joined {
+  int line = 0;
+  std::string first, second, written;
+  bool empty() const { return line == 0; }
+};
+
+// "E = 2 and ARA = 0E5 were written `2,0E5`: a decimal comma?"
+std::string joined_text(const Joined& j);
 
 class Reader {
  public:
@@ -87,6 +105,17 @@ class Reader {
   // it: "<file>, line <n>: <quantity> = <value> <what>". Under --strict throws InputError.
   void warn(int line, const std::string& quantity, const std::string& value,
             const std::string& what) const;
+  // Warns that the values of `j` were joined by a comma, in place of a warning of its record.
+  void warn_joined(const Joined& j) const;
+  // The joined place of the current read (or of the last one, once it is complete), and
+  // whether a warning of that read has named it already.
+  const Joined& joined() const { return spaced_ ? joined_ : kNoJoin; }
+  bool joined_told() const { return joined_told_; }
+  static inline const Joined kNoJoin{};
+  // A warning on a value of the current read: the joined place once, when the read has one
+  // (later warnings of the read follow from it and are dropped), else warn().
+  void warn_in_read(int line, const std::string& quantity, const std::string& value,
+                    const std::string& what);
 
  private:
   friend class Read;
@@ -110,8 +139,10 @@ class Reader {
   void keep(int v);
   void keep(double v);
   [[noreturn]] void fail(int line, std::string value, const std::string& reason,
-                         std::string_view name, int index) const;
-  [[noreturn]] void fail_control(int c, std::string_view name, int index, bool is_int) const;
+                         std::string_view name, int index);
+  void note_join();
+  void complete_join(std::string_view name, int index, const std::string& value);
+  [[noreturn]] void fail_control(int c, std::string_view name, int index, bool is_int);
   [[noreturn]] void fail_cr_only() const;
   std::string quoted_token() const;
   std::string quoted(std::size_t from, std::size_t n) const;
@@ -139,6 +170,14 @@ class Reader {
   std::string last_text_;
   std::string_view last_name_;  // quantity of the last value taken (names are static text)
   int last_index_ = 0;
+  std::string_view prev_name_;  // quantity of the value before the one being taken
+  int prev_index_ = 0;
+  bool adjacent_ = false;      // nothing lies between the last value's text and the next character
+  bool join_pending_ = false;  // a comma joined the last value to the digits that follow
+  Joined pending_;             // its first half, while the second is being taken
+  Joined joined_;
+  bool joined_told_ = false;
+  bool spaced_ = false;     // two values of the current read are separated by a blank on one line
   int serial_ = 0;          // number of the current read
   bool unchecked_ = false;  // the current read's trailing text is not yet looked at
   Warnings warnings_;

@@ -68,10 +68,17 @@ RecordRead::RecordRead(Reader& IR, const Record& rec, std::initializer_list<Into
     : IR_(IR), rec_(rec), counts_(counts) {
   if (into.size() != rec.values.size())
     throw std::logic_error("a record read into the wrong number of variables");
+  read(IR, into);
+  // The read is complete (its trailing text looked at): its joined place is final.
+  joined_ = IR.joined();
+  told_ = IR.joined_told();
+}
+
+void RecordRead::read(Reader& IR, std::initializer_list<Into> into) {
   auto r = IR.read();
   const Into* v = into.begin();
-  for (const Quantity& q : rec.values) {
-    const int n = count_of(q, counts);
+  for (const Quantity& q : rec_.values) {
+    const int n = count_of(q, counts_);
     if (n < 0 || static_cast<std::size_t>(n) > v->room ||
         (q.kind == Kind::kInteger) != (v->i != nullptr))
       throw std::logic_error("a record read into a variable of the wrong kind or size");
@@ -87,9 +94,11 @@ RecordRead::RecordRead(Reader& IR, const Record& rec, std::initializer_list<Into
         const std::string label =
             std::string(q.name) + (index == 0 ? "" : "(" + std::to_string(index) + ")");
         const double value = v->i != nullptr ? v->i[k] : v->d[k];
+        // The read's joined place so far, for the messages of these checks.
+        joined_ = IR.joined();
         if (q.at_read) check(q, label, value, w);
-        if (!q.usual.empty() && !outside(q.usual, value, counts.NV).empty())
-          IR.warn(w.line, label, w.text, std::string(q.unusual));
+        if (!q.usual.empty() && !outside(q.usual, value, counts_.NV).empty())
+          IR.warn_in_read(w.line, label, w.text, std::string(q.unusual));
       }
     }
     where_.push_back(std::move(w));
@@ -112,10 +121,40 @@ void RecordRead::check(std::string_view name, double value) const {
   check(q, std::string(q.name), value, where_[at]);
 }
 
+// A refusal of a record with a joined place names the place first: the refused value is most
+// likely one of the values the comma shifted.
+InputError RecordRead::refusal(int line, const std::string& quantity, const std::string& value,
+                               const std::string& reason) const {
+  if (joined_.empty()) return InputError(IR_.file(), line, quantity, value, reason);
+  const std::string where = line == joined_.line ? "" : "line " + std::to_string(line) + ": ";
+  return InputError(
+      IR_.file(), joined_.line,
+      joined_text(joined_) + " (" + where + quantity + " = " + value + ": " + reason + ")");
+}
+
 void RecordRead::refuse(std::string_view name, const std::string& reason) const {
   std::size_t at = 0;
   const Quantity& q = quantity(name, &at);
-  throw InputError(IR_.file(), where_[at].line, std::string(q.name), where_[at].text, reason);
+  throw refusal(where_[at].line, std::string(q.name), where_[at].text, reason);
+}
+
+void RecordRead::refuse_derived(const std::string& quantity, const std::string& value,
+                                const std::string& reason) const {
+  throw refusal(where_.back().line, quantity, value, reason);
+}
+
+void RecordRead::warn(std::string_view name, const std::string& what) const {
+  std::size_t at = 0;
+  quantity(name, &at);
+  warn(name, where_[at].text, what);
+}
+
+void RecordRead::warn(std::string_view name, const std::string& value,
+                      const std::string& what) const {
+  if (joined_.empty()) return IR_.warn(line_of(name), std::string(name), value, what);
+  if (told_) return;
+  told_ = true;
+  IR_.warn_joined(joined_);
 }
 
 void RecordRead::check(const Quantity& q, const std::string& label, double value,
@@ -124,16 +163,14 @@ void RecordRead::check(const Quantity& q, const std::string& label, double value
   if (reason.empty()) return;
   const std::string why = q.why.empty() ? reason : std::string(q.why);
   if (!q.stop.empty())
-    throw Stop{std::string(q.stop), kExitInput,
-               format_input_error(IR_.file(), w.line, label, w.text, why)};
-  throw InputError(IR_.file(), w.line, label, w.text, why);
+    throw Stop{std::string(q.stop), kExitInput, refusal(w.line, label, w.text, why).what()};
+  throw refusal(w.line, label, w.text, why);
 }
 
 std::string RecordRead::explain(std::string_view name, const std::string& reason) const {
   std::size_t at = 0;
   const Quantity& q = quantity(name, &at);
-  return format_input_error(IR_.file(), where_[at].line, std::string(q.name), where_[at].text,
-                            reason);
+  return refusal(where_[at].line, std::string(q.name), where_[at].text, reason).what();
 }
 
 int RecordRead::line_of(std::string_view name) const {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/input/reader.h"
+#include "common/stop/stop.h"
 
 namespace nlbar {
 
@@ -34,7 +35,7 @@ struct Quantity {
   // Empty: one value. Otherwise the values name(1..extent): "2", "NV" or "NSPR".
   std::string_view extent = {};
   // The values admitted, when the program checks them: "A or B", "A to B" (B may be NV),
-  // "at least A" or "not 0". Empty: any value of its kind.
+  // "at least A", "above A" or "not 0". Empty: any value of its kind.
   std::string_view admits = {};
   // The reason a refused value is given, when the one made from `admits` says too little.
   std::string_view why = {};
@@ -84,7 +85,9 @@ struct Into {
 };
 
 // One read of a record: its values in the order declared, each followed by its check when it
-// is checked at once, and where each was read for the checks made later.
+// is checked at once, and where each was read for the checks made later. When two values of
+// the record were written joined by a comma (Reader::joined), every warning and refusal of the
+// record names that place: the warning once, a refusal with its own reason after it.
 class RecordRead {
  public:
   RecordRead(Reader& IR, const Record& rec, std::initializer_list<Into> into, Counts counts);
@@ -99,6 +102,15 @@ class RecordRead {
   // Refuses quantity `name` for `reason` (a use of its value that overflows, say), naming the
   // line and the text it was read from as check() does.
   [[noreturn]] void refuse(std::string_view name, const std::string& reason) const;
+  // Refuses a value derived from the record (ALEN from the co-ordinates, say), named
+  // `quantity` = `value`, on the line of the record's last value.
+  [[noreturn]] void refuse_derived(const std::string& quantity, const std::string& value,
+                                   const std::string& reason) const;
+  // Warns about quantity `name` (as read, or as `value`): "<name> = <value> <what>".
+  void warn(std::string_view name, const std::string& what) const;
+  void warn(std::string_view name, const std::string& value, const std::string& what) const;
+  // Two of the record's values were written joined by a comma.
+  bool joined() const { return !joined_.empty(); }
 
  private:
   struct Where {
@@ -107,11 +119,17 @@ class RecordRead {
   };
   const Quantity& quantity(std::string_view name, std::size_t* at = nullptr) const;
   void check(const Quantity& q, const std::string& label, double value, const Where& w) const;
+  void read(Reader& IR, std::initializer_list<Into> into);
+  // The refusal of `quantity` = `value` read on `line`.
+  InputError refusal(int line, const std::string& quantity, const std::string& value,
+                     const std::string& reason) const;
 
   const Reader& IR_;
   const Record& rec_;
   Counts counts_;
   std::vector<Where> where_;
+  Joined joined_;
+  mutable bool told_ = false;  // a warning of the record has named the joined place
 };
 
 // The number of values of quantity `q` under `counts`.

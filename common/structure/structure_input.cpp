@@ -31,8 +31,8 @@ void read_loads_supports_springs(Reader& IR, Report& IW, int NV, Vec& QFI, IVec&
     if (QFI[i] != 0.0) loaded = true;
   }
   if (movable && !loaded)
-    IR.warn(loads.line_of("QFI"), "QFI", "0",
-            "at every free or prescribed variable, so the load factor scales nothing");
+    loads.warn("QFI", "0",
+               "at every free or prescribed variable, so the load factor scales nothing");
   // The convergence tests divide by the norm of the loads at the free variables: an infinite
   // one would pass every test at once.
   if (!std::isfinite(free_norm(QFI, IBC, NV)))
