@@ -39,8 +39,8 @@ namespace {
 
 // The usage text: what the program does, the input records (those of the bar model first),
 // the exit codes and an example.
-const std::string kUsage =
-    std::string(R"(usage: bararc [--strict] [--trace FILE] [--resin FILE] [--resout FILE]
+std::string usage() {
+  return std::string(R"(usage: bararc [--strict] [--trace FILE] [--resin FILE] [--resout FILE]
               [--] [INPUT [REPORT]]
        bararc --help | --version
 
@@ -58,10 +58,10 @@ refused or stopped early leaves RESOUT as it was. The new RESOUT keeps the
 mode of the old one, a link to RESOUT has its target replaced, and a
 read-only RESOUT is refused.
 
-)") +
-    nlbar::large::kInputRecords + nlbar::usage_lines(nlbar::arc::kControlRecords, 10) + R"(
+)") + nlbar::large::kInputRecords +
+         nlbar::usage_lines(nlbar::arc::control_records(), 10) + R"(
 )" + std::string(nlbar::kOptionsHelp) +
-    R"(
+         R"(
 Exit codes: 0 normal end (BARARC), 1 analysis stopped (BARITR 1002: more
 than one negative pivot; ITER 100, ITER 30, QSOLV 1, LSLOOP 1002, FACTOR 1),
 or a run that ends with BARARC although its last increment failed (its state
@@ -72,11 +72,12 @@ restart files) or an output that could not be written (the report, the
 trace, RESOUT, standard output). Increments that failed are counted on
 standard error.
 )" + std::string(nlbar::kInterruptHelp) +
-    R"(
+         R"(
 Example:  bararc examples/bararc/snap_arc.dat snap_arc.txt
 Restart:  bararc --resout run1.res restart_1.dat run1.txt
           bararc --resin run1.res --resout run2.res restart_2.dat run2.txt
 )";
+}
 
 // The increments of a run that its automatic increments set back (failed, or converged only
 // in the last pass), for the line on standard error that a run ending with its name but not
@@ -148,7 +149,7 @@ std::string undefined_stiffness(const nlbar::Vec& DPT, const nlbar::IVec& IBC, i
 namespace nlbar {
 
 // RESIN and RESOUT are the program's own: neither may be its input or its report.
-const ProgramInfo kBARARC{"BARARC", kUsage, {"RESIN", "RESOUT"}, {"--resin", "--resout"}};
+const ProgramInfo kBARARC{"BARARC", usage, {"RESIN", "RESOUT"}, {"--resin", "--resout"}};
 
 namespace {
 

@@ -15,7 +15,7 @@ void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int&
   LSDATA& ls = sh.lsdata;
   ACCDAT& ac = sh.accdat;
 
-  const std::vector<Record>& rec = kControlRecords;
+  const std::vector<Record>& rec = control_records();
 
   // 1. Increments and switches. The routines test a switch against 1 in some places and
   // against 0 in others, so any value but these two would give a mixture of behaviours.

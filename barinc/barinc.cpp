@@ -19,31 +19,32 @@ namespace {
 
 // The usage text: what the program does, the input records (those of the bar model first),
 // the exit codes and an example.
-const std::string kUsage =
-    std::string(R"(usage: barinc [--strict] [--trace FILE] [--] [INPUT [REPORT]]
+std::string usage() {
+  return std::string(R"(usage: barinc [--strict] [--trace FILE] [--] [INPUT [REPORT]]
        barinc --help | --version
 
 Incremental analysis of a shallow bar: NINC fixed load increments, one tangent
 solution each, no equilibrium iterations. File names missing from the command
 line are asked for on the console (unit 5 input, unit 6 report).
 
-)") +
-    nlbar::shallow::kInputRecords + nlbar::usage_lines(nlbar::barinc::kControlRecords, 9) + R"(
+)") + nlbar::shallow::kInputRecords +
+         nlbar::usage_lines(nlbar::barinc::control_records(), 9) + R"(
 )" + std::string(nlbar::kOptionsHelp) +
-    R"(
+         R"(
 Exit codes: 0 normal end (BARINC), 1 analysis stopped (FACTOR 1: singular
 structure), 2 bad input or files (INPUT 1000, reader and file errors), or an
 output that could not be written (the report, the trace, standard output).
 )" + std::string(nlbar::kInterruptHelp) +
-    R"(
+         R"(
 Example:  barinc examples/barinc/spring.dat spring.txt
 )";
+}
 
 }  // namespace
 
 namespace nlbar {
 
-const ProgramInfo kBARINC{"BARINC", kUsage};
+const ProgramInfo kBARINC{"BARINC", usage};
 
 void BARINC(Units& u) {
   Reader& IR = u.IR;

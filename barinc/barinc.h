@@ -11,8 +11,12 @@
 namespace nlbar {
 
 namespace barinc {
-// The program's own records after those of its bar model.
-inline const std::vector<Record> kControlRecords{kIncrementControlsRecord};
+// The program's own records after those of its bar model, built on first use: not at start-up
+// of every program and tool that includes this header (the program registry).
+inline const std::vector<Record>& control_records() {
+  static const std::vector<Record> records{increment_controls_record()};
+  return records;
+}
 }  // namespace barinc
 
 extern const ProgramInfo kBARINC;

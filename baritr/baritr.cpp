@@ -27,33 +27,34 @@ constexpr int kMaxPasses = 16;
 
 // The usage text: what the program does, the input records (those of the bar model first),
 // the exit codes and an example.
-const std::string kUsage =
-    std::string(R"(usage: baritr [--strict] [--trace FILE] [--] [INPUT [REPORT]]
+std::string usage() {
+  return std::string(R"(usage: baritr [--strict] [--trace FILE] [--] [INPUT [REPORT]]
        baritr --help | --version
 
 Incremental-iterative analysis of a large-strain bar: NINC fixed load
 increments, each a tangent predictor followed by full or modified
 Newton-Raphson iterations (at most )") +
-    std::to_string(kMaxPasses) + R"( passes). File names missing from the
+         std::to_string(kMaxPasses) + R"( passes). File names missing from the
 command line are asked for on the console (unit 5 input, unit 6 report).
 
 )" + nlbar::large::kInputRecords +
-    nlbar::usage_lines(nlbar::baritr::kControlRecords, 10) + R"(
+         nlbar::usage_lines(nlbar::baritr::control_records(), 10) + R"(
 )" + std::string(nlbar::kOptionsHelp) +
-    R"(
+         R"(
 Exit codes: 0 normal end (BARITR), 1 analysis stopped (ITER 100: no
 convergence; FACTOR 1: singular structure), 2 bad input or files, or an
 output that could not be written (the report, the trace, standard output).
 )" + std::string(nlbar::kInterruptHelp) +
-    R"(
+         R"(
 Example:  baritr examples/baritr/green_full.dat green_full.txt
 )";
+}
 
 }  // namespace
 
 namespace nlbar {
 
-const ProgramInfo kBARITR{"BARITR", kUsage};
+const ProgramInfo kBARITR{"BARITR", usage};
 
 void BARITR(Units& u) {
   Reader& IR = u.IR;
@@ -75,7 +76,7 @@ void BARITR(Units& u) {
   const int IWRIT = controls.IWRIT;
   double BETOK = 0.0;
   int ITERTY = 0;
-  RecordRead(IR, baritr::kControlRecords[1], {BETOK, ITERTY}, {});
+  RecordRead(IR, baritr::control_records()[1], {BETOK, ITERTY}, {});
   IW.write(
       R"(/ 1X "CONV. TOL FACTOR, BETOK = " G13.5 / 1X "ITERATIVE SOLN. TYPE, ITERTY = " I5 / 5X "= 1, FULL N-R;   = 2, MOD. N-R")",
       {BETOK, ITERTY});

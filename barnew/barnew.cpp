@@ -22,32 +22,33 @@ constexpr int kMaxPasses = 10;
 
 // The usage text: what the program does, the input records (those of the bar model first),
 // the exit codes and an example.
-const std::string kUsage =
-    std::string(R"(usage: barnew [--strict] [--trace FILE] [--] [INPUT [REPORT]]
+std::string usage() {
+  return std::string(R"(usage: barnew [--strict] [--trace FILE] [--] [INPUT [REPORT]]
        barnew --help | --version
 
 One load level of a shallow bar by full Newton-Raphson iterations (at most )") +
-    std::to_string(kMaxPasses) + R"(
+         std::to_string(kMaxPasses) + R"(
 passes) from a starting predictor. File names missing from the command line
 are asked for on the console (unit 5 input, unit 6 report).
 
 )" + nlbar::shallow::kInputRecords +
-    nlbar::usage_lines(nlbar::barnew::kControlRecords, 9) + R"(
+         nlbar::usage_lines(nlbar::barnew::control_records(), 9) + R"(
 )" + std::string(nlbar::kOptionsHelp) +
-    R"(
+         R"(
 Exit codes: 0 normal end (BARNEW), 1 analysis stopped (ITER 100: no
 convergence; FACTOR 1: singular structure), 2 bad input or files, or an
 output that could not be written (the report, the trace, standard output).
 )" + std::string(nlbar::kInterruptHelp) +
-    R"(
+         R"(
 Example:  barnew examples/barnew/zero.dat zero.txt
 )";
+}
 
 }  // namespace
 
 namespace nlbar {
 
-const ProgramInfo kBARNEW{"BARNEW", kUsage};
+const ProgramInfo kBARNEW{"BARNEW", usage};
 
 void BARNEW(Units& u) {
   Reader& IR = u.IR;
@@ -58,11 +59,11 @@ void BARNEW(Units& u) {
 
   // 2. The starting predictor and the iteration controls.
   Vec DT{};
-  RecordRead(IR, barnew::kControlRecords[0], {DT}, {.NV = NV});
+  RecordRead(IR, barnew::control_records()[0], {DT}, {.NV = NV});
   IW.write(R"(/ 1X "STARTING PREDICTOR DISPS ARE" / 1X 6G12.5)", {first(DT, NV)});
   double BETOK = 0.0;
   int IWRIT = 0;
-  RecordRead(IR, barnew::kControlRecords[1], {BETOK, IWRIT}, {});
+  RecordRead(IR, barnew::control_records()[1], {BETOK, IWRIT}, {});
   IW.write(
       R"(/ 1X "CONV. TOL FACTOR, BETOK = " G12.5 / 1X "DIAGNOSTIC WRITE CONTROL (IWRIT) = " I5 / 3X "0 = NO ; 1 = YES")",
       {BETOK, IWRIT});

@@ -11,14 +11,18 @@
 namespace nlbar {
 
 namespace barnew {
-// The program's own records after those of its bar model.
-inline const std::vector<Record> kControlRecords{
-    {{{.name = "DT", .kind = Kind::kReal, .extent = "NV"}}, "always", "starting predictor"},
-    {{{.name = "BETOK", .kind = Kind::kReal, .usual = "above 0", .unusual = kBetokUnusual},
-      {.name = "IWRIT", .kind = Kind::kInteger, .usual = "0 or 1", .unusual = kIwritUnusual}},
-     "always",
-     "convergence tolerance, 0 no / 1 full diagnostic output"},
-};
+// The program's own records after those of its bar model, built on first use: not at start-up
+// of every program and tool that includes this header (the program registry).
+inline const std::vector<Record>& control_records() {
+  static const std::vector<Record> records{
+      {{{.name = "DT", .kind = Kind::kReal, .extent = "NV"}}, "always", "starting predictor"},
+      {{{.name = "BETOK", .kind = Kind::kReal, .usual = "above 0", .unusual = kBetokUnusual},
+        {.name = "IWRIT", .kind = Kind::kInteger, .usual = "0 or 1", .unusual = kIwritUnusual}},
+       "always",
+       "convergence tolerance, 0 no / 1 full diagnostic output"},
+  };
+  return records;
+}
 }  // namespace barnew
 
 extern const ProgramInfo kBARNEW;

@@ -11,12 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "bararc/input2.h"
-#include "barinc/barinc.h"
-#include "baritr/baritr.h"
-#include "barnew/barnew.h"
 #include "common/input/record.h"
 #include "large/large.h"
+#include "programs/registry.h"
 #include "python/run.h"
 #include "python/signals.h"
 #include "python/state.h"
@@ -41,7 +38,8 @@ py::str text(const std::string& s) {
   return py::reinterpret_steal<py::str>(o);
 }
 
-// One run's outcome; its trace is read into tables on first use.
+// One run's outcome; the tables of one that came back from a pickle are read from its trace on
+// first use.
 class Outcome {
  public:
   explicit Outcome(RunOutcome o) : o_(std::move(o)) {}
@@ -49,8 +47,10 @@ class Outcome {
   explicit Outcome(const py::tuple& state) : o_(outcome_from(state)) {}
   const RunOutcome& get() const { return o_; }
   std::shared_ptr<const Tables> tables() {
-    std::call_once(
-        parsed_, [&] { tables_ = std::make_shared<Tables>(nlbar::inmem::parse_trace(o_.trace)); });
+    std::call_once(parsed_, [&] {
+      tables_ = o_.tables.tables ? o_.tables.tables
+                                 : std::make_shared<Tables>(nlbar::inmem::parse_trace(o_.trace));
+    });
     return tables_;
   }
 
@@ -108,7 +108,7 @@ py::object column_object(const TableView& v, const nlbar::inmem::Column& c) {
   if (!c.text) return py::cast(ColumnView{v.owner, &c});
   py::tuple cells(c.texts.size());
   for (std::size_t k = 0; k < c.texts.size(); ++k) {
-    if (c.name != "ls_ratios") {
+    if (c.name != nlbar::column(nlbar::TraceCol::ls_ratios).name) {
       cells[k] = text(c.texts[k]);
       continue;
     }
@@ -150,23 +150,17 @@ py::dict record_dict(const Record& r) {
   return d;
 }
 
-// The records after the bar's own.
-const std::vector<Record>& control_records(const std::string& program) {
-  if (program == "barinc") return nlbar::barinc::kControlRecords;
-  if (program == "barnew") return nlbar::barnew::kControlRecords;
-  if (program == "baritr") return nlbar::baritr::kControlRecords;
-  return nlbar::arc::kControlRecords;
-}
-
+// The bar model's records, then the program's own.
 py::list records(const std::string& program) {
-  if (program != "barinc" && program != "barnew" && program != "baritr" && program != "bararc")
-    throw py::value_error("unknown program \"" + program +
-                          "\": one of barinc, barnew, baritr, bararc");
-  const bool shallow = program == "barinc" || program == "barnew";
+  const nlbar::programs::Program* p = nlbar::programs::find(program);
+  if (p == nullptr)
+    throw py::value_error("unknown program \"" + program + "\": one of " +
+                          std::string(nlbar::programs::kNamesList.view()));
+  const bool shallow = p->model == nlbar::programs::Model::shallow;
   py::list l;
   for (const Record& r : shallow ? nlbar::shallow::kRecords : nlbar::large::kRecords)
     l.append(record_dict(r));
-  for (const Record& r : control_records(program)) l.append(record_dict(r));
+  for (const Record& r : p->controls()) l.append(record_dict(r));
   return l;
 }
 
@@ -415,4 +409,9 @@ PYBIND11_MODULE(_core, m) {
   m.def("_outcome", [](const py::tuple& s) { return std::make_shared<Outcome>(s); });
   m.def("records", &records, py::arg("program"));
   m.attr("programs") = nlbar::inmem::program_names();
+  // The files each program opens by fixed name (bararc: RESIN, RESOUT).
+  py::dict files;
+  for (const nlbar::programs::Program& p : nlbar::programs::kPrograms)
+    files[py::str(std::string(p.name))] = p.info->fixed_files;
+  m.attr("program_files") = files;
 }

@@ -18,33 +18,21 @@
 #include <system_error>
 #include <thread>
 
-#include "bararc/bararc.h"
-#include "barinc/barinc.h"
-#include "baritr/baritr.h"
-#include "barnew/barnew.h"
 #include "common/frame/frame.h"
 #include "common/stop/interrupt.h"
 #include "common/stop/stop.h"
+#include "programs/registry.h"
 
 namespace nlbar::inmem {
 
 namespace {
 
-struct Program {
-  const char* name;
-  const ProgramInfo* info;
-  void (*body)(Units&);
-};
+using programs::Program;
 
 const Program& find_program(const std::string& name) {
-  static const Program programs[] = {{"barinc", &kBARINC, BARINC},
-                                     {"barnew", &kBARNEW, BARNEW},
-                                     {"baritr", &kBARITR, BARITR},
-                                     {"bararc", &kBARARC, BARARC}};
-  for (const Program& p : programs)
-    if (name == p.name) return p;
-  throw std::invalid_argument("unknown program \"" + name +
-                              "\": one of barinc, barnew, baritr, bararc");
+  if (const Program* p = programs::find(name)) return *p;
+  throw std::invalid_argument("unknown program \"" + name + "\": one of " +
+                              std::string(programs::kNamesList.view()));
 }
 
 ErrorInfo error_info(const std::string& program, const InputError& e) {
@@ -121,7 +109,11 @@ RunOutcome run_one(const RunRequest& request, const StopControl& control, bool a
 }  // namespace
 
 const std::vector<std::string>& program_names() {
-  static const std::vector<std::string> names{"barinc", "barnew", "baritr", "bararc"};
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n;
+    for (const Program& p : programs::kPrograms) n.emplace_back(p.name);
+    return n;
+  }();
   return names;
 }
 
@@ -144,12 +136,14 @@ RunOutcome run_one(const RunRequest& request, const StopControl& control, bool a
   if (request.from_path) {
     std::error_code ec;
     if (std::filesystem::is_directory(request.input, ec))
-      return refused(program.name, {name, "cannot open the input file: it is a directory"});
+      return refused(std::string(program.name),
+                     {name, "cannot open the input file: it is a directory"});
     file_input.open(request.input, std::ios::binary);
     if (!file_input) {
       const int os_error = errno;
-      RunOutcome o = refused(program.name, {name, std::string("cannot open the input file: ") +
-                                                      std::strerror(os_error)});
+      RunOutcome o =
+          refused(std::string(program.name),
+                  {name, std::string("cannot open the input file: ") + std::strerror(os_error)});
       o.error->os_error = os_error;
       return o;
     }
@@ -160,6 +154,7 @@ RunOutcome run_one(const RunRequest& request, const StopControl& control, bool a
 
   RunOutcome o;
   MemorySink report_sink(request.keep_report), trace_sink(true);
+  TableSink tables;
   std::ostream report(&report_sink), trace(&trace_sink);
   std::ostringstream out, err, warnings;
   std::istringstream keyboard;
@@ -171,12 +166,12 @@ RunOutcome run_one(const RunRequest& request, const StopControl& control, bool a
   // The body's input error is kept whole, for the exception the module raises.
   auto body = [&](Units& u) {
     try {
-      if (program.info == &kBARARC)
-        bararc_in_memory(u, restart);
+      if (program.in_memory != nullptr)
+        program.in_memory(u, restart);
       else
         program.body(u);
     } catch (const InputError& e) {
-      o.error = error_info(program.name, e);
+      o.error = error_info(std::string(program.name), e);
       throw;
     } catch (const std::bad_alloc&) {
       o.out_of_memory = true;
@@ -186,7 +181,7 @@ RunOutcome run_one(const RunRequest& request, const StopControl& control, bool a
   PollContext poll{&control, ask_host};
   const ScopedInterruptPoll polled({poll_run, &poll});
   o.exit_code = run_streams(*program.info, *input, name, report, "report", console, body, limits,
-                            {&trace, "trace"}, program.info->fixed_files, request.strict);
+                            {&trace, "trace", &tables}, program.info->fixed_files, request.strict);
   o.out_of_memory = o.out_of_memory || report_sink.out_of_memory() || trace_sink.out_of_memory();
   o.resout = std::move(restart.resout);
   if (request.keep_report) o.report = report_sink.take();
@@ -196,6 +191,17 @@ RunOutcome run_one(const RunRequest& request, const StopControl& control, bool a
   o.warnings = std::move(warnings).str();
   o.err = o.warnings + std::move(err).str();
   o.trace = trace_sink.take();
+  // A trace whose text is not whole (a run refused before its trace began) has the tables of
+  // the text there is, read when they are asked for; a run that memory cut short has none.
+  if (tables.ended() && !o.out_of_memory) {
+    try {
+      auto t = std::make_shared<Tables>();
+      *t = tables.take();
+      o.tables.tables = std::move(t);
+    } catch (const std::bad_alloc&) {
+      o.out_of_memory = true;
+    }
+  }
   // An error the frame found itself (memory ran out, a write failed) has its line only: the
   // last on standard error, after any warnings. A stop, which explains itself there too, keeps
   // its message.

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "python/tables.h"
+
 namespace nlbar::inmem {
 
 struct RunRequest {
@@ -37,6 +39,14 @@ struct ErrorInfo {
   bool operator==(const ErrorInfo&) const = default;
 };
 
+// The tables of a run's trace, made from its records during the run; none: to be read from the
+// text (an outcome that came back from a pickle). Made from the same rows as the trace's text,
+// which the outcomes' equality compares, they add nothing to it.
+struct RunTables {
+  std::shared_ptr<const Tables> tables;
+  bool operator==(const RunTables&) const { return true; }
+};
+
 struct RunOutcome {
   std::optional<std::string> report;  // none when not kept
   std::string out;                    // standard output: the stop line
@@ -48,6 +58,7 @@ struct RunOutcome {
   std::optional<ErrorInfo> error;
   // The run ended for want of memory (its report, its trace or its own); `error` says where.
   bool out_of_memory = false;
+  RunTables tables;
   bool operator==(const RunOutcome&) const = default;
 };
 

@@ -1,4 +1,5 @@
-// The trace's rows read back into columns.
+// The trace's rows as columns: read back from its text, or taken from its records as the run
+// makes them.
 #include "python/tables.h"
 
 #include <charconv>
@@ -9,31 +10,6 @@
 namespace nlbar::inmem {
 
 namespace {
-
-enum class Cell { kInt, kReal, kText };
-
-struct ColumnDef {
-  const char* name;
-  Cell cell;
-};
-
-// The columns each kind of row has (the trace's header holds all of them for every row).
-const ColumnDef kPassColumns[] = {
-    {"inc", Cell::kInt},       {"pass", Cell::kInt},      {"conv_factor", Cell::kReal},
-    {"oob_norm", Cell::kReal}, {"ref_norm", Cell::kReal}, {"load_factor", Cell::kReal},
-    {"dt1", Cell::kReal},      {"dt2", Cell::kReal},      {"dt3", Cell::kReal},
-    {"dt4", Cell::kReal},      {"dt5", Cell::kReal},      {"axial_force", Cell::kReal},
-    {"ls_trials", Cell::kInt}, {"ls_step", Cell::kReal},  {"ls_ratios", Cell::kText},
-    {"acc_a", Cell::kReal},    {"acc_b", Cell::kReal},    {"arc_root", Cell::kReal}};
-const ColumnDef kIncrementColumns[] = {
-    {"inc", Cell::kInt},         {"conv_factor", Cell::kReal}, {"load_factor", Cell::kReal},
-    {"dt1", Cell::kReal},        {"dt2", Cell::kReal},         {"dt3", Cell::kReal},
-    {"dt4", Cell::kReal},        {"dt5", Cell::kReal},         {"reac1", Cell::kReal},
-    {"reac2", Cell::kReal},      {"reac3", Cell::kReal},       {"reac4", Cell::kReal},
-    {"reac5", Cell::kReal},      {"axial_force", Cell::kReal}, {"load_step", Cell::kReal},
-    {"arc_length", Cell::kReal}, {"passes", Cell::kInt},       {"stiff_factor", Cell::kReal},
-    {"neg_pivots", Cell::kInt},  {"status", Cell::kText},      {"switched", Cell::kInt},
-    {"sign", Cell::kInt}};
 
 std::vector<std::string_view> split(std::string_view line) {
   std::vector<std::string_view> cells;
@@ -62,17 +38,20 @@ long long to_int(std::string_view s) {
   return v;
 }
 
-// A table being filled: each column with the header index it takes its cells from.
+// A table being filled from the rows of one kind: its columns are the declared columns that
+// rows of that kind have (but the kind itself), each with the header index it takes its cells
+// from when the rows are read as text.
 class Builder {
  public:
-  template <std::size_t N>
-  explicit Builder(const ColumnDef (&defs)[N]) {
-    for (const ColumnDef& s : defs) {
+  explicit Builder(RowKind kind) {
+    for (const TraceColumn& d : kTraceColumns) {
+      if (!(d.rows & kind) || d.col == TraceCol::kind) continue;
       Column c;
-      c.name = s.name;
-      c.text = s.cell == Cell::kText;
-      c.integer = s.cell == Cell::kInt;
+      c.name = d.name;
+      c.text = d.cell == CellKind::text || d.cell == CellKind::reals;
+      c.integer = d.cell == CellKind::integer;
       table_.columns.push_back(std::move(c));
+      cols_.push_back(d.col);
     }
   }
 
@@ -86,6 +65,7 @@ class Builder {
     }
   }
 
+  // A row of the text.
   void add(const std::vector<std::string_view>& cells) {
     for (std::size_t k = 0; k < from_.size(); ++k) {
       Column& c = table_.columns[k];
@@ -93,11 +73,29 @@ class Builder {
       if (c.text)
         c.texts.emplace_back(cell);
       else if (cell.empty())
-        c.reals.push_back(std::numeric_limits<double>::quiet_NaN()), c.integer = false;
+        empty(c);
       else if (c.integer)
         c.ints.push_back(to_int(cell)), c.reals.push_back(static_cast<double>(c.ints.back()));
       else
         c.reals.push_back(to_real(cell));
+    }
+    ++table_.rows;
+  }
+
+  // A row as the trace's values.
+  void add(const TraceValues& row) {
+    for (std::size_t k = 0; k < cols_.size(); ++k) {
+      Column& c = table_.columns[k];
+      const TraceCell& cell = row[cols_[k]];
+      const bool whole = column(cols_[k]).cell == CellKind::integer;
+      if (c.text)
+        c.texts.emplace_back(cell.given ? cell.text : std::string_view());
+      else if (!cell.given)
+        empty(c);
+      else if (c.integer)
+        c.ints.push_back(cell.integer), c.reals.push_back(static_cast<double>(cell.integer));
+      else
+        c.reals.push_back(whole ? static_cast<double>(cell.integer) : cell.real);
     }
     ++table_.rows;
   }
@@ -113,7 +111,14 @@ class Builder {
   }
 
  private:
+  // An empty cell: not-a-number, and the column is held as reals from now on.
+  static void empty(Column& c) {
+    c.reals.push_back(std::numeric_limits<double>::quiet_NaN());
+    c.integer = false;
+  }
+
   Table table_;
+  std::vector<TraceCol> cols_;
   std::vector<std::size_t> from_;
 };
 
@@ -123,7 +128,7 @@ Tables parse_trace(std::string_view trace) {
   Tables t;
   std::size_t at = 0;
   std::vector<std::string_view> header;
-  Builder passes(kPassColumns), increments(kIncrementColumns);
+  Builder passes(kPassRow), increments(kIncrementRow);
   while (at < trace.size()) {
     const std::size_t end = trace.find('\n', at);
     if (end == std::string_view::npos) break;  // cut in the middle of a row
@@ -146,7 +151,7 @@ Tables parse_trace(std::string_view trace) {
     if (line.rfind("end,", 0) == 0) {
       const std::vector<std::string_view> cells = split(line);
       std::size_t status = 0;
-      while (status < header.size() && header[status] != "status") ++status;
+      while (status < header.size() && header[status] != column(TraceCol::status).name) ++status;
       if (status + 3 >= cells.size()) throw std::runtime_error("an end row without its cells");
       t.ended = true;
       t.exit_code = to_int(cells[status]);
@@ -178,6 +183,35 @@ Tables parse_trace(std::string_view trace) {
   t.passes = passes.finish();
   t.increments = increments.finish();
   return t;
+}
+
+struct TableSink::Builders {
+  Builder passes{kPassRow};
+  Builder increments{kIncrementRow};
+};
+
+TableSink::TableSink() : b_(std::make_unique<Builders>()) {}
+TableSink::~TableSink() = default;
+
+void TableSink::constant(std::string_view name, std::string_view value) {
+  t_.constants.emplace_back(name, value);
+}
+
+void TableSink::row(const TraceValues& row) {
+  (row.kind == kPassRow ? b_->passes : b_->increments).add(row);
+}
+
+void TableSink::end(int exit_code, std::string_view message) {
+  t_.ended = true;
+  t_.exit_code = exit_code;
+  t_.message = message;
+}
+
+Tables TableSink::take() {
+  if (!t_.ended) t_.early = kTraceEndsEarly;
+  t_.passes = b_->passes.finish();
+  t_.increments = b_->increments.finish();
+  return std::move(t_);
 }
 
 }  // namespace nlbar::inmem

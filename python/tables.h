@@ -1,10 +1,14 @@
 // The rows of a run trace as columns: one table of the pass rows and one of the increment
-// rows, each column a contiguous array the module hands to Python without a copy.
+// rows, each column a contiguous array the module hands to Python without a copy. Their
+// columns are the trace's declared ones (common/trace_columns.h).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/trace/trace.h"
 
 namespace nlbar::inmem {
 
@@ -45,5 +49,25 @@ inline constexpr const char* kTraceEndsEarly = "the trace ends early (the run wa
 // kill) is left out. Throws std::runtime_error when a row does not have the cells of the
 // header.
 Tables parse_trace(std::string_view trace);
+
+// The tables of a run made from its trace's records as they come (see Trace's sink): the same
+// tables parse_trace makes of the trace's text.
+class TableSink : public TraceSink {
+ public:
+  TableSink();
+  ~TableSink() override;
+  void constant(std::string_view name, std::string_view value) override;
+  void row(const TraceValues& row) override;
+  void end(int exit_code, std::string_view message) override;
+  // The end row came.
+  bool ended() const { return t_.ended; }
+  // The tables (once).
+  Tables take();
+
+ private:
+  struct Builders;
+  std::unique_ptr<Builders> b_;
+  Tables t_;
+};
 
 }  // namespace nlbar::inmem

@@ -21,7 +21,10 @@ namespace fs = std::filesystem;
 // A program with two files of its own, named by options as bararc's are.
 const nlbar::ProgramInfo kFake{
     "FAKE",
-    "usage: fake [--trace FILE] [--resin FILE] [--resout FILE] [INPUT [REPORT]]\n\nmore\n",
+    [] {
+      return std::string(
+          "usage: fake [--trace FILE] [--resin FILE] [--resout FILE] [INPUT [REPORT]]\n\nmore\n");
+    },
     {"RESIN", "RESOUT"},
     {"--resin", "--resout"}};
 

@@ -300,7 +300,7 @@ TEST(Resources, EndlessKeyboardReplyIsRefusedWithoutGrowing) {
 // file that does not exist yet is not created.
 TEST(FixedFiles, NeitherInputNorReportMayBeOne) {
   namespace fs = std::filesystem;
-  const nlbar::ProgramInfo info{"FAKE", "", {"RESIN", "RESOUT"}};
+  const nlbar::ProgramInfo info{"FAKE", [] { return std::string(); }, {"RESIN", "RESOUT"}};
   auto body = [](Units& u) { u.IW.write(R"(1X "DONE")"); };
   const nlbar::test::TempDir tmp("hostile_fixed");
   const std::string& dir = tmp.path();

@@ -85,11 +85,11 @@ TEST(Readme, RecordTablesAreTheDeclaredRecords) {
   };
   const Table tables[] = {
       {"### barinc and barnew (shallow bar)", 0, &nlbar::shallow::kRecords, 1},
-      {"### barinc and barnew (shallow bar)", 1, &nlbar::barinc::kControlRecords, 9},
-      {"### barinc and barnew (shallow bar)", 2, &nlbar::barnew::kControlRecords, 9},
+      {"### barinc and barnew (shallow bar)", 1, &nlbar::barinc::control_records(), 9},
+      {"### barinc and barnew (shallow bar)", 2, &nlbar::barnew::control_records(), 9},
       {"### baritr and bararc (large-strain bar)", 0, &nlbar::large::kRecords, 1},
-      {"### baritr and bararc (large-strain bar)", 1, &nlbar::baritr::kControlRecords, 10},
-      {"### baritr and bararc (large-strain bar)", 2, &nlbar::arc::kControlRecords, 10},
+      {"### baritr and bararc (large-strain bar)", 1, &nlbar::baritr::control_records(), 10},
+      {"### baritr and bararc (large-strain bar)", 2, &nlbar::arc::control_records(), 10},
   };
   for (const Table& t : tables) {
     SCOPED_TRACE(std::string(t.heading) + " table " + std::to_string(t.nth + 1));

@@ -342,7 +342,7 @@ Outcome run(const nlbar::ProgramInfo& info, const std::vector<std::string>& args
   return {code, out.str(), err.str()};
 }
 
-const nlbar::ProgramInfo kFake{"FAKE", "", {"RESIN", "RESOUT"}};
+const nlbar::ProgramInfo kFake{"FAKE", [] { return std::string(); }, {"RESIN", "RESOUT"}};
 
 TEST(TraceOption, AnyPositionAndAfterTheEndOfOptions) {
   const std::string row = "increment,1,,,,,0.5,,,,,,,,,,,0,,,,,,,,,,,,,,,";
@@ -443,7 +443,7 @@ TEST(TraceOption, RefusedNames) {
   }
   // A program without restart files may write its trace under those names.
   Dir d;
-  const nlbar::ProgramInfo plain{"PLAIN", ""};
+  const nlbar::ProgramInfo plain{"PLAIN", [] { return std::string(); }};
   EXPECT_EQ(run(plain, {"in.dat", "out.txt", "--trace", "RESIN"}).code, 0);
   EXPECT_TRUE(fs::exists("RESIN"));
 }

@@ -94,7 +94,7 @@ int open_and_run(const ProgramInfo& info, const CommandLine& cl, Console& consol
   // Two file names at most: a third is a slip (a name with a blank not quoted, say) that
   // would otherwise be ignored.
   if (names.size() > 2) {
-    const std::string& usage = info.usage;
+    const std::string usage = info.usage();
     return fail({names[2], "a third file name; " + usage.substr(0, usage.find('\n'))});
   }
   std::size_t next_arg = 0;
@@ -182,16 +182,17 @@ int run_program(const ProgramInfo& info, const std::vector<std::string>& args, C
     console.err << prog << ": " << e.what() << "\n";
     return kExitInput;
   } catch (const NotAnOption& e) {
+    const std::string usage = info.usage();
     console.err << prog << ": " << e.arg << ": not an option"
                 << (e.suggestion.empty() ? "" : "; did you mean " + e.suggestion + "?")
                 << " (a file of this name goes after \"--\")\n"
-                << info.usage.substr(0, info.usage.find("\n\n") + 1);
+                << usage.substr(0, usage.find("\n\n") + 1);
     return kExitInput;
   }
   if (cl.help || cl.version) {
     errno = 0;
     if (cl.help)
-      console.out << info.usage << std::flush;
+      console.out << info.usage() << std::flush;
     else
       console.out << prog << " (nlbar) " << NLBAR_VERSION << "\n" << std::flush;
     if (console.out) return kExitNormal;
@@ -230,7 +231,7 @@ int run_streams(const ProgramInfo& info, std::istream& input, const std::string&
     writer.emplace(report, kReportBlock,
                    dynamic_cast<const OutputFile*>(report.rdbuf()) != nullptr);
     // The name stands in a "# input = ..." line: a line end in it would start a row of its own.
-    tracer.emplace(trace.out, prog, escape_controls(input_name));
+    tracer.emplace(trace.out, prog, escape_controls(input_name), trace.sink);
   } catch (const std::bad_alloc&) {
     print_error(console, prog, InputError(input_name, "out of memory").what());
     return kExitInput;

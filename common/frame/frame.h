@@ -15,8 +15,10 @@
 namespace nlbar {
 
 struct ProgramInfo {
-  std::string name;   // upper-case program name, also its normal stop message ("BARINC")
-  std::string usage;  // text printed by --help
+  std::string name;  // upper-case program name, also its normal stop message ("BARINC")
+  // The text printed by --help, built when asked for: it is made of the record tables, and
+  // a run that never prints it does not build it.
+  std::string (*usage)() = nullptr;
   // Files the program opens by fixed name in the working directory (the restart files): the
   // input and the report may be neither, or the run would overwrite one with the other.
   std::vector<std::string> fixed_files = {};
@@ -90,6 +92,7 @@ the trace end with whole lines.
 struct TraceFile {
   std::ostream* out = nullptr;
   std::string name;
+  TraceSink* sink = nullptr;  // also takes the trace as values (trace.h)
 };
 
 // Runs one program: `args` are the command-line arguments after the program name: at most two

@@ -37,18 +37,22 @@ struct IncrementControls {
   int IWRIT = 0;
 };
 
-// Its declaration, shared by the usage texts, the README's tables and the tests.
-inline const Record kIncrementControlsRecord{
-    {{.name = "DLAM", .kind = Kind::kReal},
-     {.name = "NINC", .kind = Kind::kInteger, .usual = "at least 0", .unusual = kNincUnusual},
-     {.name = "IWRIT", .kind = Kind::kInteger, .usual = "0 or 1", .unusual = kIwritUnusual}},
-    "always",
-    "load-factor increment, increments, 0 limited / 1 "
-    "full diagnostic output"};
+// Its declaration, shared by the usage texts, the README's tables and the tests; built on
+// first use, not at the start-up of every program and tool that includes this header.
+inline const Record& increment_controls_record() {
+  static const Record record{
+      {{.name = "DLAM", .kind = Kind::kReal},
+       {.name = "NINC", .kind = Kind::kInteger, .usual = "at least 0", .unusual = kNincUnusual},
+       {.name = "IWRIT", .kind = Kind::kInteger, .usual = "0 or 1", .unusual = kIwritUnusual}},
+      "always",
+      "load-factor increment, increments, 0 limited / 1 "
+      "full diagnostic output"};
+  return record;
+}
 
 inline IncrementControls read_increment_controls(Reader& IR, Report& IW) {
   IncrementControls c;
-  const RecordRead r(IR, kIncrementControlsRecord, {c.DLAM, c.NINC, c.IWRIT}, {});
+  const RecordRead r(IR, increment_controls_record(), {c.DLAM, c.NINC, c.IWRIT}, {});
   IW.write(
       R"(/ 1X "INCREMENTAL LOAD FACTOR = " G13.5 / 1X "NO. OF INCS. (NINC) = " I5 / 1X "WRITE CONTROL (IWRIT) = " I5 / 3X "0 = LIMITED ; 1 = FULL")",
       {c.DLAM, c.NINC, c.IWRIT});

@@ -17,10 +17,10 @@ namespace nlbar {
 
 namespace {
 
-constexpr std::string_view kHeader =
-    "kind,inc,pass,conv_factor,oob_norm,ref_norm,load_factor,dt1,dt2,dt3,dt4,dt5,reac1,reac2,"
-    "reac3,reac4,reac5,axial_force,ls_trials,ls_step,ls_ratios,acc_a,acc_b,arc_root,load_step,"
-    "arc_length,passes,stiff_factor,neg_pivots,status,switched,sign,message\n";
+constexpr auto kDtCells = static_cast<std::size_t>(cells_between(TraceCol::dt1, TraceCol::dt5));
+
+constexpr auto kReacCells =
+    static_cast<std::size_t>(cells_between(TraceCol::reac1, TraceCol::reac5));
 
 void append_int(std::string& out, long long v) {
   char buf[24];
@@ -56,11 +56,13 @@ void Trace::constant(std::string_view name, std::span<const double> values) {
   buf_ += "# ";
   buf_ += name;
   buf_ += " =";
+  const std::size_t from = buf_.size() + 1;
   for (double v : values) {
     buf_ += ' ';
     append_shortest(buf_, v);
   }
   buf_ += '\n';
+  if (!values.empty()) constant_to_sink(name, from);
 }
 
 void Trace::constant(std::string_view name, std::span<const int> values) {
@@ -68,11 +70,13 @@ void Trace::constant(std::string_view name, std::span<const int> values) {
   buf_ += "# ";
   buf_ += name;
   buf_ += " =";
+  const std::size_t from = buf_.size() + 1;
   for (int v : values) {
     buf_ += ' ';
     append_int(buf_, v);
   }
   buf_ += '\n';
+  if (!values.empty()) constant_to_sink(name, from);
 }
 
 void Trace::structure(const BARDAT& b, const BARSTA& s, int NV, const Vec& QFI, const IVec& IBC,
@@ -109,7 +113,7 @@ void Trace::structure(const BARDAT& b, const BARSTA& s, int NV, const Vec& QFI, 
 void Trace::begin_rows() {
   if (rows_begun_) return;
   rows_begun_ = true;
-  buf_ += kHeader;
+  buf_ += kTraceHeader;
 }
 
 // A row is built in place after the whole rows held, and counted as held when it is complete.
@@ -172,7 +176,9 @@ void Trace::cell_reals(std::span<const double> v, std::size_t cells) {
   }
 }
 
-// n <= 16 (the longest run of empty cells in a row is 9): one fixed copy, the row has room.
+// n <= 16: one fixed copy, the row has room. The longest runs are those of a pass cut short.
+static_assert(cells_between(TraceCol::load_factor, TraceCol::ls_trials) <= 16 &&
+              cells_between(TraceCol::ls_step, TraceCol::message) <= 16);
 void Trace::cell_empty(int n) {
   static constexpr char kCommas[] = ",,,,,,,,,,,,,,,,";
   std::memcpy(p_, kCommas, 16);
@@ -197,18 +203,6 @@ void Trace::start_increment(int inc, double load_factor) {
 }
 
 namespace {
-// The optional cells of a pass row and of an increment row, as bits of Rec::given.
-// kCut: a pass cut short after its test, which has no correction to show.
-enum : std::uint8_t { kLsTrials = 1, kLsStep = 2, kAccA = 4, kAccB = 8, kArcRoot = 16, kCut = 32 };
-enum : std::uint8_t {
-  kLoadStep = 1,
-  kArcLength = 2,
-  kStiffFactor = 4,
-  kNegPivots = 8,
-  kSwitched = 16,
-  kSign = 32
-};
-
 // The values a row's span points to, copied into the record's own array (as many as it
 // holds): the record then no longer depends on the caller's storage. Returns how many.
 template <std::size_t N>
@@ -268,14 +262,14 @@ void Trace::put_pass(const Rec& x) {
   cell_real(x.x[1]);
   cell_real(x.x[2]);
   if (x.given & kCut) {
-    cell_empty(16);  // load_factor .. ls_trials
-    cell_empty(11);  // ls_step .. message
+    cell_empty(cells_between(TraceCol::load_factor, TraceCol::ls_trials));
+    cell_empty(cells_between(TraceCol::ls_step, TraceCol::message));
     end_row();
     return;
   }
   cell_real(x.x[3]);
-  cell_reals({x.dt.data(), x.ndt}, 5);
-  cell_empty(5);  // reactions
+  cell_reals({x.dt.data(), x.ndt}, kDtCells);
+  cell_empty(cells_between(TraceCol::reac1, TraceCol::reac5));
   cell_real(x.x[4]);
   cell_int_if(x.given & kLsTrials, x.n2);
   cell_real_if(x.given & kLsStep, x.x[5]);
@@ -289,7 +283,7 @@ void Trace::put_pass(const Rec& x) {
   cell_real_if(x.given & kAccA, x.x[6]);
   cell_real_if(x.given & kAccB, x.x[7]);
   cell_real_if(x.given & kArcRoot, x.x[8]);
-  cell_empty(9);  // load_step .. message
+  cell_empty(cells_between(TraceCol::load_step, TraceCol::message));
   end_row();
 }
 
@@ -344,12 +338,12 @@ void Trace::put_increment(const Rec& x) {
   cell_int(x.inc);
   cell_empty(1);                   // pass
   cell_real_if(x.n1 > 0, x.x[0]);  // the last pass's convergence factor
-  cell_empty(2);                   // norms
+  cell_empty(cells_between(TraceCol::oob_norm, TraceCol::ref_norm));
   cell_real(x.x[1]);
-  cell_reals({x.dt.data(), x.ndt}, 5);
-  cell_reals({x.more.data(), x.nmore}, 5);
+  cell_reals({x.dt.data(), x.ndt}, kDtCells);
+  cell_reals({x.more.data(), x.nmore}, kReacCells);
   cell_real(x.x[2]);
-  cell_empty(6);  // line search, acceleration, arc-length root
+  cell_empty(cells_between(TraceCol::ls_trials, TraceCol::arc_root));
   cell_real_if(x.given & kLoadStep, x.x[3]);
   cell_real_if(x.given & kArcLength, x.x[4]);
   cell_int_if(x.n1 > 0, x.n1);
@@ -373,6 +367,7 @@ void Trace::end(int exit_code, std::string_view message) {
   char code[16];
   const auto r = std::to_chars(code, code + sizeof code, exit_code);
   last_row("end", std::string_view(code, static_cast<std::size_t>(r.ptr - code)), message);
+  if (sink_) sink_->end(exit_code, message);
 }
 
 // A stop or end row, with `status` in its status cell (none when empty) and the message in the
@@ -385,11 +380,11 @@ void Trace::last_row(std::string_view kind, std::string_view status, std::string
   rows_len_ = 0;
   buf_ += kind;
   if (status.empty()) {
-    buf_.append(32, ',');
+    buf_.append(kTraceCols - 1, ',');
   } else {
-    buf_.append(29, ',');  // up to the status cell
+    buf_.append(at(TraceCol::status), ',');
     buf_ += status;
-    buf_.append(3, ',');
+    buf_.append(at(TraceCol::message) - at(TraceCol::status), ',');
   }
   // A message holding a comma or a quote is quoted, its quotes doubled.
   if (message.find_first_of(",\"") == std::string_view::npos) {

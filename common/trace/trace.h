@@ -5,7 +5,8 @@
 // the run stops early, and an "end" row (exit code and message) last of every run that ends: a
 // trace without it was cut short (the process killed). Every row has all the columns; a quantity
 // the program or the row kind does not have is an empty cell. Reals are written in the shortest
-// form that reads back to the same double.
+// form that reads back to the same double. The columns are declared in trace_columns.h; a
+// sink may take the rows as values beside their text (the Python tables).
 //
 // A trace that is off (no file asked for) ignores every call; the programs test on() before
 // they gather a row, so a run without a trace pays one branch per hook. A trace on a file
@@ -23,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/trace/trace_columns.h"
 #include "common/trace/trace_digits.h"
 #include "common/types/types.h"
 
@@ -71,13 +73,44 @@ struct IncrementRow {
   std::optional<int> sign;
 };
 
+// A row's cells as values, for a reader of the trace in the same process (the Python tables),
+// which takes them in place of the text: a real cell holds the double its text reads back to,
+// an integer cell its number, a text cell and a cell of reals (the line-search ratios) the
+// text the trace writes. A cell not given is empty in the text.
+struct TraceCell {
+  bool given = false;
+  double real = 0.0;
+  long long integer = 0;
+  std::string_view text;
+};
+struct TraceValues {
+  RowKind kind = kPassRow;
+  std::array<TraceCell, kTraceCols> cells{};
+  const TraceCell& operator[](TraceCol c) const { return cells[at(c)]; }
+  TraceCell& operator[](TraceCol c) { return cells[at(c)]; }
+};
+
+// What takes a trace's content as values, in the order the trace makes it, on the run's thread.
+class TraceSink {
+ public:
+  virtual ~TraceSink() = default;
+  // A constant data line: its name and the text of its values.
+  virtual void constant(std::string_view name, std::string_view value) = 0;
+  // A pass or an increment row (the views in it last until the call returns).
+  virtual void row(const TraceValues& row) = 0;
+  // The end row.
+  virtual void end(int exit_code, std::string_view message) = 0;
+};
+
 class Trace {
  public:
   // A trace that is off.
   Trace();
   // A trace written to `out` (opened in binary mode by the caller), off when it is null. The
-  // version, program (lower-case name) and input lines are the first constant data.
-  Trace(std::ostream* out, std::string_view program, std::string_view input);
+  // version, program (lower-case name) and input lines are the first constant data. A `sink`
+  // also takes everything the trace holds, as values.
+  Trace(std::ostream* out, std::string_view program, std::string_view input,
+        TraceSink* sink = nullptr);
   ~Trace();
   Trace(const Trace&) = delete;
   Trace& operator=(const Trace&) = delete;
@@ -141,6 +174,24 @@ class Trace {
     char status[16] = {};
     std::array<double, 10> more{};
   };
+  // The optional cells of a pass row and of an increment row, as bits of Rec::given.
+  // kCut: a pass cut short after its test, which has no correction to show.
+  enum : std::uint8_t {
+    kLsTrials = 1,
+    kLsStep = 2,
+    kAccA = 4,
+    kAccB = 8,
+    kArcRoot = 16,
+    kCut = 32
+  };
+  enum : std::uint8_t {
+    kLoadStep = 1,
+    kArcLength = 2,
+    kStiffFactor = 4,
+    kNegPivots = 8,
+    kSwitched = 16,
+    kSign = 32
+  };
   static constexpr int kBatchRows = 128;
   static constexpr int kBatches = 8;
   struct alignas(64) Batch {
@@ -155,6 +206,8 @@ class Trace {
   void drain();
   void put_batch(Batch& b);
   void writer_loop(int tail);
+  void to_sink(const Rec& r);
+  void constant_to_sink(std::string_view name, std::size_t from);
   void put_pass(const Rec& r);
   void put_increment(const Rec& r);
   void cut_pass();
@@ -200,6 +253,8 @@ class Trace {
   int open_pass_ = 0;
   std::array<double, 3> open_test_{};
   bool ended_ = false;
+  TraceSink* sink_ = nullptr;
+  std::string sink_text_;  // the text of the row's ratios and status, for the sink
   // Rows gathered and not yet written: the batch being filled is batches_[head_]. A file
   // trace hands full batches to its writer thread; any other stream's rows are written at once.
   std::unique_ptr<Batch[]> batches_;

@@ -19,7 +19,8 @@
 
 namespace nlbar {
 
-Trace::Trace(std::ostream* out, std::string_view program, std::string_view input) : out_(out) {
+Trace::Trace(std::ostream* out, std::string_view program, std::string_view input, TraceSink* sink)
+    : out_(out), sink_(sink) {
   if (!out_) return;
   // An in-memory stream may be read by its owner while the run goes on: only a file's rows
   // are written by another thread.
@@ -32,6 +33,11 @@ Trace::Trace(std::ostream* out, std::string_view program, std::string_view input
   buf_ += "\n# input = ";
   buf_ += input;
   buf_ += '\n';
+  if (sink_) {
+    sink_->constant("nlbar trace", "1");
+    sink_->constant("program", program);
+    sink_->constant("input", input);
+  }
 }
 
 Trace::Trace() = default;
@@ -74,6 +80,7 @@ Trace::Rec& Trace::next_rec() {
 
 void Trace::commit() {
   Batch& b = batches_[static_cast<std::size_t>(head_)];
+  if (sink_) to_sink(b.rows[static_cast<std::size_t>(b.n)]);
   ++b.n;
   if (!to_file_) {
     put_batch(b);

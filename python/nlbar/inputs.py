@@ -39,7 +39,7 @@ import warnings
 
 from . import _core
 
-__all__ = ["barinc", "barnew", "baritr", "bararc", "text"]
+__all__ = list(_core.programs) + ["text"]
 
 _RECORDS = {p: _core.records(p) for p in _core.programs}
 
@@ -166,7 +166,7 @@ def _check(program, text, fault=None):
     unless the program refuses a record before that."""
     from . import InputError, _input_error
     resin = None
-    if program == "bararc":
+    if "RESIN" in _core.program_files[program]:
         # A restart's RESIN is not part of the input: the check reads a blank state.
         resin = bytes([0x4B, 80]) + bytes(80) + bytes([80, 0x82])
     o = _core.run(program, text, False, "<input>", resin, False, 0)
@@ -201,27 +201,20 @@ def text(program, **quantities):
     return _make(program, quantities)
 
 
-def barinc(**quantities):
-    """barinc's input text: NV EA AL ANIT, Z, QFI, IBC, NSPR, IVSPR, SPRK, K15, then DLAM NINC
-    IWRIT."""
-    return _make("barinc", quantities)
+def _program_text(program):
+    """nlbar.inputs.<program>: the input text of that program of nlbar.programs."""
+    def make(**quantities):
+        return _make(program, quantities)
+    make.__name__ = make.__qualname__ = program
+    records = []
+    for r in _RECORDS[program]:
+        names = " ".join(q["name"] for q in r["values"])
+        records.append(names if r["present"] == "always" else "%s (%s)" % (names, r["present"]))
+    make.__doc__ = "%s's input text, its records in order: %s." % (program, "; ".join(records))
+    return make
 
 
-def barnew(**quantities):
-    """barnew's input text: the shallow-bar records as for barinc, then DT (the starting
-    predictor, NV values), then BETOK IWRIT."""
-    return _make("barnew", quantities)
-
-
-def baritr(**quantities):
-    """baritr's input text: NV ITYPE E ARA POISS ANIT, X, Z, QFI, IBC, NSPR, IVSPR, SPRK, K15,
-    then DLAM NINC IWRIT, then BETOK ITERTY."""
-    return _make("baritr", quantities)
-
-
-def bararc(**quantities):
-    """bararc's input text: the large-strain bar records as for baritr, then the solution
-    controls: FACI NINC IWRIT IAUTO IARC IACC IRES, BETOK ITERTY ITEMX ILSMX, and the groups
-    their switches ask for (PERMLS AMPMX ETMXA ETMNA; ITDES FACMX FACMN ISWCH; CSTIFS; DLDES
-    DLMX DLMN; R1C R2C)."""
-    return _make("bararc", quantities)
+# One function per program, named as the program.
+for _program in _core.programs:
+    globals()[_program] = _program_text(_program)
+del _program

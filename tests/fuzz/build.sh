@@ -16,16 +16,17 @@ flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fno-fast-mat
        # budget for constant evaluation is too small for it.
        -fconstexpr-steps=100000000)
 
-targets=(reader restart barinc barnew baritr bararc)
-srcs=("$root"/common/{stop,output,input,report,trace,frame,structure}/*.cpp
-      "$root"/shallow/*.cpp "$root"/large/*.cpp
-      "$root"/barinc/barinc.cpp "$root"/barnew/barnew.cpp "$root"/baritr/baritr.cpp
-      "$root"/tests/fuzz/targets.cpp)
-for f in "$root"/bararc/*.cpp; do [ "$(basename "$f")" = main.cpp ] || srcs+=("$f"); done
+# The programs of the CMake list (programs/programs.cmake), each a folder of routines and a
+# target of its name; the targets that are not programs come first.
+mapfile -t programs < <(sed -n 's/^nlbar_program(\([a-z0-9_]*\)).*/\1/p' "$root/programs/programs.cmake")
+targets=(reader restart "${programs[@]}")
+srcs=("$root"/common/{stop,output,input,report,trace,frame,structure}/*.cpp "$root"/shallow/*.cpp
+      "$root"/large/*.cpp "$root"/tests/fuzz/targets.cpp)
+for p in "${programs[@]}"; do srcs+=("$root/$p"/*.cpp); done
 
 # One object per source (rebuilt when the source or any header is newer), compiled in parallel.
-newest_header=$(find "$root"/common "$root"/shallow "$root"/large "$root"/iter "$root"/bar* \
-  "$root"/tests/fuzz -name '*.h' -newer "$out/obj/.stamp" 2>/dev/null | head -1 || true)
+newest_header=$(find "$root"/common "$root"/shallow "$root"/large "$root"/iter "${programs[@]/#/$root/}" \
+  "$root"/programs "$root"/tests/fuzz -name '*.h' -newer "$out/obj/.stamp" 2>/dev/null | head -1 || true)
 [ -f "$out/obj/.stamp" ] || newest_header=all
 objs=()
 todo=()
@@ -47,7 +48,7 @@ mv "$flags_file.new" "$flags_file"
 touch "$out/obj/.stamp"
 
 for t in "${targets[@]}"; do
-  "$cxx" "${flags[@]}" -fsanitize=fuzzer -DNLBAR_FUZZ_TARGET="$t" \
+  "$cxx" "${flags[@]}" -fsanitize=fuzzer -DNLBAR_FUZZ_TARGET="\"$t\"" \
     "$root/tests/fuzz/entry.cpp" "${objs[@]}" -o "$out/fuzz_$t"
 done
 echo "fuzz binaries in $out: ${targets[*]}"

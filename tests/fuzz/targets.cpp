@@ -1,26 +1,23 @@
 // The fuzz targets and the rules they check on every input.
 #include "tests/fuzz/targets.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "bararc/bararc.h"
 #include "bararc/restart.h"
-#include "barinc/barinc.h"
-#include "baritr/baritr.h"
-#include "barnew/barnew.h"
 #include "common/frame/frame.h"
 #include "common/input/reader.h"
 #include "common/stop/stop.h"
@@ -127,17 +124,19 @@ void require_error_line(const ProgramInfo& info, const std::string& e, std::stri
             "error names a line the input does not have", e);
 }
 
-// One in-process run of a program on `input`, with the rules of its outcome. Returns the exit
-// code; `reached_end` tells whether the run ended with the program's own stop message.
-int run_program_on(const ProgramInfo& info, void (*body)(Units&), std::string_view input,
-                   std::initializer_list<const char*> early_stops, bool* reached_end = nullptr) {
+// One in-process run of a program on `input`, with the rules of its outcome (a stop it ends
+// with is one of the program's stops). Returns the exit code; `reached_end` tells whether the
+// run ended with the program's own stop message.
+int run_program_on(const programs::Program& program, std::string_view input,
+                   bool* reached_end = nullptr) {
+  const ProgramInfo& info = *program.info;
   std::istringstream in{std::string(input)};
   BudgetDevice device;
   std::ostream report(&device);
   std::ostringstream out, err;
   std::istringstream keyboard;
   Console console{keyboard, out, err};
-  const int code = run_streams(info, in, kInputName, report, kReportName, console, body,
+  const int code = run_streams(info, in, kInputName, report, kReportName, console, program.body,
                                RunLimits{kMaxIncrements});
   const std::string o = out.str(), e = err.str();
   if (device.full) {
@@ -199,7 +198,7 @@ int run_program_on(const ProgramInfo& info, void (*body)(Units&), std::string_vi
   }
   require(code != kExitNormal, "exit code 0 without the program's own stop", o);
   bool known = false;
-  for (const char* s : early_stops) known = known || stop == s;
+  for (std::string_view s : program.stops) known = known || (!s.empty() && stop == s);
   require(known, "unknown stop message", o);
   require((code == kExitInput) == (stop.rfind("INPUT", 0) == 0 || stop == "LSLOOP 1"),
           "stop message with the wrong exit code", o);
@@ -270,30 +269,24 @@ int restart(const std::uint8_t* data, std::size_t size) {
   return 0;
 }
 
-int barinc(const std::uint8_t* data, std::size_t size) {
-  run_program_on(kBARINC, BARINC, {reinterpret_cast<const char*>(data), size},
-                 {"INPUT 1000", "FACTOR 1"});
+namespace {
+
+// A program without files of its own: one run on the bytes as its input.
+int plain_run(const programs::Program& program, const std::uint8_t* data, std::size_t size) {
+  run_program_on(program, {reinterpret_cast<const char*>(data), size});
   return 0;
 }
 
-int barnew(const std::uint8_t* data, std::size_t size) {
-  run_program_on(kBARNEW, BARNEW, {reinterpret_cast<const char*>(data), size},
-                 {"INPUT 1000", "FACTOR 1", "ITER 100"});
-  return 0;
-}
-
-int baritr(const std::uint8_t* data, std::size_t size) {
-  run_program_on(kBARITR, BARITR, {reinterpret_cast<const char*>(data), size},
-                 {"INPUT 1000", "FACTOR 1", "ITER 100"});
-  return 0;
-}
-
-int bararc(const std::uint8_t* data, std::size_t size) {
+// A program with restart files (ProgramInfo::fixed_files: the one it reads, RESIN, and the one
+// it writes, RESOUT): the bytes up to kResinMarker are its input, those after it its RESIN.
+int run_with_files(const programs::Program& program, const std::uint8_t* data, std::size_t size) {
   namespace fs = std::filesystem;
+  const std::string& resin_name = program.info->fixed_files.at(0);
+  const std::string& resout_name = program.info->fixed_files.at(1);
   // The restart files are in the working directory: each run gets a private one of its own,
   // removed after it, and the caller's is restored. A broken rule aborts before the removal,
   // so the files of a finding stay.
-  const test::TempDir work("fuzz_bararc", test::TempDir::never);
+  const test::TempDir work("fuzz_" + std::string(program.name), test::TempDir::never);
   const fs::path dir = work.path();
   struct Back {
     fs::path to = fs::current_path();
@@ -301,11 +294,11 @@ int bararc(const std::uint8_t* data, std::size_t size) {
   } back;
   fs::current_path(dir);
 
-  auto put = [](const char* name, std::string_view bytes) {
+  auto put = [](const std::string& name, std::string_view bytes) {
     std::ofstream f(name, std::ios::binary);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   };
-  auto get = [](const char* name) {
+  auto get = [](const std::string& name) {
     std::ifstream f(name, std::ios::binary);
     return std::string{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
   };
@@ -316,26 +309,22 @@ int bararc(const std::uint8_t* data, std::size_t size) {
   if (marker != std::string_view::npos) {
     resin = std::string(input.substr(marker + kResinMarker.size()));
     input = input.substr(0, marker);
-    put("RESIN", resin);
+    put(resin_name, resin);
   }
   const std::string earlier = "RESOUT of an earlier run";
-  put("RESOUT", earlier);
+  put(resout_name, earlier);
 
   bool reached_end = false;
-  const int code =
-      run_program_on(kBARARC, BARARC, input,
-                     {"INPUT 1000", "INPUT2 1009", "INPUT2 1100", "ITER 100", "ITER 30", "QSOLV 1",
-                      "LSLOOP 1", "LSLOOP 1002", "BARITR 1002", "FACTOR 1"},
-                     &reached_end);
+  const int code = run_program_on(program, input, &reached_end);
 
   // RESIN is only read (created empty when absent); RESOUT is replaced only by a whole
   // restart file at the normal end of a run; nothing else is left behind.
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    require(name == "RESIN" || name == "RESOUT", "a file left behind", name);
+    require(name == resin_name || name == resout_name, "a file left behind", name);
   }
-  require(get("RESIN") == resin, "RESIN changed");
-  const std::string resout = get("RESOUT");
+  require(get(resin_name) == resin, "RESIN changed");
+  const std::string resout = get(resout_name);
   if (resout != earlier) {
     // A run that reaches its end with failed increments exits with 1 and still leaves the
     // state it ends at.
@@ -353,10 +342,26 @@ int bararc(const std::uint8_t* data, std::size_t size) {
   return 0;
 }
 
-const NamedTarget kTargets[] = {
-    {"reader", reader}, {"restart", restart}, {"barinc", barinc},
-    {"barnew", barnew}, {"baritr", baritr},   {"bararc", bararc},
-};
-const std::size_t kTargetCount = sizeof kTargets / sizeof kTargets[0];
+// The target of the registry's program K.
+template <std::size_t K>
+int program_target(const std::uint8_t* data, std::size_t size) {
+  const programs::Program& program = programs::kPrograms[K];
+  return program.in_memory == nullptr ? plain_run(program, data, size)
+                                      : run_with_files(program, data, size);
+}
+
+template <std::size_t... K>
+constexpr std::array<NamedTarget, kTargetCount> all_targets(std::index_sequence<K...>) {
+  return {{{"reader", reader},
+           {"restart", restart},
+           {programs::kPrograms[K].name.data(), program_target<K>}...}};
+}
+
+constexpr std::array<NamedTarget, kTargetCount> kAllTargets =
+    all_targets(std::make_index_sequence<programs::kProgramCount>{});
+
+}  // namespace
+
+const NamedTarget* const kTargets = kAllTargets.data();
 
 }  // namespace nlbar::fuzz

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "programs/registry.h"
+
 namespace nlbar::fuzz {
 
 // Increments a program run may take on one fuzz input, so that every input stays fast.
@@ -18,14 +20,10 @@ inline constexpr int kMaxIncrements = 20;
 int reader(const std::uint8_t* data, std::size_t size);
 // The restart-file framing on the bytes as a whole restart file.
 int restart(const std::uint8_t* data, std::size_t size);
-// A whole program run in-process on the bytes as its input file.
-int barinc(const std::uint8_t* data, std::size_t size);
-int barnew(const std::uint8_t* data, std::size_t size);
-int baritr(const std::uint8_t* data, std::size_t size);
-// The path-following program: the bytes up to kResinMarker are its input file, those after it
-// (when it is there) its RESIN, in a private working directory that also holds an earlier
-// RESOUT.
-int bararc(const std::uint8_t* data, std::size_t size);
+// Then one target per program of the registry, named as the program: a whole run in-process
+// on the bytes as its input file. For a program with restart files (bararc) the bytes up to
+// kResinMarker are its input file, those after it (when it is there) its RESIN, in a private
+// working directory that also holds an earlier RESOUT.
 inline constexpr std::string_view kResinMarker = "@RESIN@";
 
 using Target = int (*)(const std::uint8_t*, std::size_t);
@@ -34,7 +32,7 @@ struct NamedTarget {
   Target fn;
 };
 // Every target, in the order the fuzz stage runs them.
-extern const NamedTarget kTargets[];
-extern const std::size_t kTargetCount;
+inline constexpr std::size_t kTargetCount = 2 + programs::kProgramCount;
+extern const NamedTarget* const kTargets;
 
 }  // namespace nlbar::fuzz

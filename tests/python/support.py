@@ -37,7 +37,7 @@ def need_numpy(test):
 def examples():
     """(program, path) of every example input, in a fixed order."""
     out = []
-    for program in ("barinc", "barnew", "baritr", "bararc"):
+    for program in nlbar.programs if nlbar is not None else ():
         for path in sorted(glob.glob(os.path.join(SOURCE, "examples", program, "*.dat"))):
             out.append((program, os.path.abspath(path)))
     return out

@@ -74,7 +74,7 @@ inline std::vector<std::vector<std::string>> operator+(
 }
 
 inline const std::vector<Example>& examples() {
-  using nlbar::arc::kControlRecords;
+  const auto& arc_controls = nlbar::arc::control_records();
   using nlbar::large::kRecords;
   const auto& shallow = nlbar::shallow::kRecords;
   // Each example has NV = 4; the shallow ones and green_full.dat one spring, restart_1.dat
@@ -82,16 +82,16 @@ inline const std::vector<Example>& examples() {
   static const std::vector<Example> kExamples{
       {"barinc", "examples/barinc/spring.dat",
        lines_of(shallow, {0, 1, 2, 3, 4, 5, 6}, {4, 1}) +
-           lines_of(nlbar::barinc::kControlRecords, {0}, {4, 1})},
+           lines_of(nlbar::barinc::control_records(), {0}, {4, 1})},
       {"barnew", "examples/barnew/far.dat",
        lines_of(shallow, {0, 1, 2, 3, 4, 5, 6}, {4, 1}) +
-           lines_of(nlbar::barnew::kControlRecords, {0, 1}, {4, 1})},
+           lines_of(nlbar::barnew::control_records(), {0, 1}, {4, 1})},
       {"baritr", "examples/baritr/green_full.dat",
        lines_of(kRecords, {0, 1, 2, 3, 4, 5, 6, 7}, {4, 1}) +
-           lines_of(nlbar::baritr::kControlRecords, {0, 1}, {4, 1})},
+           lines_of(nlbar::baritr::control_records(), {0, 1}, {4, 1})},
       {"bararc", "examples/bararc/restart_1.dat",
        lines_of(kRecords, {0, 1, 2, 3, 4, 5}, {4, 0}) +
-           lines_of(kControlRecords, {0, 1, 3, 5}, {4, 0})},
+           lines_of(arc_controls, {0, 1, 3, 5}, {4, 0})},
   };
   return kExamples;
 }

@@ -8,27 +8,86 @@
 // is, so the diagnostic blocks in between never need to be understood.
 #include "tools/barpath/extract.h"
 
+#include <array>
+#include <cstddef>
 #include <limits>
 #include <string_view>
 
+#include "programs/registry.h"
 #include "tools/barpath/fields.h"
 #include "tools/barpath/report_labels.h"
 #include "tools/barpath/trace.h"
 
 namespace barpath {
 
-const char* program_name(Program p) {
-  switch (p) {
-    case Program::barinc:
-      return "barinc";
-    case Program::barnew:
-      return "barnew";
-    case Program::baritr:
-      return "baritr";
-    case Program::bararc:
-      return "bararc";
+namespace {
+
+namespace programs = nlbar::programs;
+
+// The programs whose reports barpath reads, each in its own way, in the order of Program: the
+// registry's entries that have a report line, in the registry's order (a program without one
+// is not barpath's to read).
+constexpr std::string_view kKinds[] = {"barinc", "barnew", "baritr", "bararc"};
+constexpr std::size_t kKindCount = std::size(kKinds);
+
+// The registry's index of each kind; kProgramCount for a kind the registry does not list with
+// a report line.
+constexpr std::array<std::size_t, kKindCount> kEntry = [] {
+  std::array<std::size_t, kKindCount> at{};
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < programs::kProgramCount; ++i)
+    if (!programs::kDetection[i].signature.text.empty() && k < kKindCount) at[k++] = i;
+  for (; k < kKindCount; ++k) at[k] = programs::kProgramCount;
+  return at;
+}();
+
+constexpr bool kinds_are_the_entries_with_report_lines() {
+  std::size_t with_lines = 0;
+  for (const programs::Detection& d : programs::kDetection)
+    with_lines += d.signature.text.empty() ? 0 : 1;
+  if (with_lines != kKindCount) return false;
+  for (std::size_t k = 0; k < kKindCount; ++k)
+    if (kEntry[k] == programs::kProgramCount || programs::kDetection[kEntry[k]].name != kKinds[k])
+      return false;
+  return true;
+}
+static_assert(kinds_are_the_entries_with_report_lines(),
+              "barpath's Program must list the registry's programs that have a report line");
+
+// The message for a file that is none of them, NUL-ended: "not a report or trace of barinc,
+// barnew, baritr or bararc".
+constexpr std::string_view kNotARunHead = "not a report or trace of ";
+constexpr std::size_t not_a_run_size() {
+  std::size_t n = kNotARunHead.size() + 1;
+  for (std::string_view k : kKinds) n += k.size() + 4;
+  return n;
+}
+constexpr auto kNotARunText = [] {
+  std::array<char, not_a_run_size()> t{};
+  std::size_t n = 0;
+  auto put = [&](std::string_view s) {
+    for (char c : s) t[n++] = c;
+  };
+  put(kNotARunHead);
+  for (std::size_t k = 0; k < kKindCount; ++k) {
+    if (k > 0) put(k + 1 == kKindCount ? " or " : ", ");
+    put(kKinds[k]);
   }
-  return "";
+  return t;
+}();
+
+}  // namespace
+
+const char* const kNotARun = kNotARunText.data();
+
+const char* program_name(Program p) {
+  return kKinds[static_cast<std::size_t>(p)].data();
+}
+
+std::optional<Program> program_named(std::string_view name) {
+  for (std::size_t k = 0; k < kKindCount; ++k)
+    if (kKinds[k] == name) return static_cast<Program>(k);
+  return std::nullopt;
 }
 
 namespace {
@@ -83,9 +142,11 @@ class Scanner {
   Path& p_;
   RowFeed feed_;
   long long at_ = 0;  // number of the line being read
-  bool shallow_ = false, large_ = false, iauto_line_ = false, known_ = false;
-  std::optional<int> ninc_;  // increments the run was asked for, when the echo says
-  bool ninc_line_ = false;   // the echo's NINC line has been read (NINC may have overflowed)
+  bool shallow_ = false, large_ = false, known_ = false;
+  // The lines of the programs detected by a line seen so far (Signature::When::so_far).
+  std::array<bool, kKindCount> seen_{};  // by Program
+  std::optional<int> ninc_;              // increments the run was asked for, when the echo says
+  bool ninc_line_ = false;  // the echo's NINC line has been read (NINC may have overflowed)
   int iauto_ = 0, itemx_ = 0, iarc_ = 0, iswch_ = 0;
   Pending pending_ = Pending::none;
   std::optional<Row> cur_;                     // the increment being read
@@ -143,24 +204,33 @@ void Scanner::values(std::string_view l, int w, std::array<std::optional<double>
   }
 }
 
-// Notes the echo line and tells whether it names the program.
+// Notes the echo line and tells whether it names the program: a program of the bar model the
+// echo shows whose line has come, one seen so far before one on this line, each in the
+// registry's order.
 bool Scanner::identify(std::string_view l) {
+  using programs::Signature;
   shallow_ = shallow_ || starts(l, kShallowEA);
   large_ = large_ || starts(l, kLargeE) || starts(l, kElementType);
-  iauto_line_ = iauto_line_ || starts(l, kIauto);
-  if (shallow_ && !large_ && l == kPredictor) {
-    p_.program = Program::barnew;
-  } else if (shallow_ && !large_ && starts(l, kIncLoad)) {
-    p_.program = Program::barinc;
-  } else if (large_ && !shallow_ && iauto_line_) {
-    p_.program = Program::bararc;  // its IAUTO line comes before ITERTY
-  } else if (large_ && !shallow_ && starts(l, kIterty)) {
-    p_.program = Program::baritr;
-  } else {
-    return false;
+  std::array<bool, kKindCount> here{};
+  for (std::size_t k = 0; k < kKindCount; ++k) {
+    const Signature& sig = programs::kDetection[kEntry[k]].signature;
+    here[k] = sig.match == Signature::Match::whole_line ? l == sig.text : starts(l, sig.text);
+    if (sig.when == Signature::When::so_far) seen_[k] = seen_[k] || here[k];
   }
-  known_ = true;
-  return true;
+  if (shallow_ == large_) return false;
+  const auto model = shallow_ ? programs::Model::shallow : programs::Model::large;
+  for (const Signature::When when : {Signature::When::so_far, Signature::When::this_line}) {
+    for (std::size_t k = 0; k < kKindCount; ++k) {
+      const programs::Detection& d = programs::kDetection[kEntry[k]];
+      if (d.model != model || d.signature.when != when) continue;
+      if (when == Signature::When::so_far ? seen_[k] : here[k]) {
+        p_.program = static_cast<Program>(k);
+        known_ = true;
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 void Scanner::begin(std::optional<int> inc, double lf) {

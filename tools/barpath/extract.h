@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,8 +15,10 @@
 namespace barpath {
 
 enum class Program { barinc, barnew, baritr, bararc };
-// The program's command name ("bararc").
+// The program's command name ("bararc"), from the program registry.
 const char* program_name(Program p);
+// The program of a command name; none for a name that is not a program's.
+std::optional<Program> program_named(std::string_view name);
 
 // One pass of the iterations of an increment (pass 0: the test after the predictor).
 struct Pass {

@@ -18,7 +18,7 @@ class ReportError : public std::runtime_error {
 };
 
 // The message for a file that is neither.
-constexpr const char* kNotARun = "not a report or trace of barinc, barnew, baritr or bararc";
+extern const char* const kNotARun;  // "not a report or trace of " and the programs
 
 // No line of a report or a trace comes near this length.
 constexpr size_t kMaxLine = 4096;

@@ -17,38 +17,20 @@
 #include <map>
 #include <string_view>
 
+#include "common/trace/trace_columns.h"
 #include "tools/barpath/fields.h"
 
 namespace barpath {
 
 namespace {
 
-// The columns barpath reads, found by name in the header row.
-enum Col {
-  kKind,
-  kInc,
-  kPass,
-  kConvFactor,
-  kLoadFactor,
-  kDt1,
-  kReac1 = kDt1 + 5,
-  kAxialForce = kReac1 + 5,
-  kPasses,
-  kStiffFactor,
-  kNegPivots,
-  kLoadStep,
-  kArcLength,
-  kStatus,
-  kSwitched,
-  kSign,
-  kMessage,
-  kCols
-};
-constexpr const char* kColNames[kCols] = {
-    "kind",   "inc",         "pass",   "conv_factor",  "load_factor", "dt1",       "dt2",
-    "dt3",    "dt4",         "dt5",    "reac1",        "reac2",       "reac3",     "reac4",
-    "reac5",  "axial_force", "passes", "stiff_factor", "neg_pivots",  "load_step", "arc_length",
-    "status", "switched",    "sign",   "message"};
+// The trace's columns (common/trace_columns.h), found by name in the header row.
+using nlbar::TraceCol;
+constexpr std::size_t kCols = nlbar::kTraceCols;
+
+std::string col_name(TraceCol c) {
+  return std::string(nlbar::column(c).name);
+}
 
 // The cells of one CSV row as views of the line; a quoted cell may hold commas and doubled
 // quotes, and its text goes to `unquoted`, which has room for a whole line so that no view
@@ -105,9 +87,9 @@ class TraceReader {
   }
   void constant(std::string_view name, std::string_view value);
   using Cells = std::vector<std::string_view>;
-  const std::string_view* cell(const Cells& row, Col col) const;
-  std::optional<double> real(const Cells& row, Col col) const;
-  std::optional<int> integer(const Cells& row, Col col) const;
+  const std::string_view* cell(const Cells& row, TraceCol col) const;
+  std::optional<double> real(const Cells& row, TraceCol col) const;
+  std::optional<int> integer(const Cells& row, TraceCol col) const;
   void row(const Cells& r);
   // How far the path of a run that ended early goes (increment 0 is none the run made).
   std::string path_extent() const {
@@ -148,16 +130,9 @@ void TraceReader::constant(std::string_view name, std::string_view value) {
   }
   auto bad = [&] { fail("cannot read \"" + std::string(value) + "\" as " + std::string(name)); };
   if (name == "program") {
-    if (value == "barinc")
-      p_.program = Program::barinc;
-    else if (value == "barnew")
-      p_.program = Program::barnew;
-    else if (value == "baritr")
-      p_.program = Program::baritr;
-    else if (value == "bararc")
-      p_.program = Program::bararc;
-    else
-      bad();
+    const std::optional<Program> program = program_named(value);
+    if (!program) bad();
+    p_.program = *program;
   } else if (name == "NV") {
     if (value != "4" && value != "5") bad();
     p_.nv = value == "4" ? 4 : 5;
@@ -220,26 +195,26 @@ void TraceReader::constant(std::string_view name, std::string_view value) {
   }
 }
 
-const std::string_view* TraceReader::cell(const Cells& row, Col col) const {
-  const int at = at_[col];
+const std::string_view* TraceReader::cell(const Cells& row, TraceCol col) const {
+  const int at = at_[nlbar::at(col)];
   if (at < 0 || static_cast<size_t>(at) >= row.size() || row[at].empty()) return nullptr;
   return &row[at];
 }
 
-std::optional<double> TraceReader::real(const Cells& row, Col col) const {
+std::optional<double> TraceReader::real(const Cells& row, TraceCol col) const {
   const std::string_view* c = cell(row, col);
   if (!c) return std::nullopt;
   std::optional<double> v = parse_real(*c);
   if (!v)
-    fail("cannot read \"" + std::string(*c) + "\" in column " + kColNames[col] + " as a number");
+    fail("cannot read \"" + std::string(*c) + "\" in column " + col_name(col) + " as a number");
   return v;
 }
 
-std::optional<int> TraceReader::integer(const Cells& row, Col col) const {
+std::optional<int> TraceReader::integer(const Cells& row, TraceCol col) const {
   std::optional<double> v = real(row, col);
   if (!v) return std::nullopt;
   if (!(std::fabs(*v) < 2147483647.0) || *v != std::floor(*v)) {
-    fail("cannot read \"" + std::string(*cell(row, col)) + "\" in column " + kColNames[col] +
+    fail("cannot read \"" + std::string(*cell(row, col)) + "\" in column " + col_name(col) +
          " as a whole number");
   }
   return static_cast<int>(*v);
@@ -248,50 +223,50 @@ std::optional<int> TraceReader::integer(const Cells& row, Col col) const {
 void TraceReader::row(const Cells& r) {
   const std::string_view kind = r[0];
   if (kind == "pass") {
-    std::optional<int> inc = integer(r, kInc), pass = integer(r, kPass);
-    std::optional<double> conv = real(r, kConvFactor);
+    std::optional<int> inc = integer(r, TraceCol::inc), pass = integer(r, TraceCol::pass);
+    std::optional<double> conv = real(r, TraceCol::conv_factor);
     if (!inc || !pass || !conv) fail("a pass row needs inc, pass and conv_factor");
     if (*inc != passes_inc_) passes_.clear(), passes_inc_ = *inc;
     passes_.push_back({*pass, *conv});
   } else if (kind == "increment") {
     Row row;
-    std::optional<int> inc = integer(r, kInc);
-    std::optional<double> lf = real(r, kLoadFactor);
+    std::optional<int> inc = integer(r, TraceCol::inc);
+    std::optional<double> lf = real(r, TraceCol::load_factor);
     if (!inc || !lf) fail("an increment row needs inc and load_factor");
     row.inc = *inc;
     row.load_factor = *lf;
     for (int k = 0; k < p_.nv; ++k) {
-      row.dt[k] = real(r, static_cast<Col>(kDt1 + k));
-      row.reac[k] = real(r, static_cast<Col>(kReac1 + k));
+      row.dt[k] = real(r, nlbar::nth(TraceCol::dt1, static_cast<std::size_t>(k)));
+      row.reac[k] = real(r, nlbar::nth(TraceCol::reac1, static_cast<std::size_t>(k)));
     }
-    row.axial_force = real(r, kAxialForce);
-    std::optional<int> used = integer(r, kPasses);
+    row.axial_force = real(r, TraceCol::axial_force);
+    std::optional<int> used = integer(r, TraceCol::passes);
     if (used) row.corrections = *used;  // the number of the last pass, as the report counts
-    row.conv_factor = real(r, kConvFactor);
-    row.stiff_factor = real(r, kStiffFactor);
-    row.neg_pivots = integer(r, kNegPivots);
-    row.load_step = real(r, kLoadStep);
-    row.arc_length = real(r, kArcLength);
-    const std::string_view* status = cell(r, kStatus);
+    row.conv_factor = real(r, TraceCol::conv_factor);
+    row.stiff_factor = real(r, TraceCol::stiff_factor);
+    row.neg_pivots = integer(r, TraceCol::neg_pivots);
+    row.load_step = real(r, TraceCol::load_step);
+    row.arc_length = real(r, TraceCol::arc_length);
+    const std::string_view* status = cell(r, TraceCol::status);
     row.failed = status && *status != "converged";
     row.last_pass = status && *status == "last_pass";
-    row.switched = integer(r, kSwitched).value_or(0) == 1;
-    row.sign_reversed = integer(r, kSign).value_or(1) == -1;
+    row.switched = integer(r, TraceCol::switched).value_or(0) == 1;
+    row.sign_reversed = integer(r, TraceCol::sign).value_or(1) == -1;
     if (passes_inc_ == row.inc) row.passes = std::move(passes_);
     if (!row.passes.empty()) row.corrections = row.passes.back().pass;
     passes_.clear();
     passes_inc_ = 0;
     feed_.add(std::move(row));
   } else if (kind == "stop") {
-    const std::string_view* m = cell(r, kMessage);
+    const std::string_view* m = cell(r, TraceCol::message);
     if (m) p_.stop = std::string(*m);
     p_.early = "the run stopped" + quoted(m) + path_extent();
   } else if (kind == "end") {
     ended_ = true;
     // An interrupted run (exit code 128 + signal) has no stop row.
-    const std::optional<int> code = integer(r, kStatus);
+    const std::optional<int> code = integer(r, TraceCol::status);
     if (code && *code > 128 && p_.early.empty())
-      p_.early = "the run was interrupted" + quoted(cell(r, kMessage)) + path_extent();
+      p_.early = "the run was interrupted" + quoted(cell(r, TraceCol::message)) + path_extent();
   } else {
     fail("unknown row kind \"" + std::string(kind) + "\"");
   }
@@ -316,12 +291,15 @@ Path TraceReader::run() {
     if (!header) {
       // Of a name that a header holds twice, the last one counts.
       for (size_t k = 0; k < r.size(); ++k) {
-        for (int c = 0; c < kCols; ++c)
-          if (r[k] == kColNames[c]) at_[c] = static_cast<int>(k);
+        for (const nlbar::TraceColumn& c : nlbar::kTraceColumns)
+          if (r[k] == c.name) at_[nlbar::at(c.col)] = static_cast<int>(k);
       }
-      if (at_[kKind] < 0 || at_[kInc] < 0) fail("not the header row of a trace");
+      const auto col = [&](TraceCol c) { return at_[nlbar::at(c)]; };
+      if (col(TraceCol::kind) < 0 || col(TraceCol::inc) < 0) fail("not the header row of a trace");
       pass_cells_ =
-          static_cast<size_t>(std::max({at_[kKind], at_[kInc], at_[kPass], at_[kConvFactor]})) + 1;
+          static_cast<size_t>(std::max({col(TraceCol::kind), col(TraceCol::inc),
+                                        col(TraceCol::pass), col(TraceCol::conv_factor)})) +
+          1;
       header = true;
       continue;
     }
