@@ -1,4 +1,4 @@
-// The README's trace column table against the declared columns (common/trace_columns.h), so
+// The README's trace column table against the declared columns (common/trace/trace_columns.h), so
 // the manual cannot drift from what the trace writes.
 #include <gtest/gtest.h>
 

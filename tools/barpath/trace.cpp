@@ -24,7 +24,7 @@ namespace barpath {
 
 namespace {
 
-// The trace's columns (common/trace_columns.h), found by name in the header row.
+// The trace's columns (common/trace/trace_columns.h), found by name in the header row.
 using nlbar::TraceCol;
 constexpr std::size_t kCols = nlbar::kTraceCols;
 
