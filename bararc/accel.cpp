@@ -43,7 +43,7 @@ std::optional<AccelFactors> accelerate(Values RHS, const AccelInput& in, const A
           if (IBC[i] != 0) continue;
           RHS[i] = A * RHS[i] + B * ETA * DOLD[i];
         }
-        if (w.IWRIT == 1) w.IW.write(R"(/ 1X "ACCN. WITH A = " G13.4 " B = " G13.4)", {A, B});
+        if (w.IWRIT == 1) w.IW.write(R"(/ 1X "ACCN. WITH A = " G13.4 " B = " G13.4)"_layout, A, B);
         applied = AccelFactors{A, B};
       }
     }

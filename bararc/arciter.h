@@ -68,7 +68,7 @@ void iterate_increment(Pass<S>& p, typename S::Vector& REAC, Trace& TR) {
     const int ITE = static_cast<int>(ite);
     it.ITE = ITE;
     p.ITE = ITE;
-    if (w.IWRIT == 1) IW.write(R"(/ 1X "ITERATIVE LOOP WITH ITE = " I5)", {ITE});
+    if (w.IWRIT == 1) IW.write(R"(/ 1X "ITERATIVE LOOP WITH ITE = " I5)"_layout, ITE);
 
     if (!evaluated_by_search) sys.evaluate(p.AN, p.DT, ICODE, p.FI);
     evaluated_by_search = false;
@@ -90,10 +90,10 @@ void iterate_increment(Pass<S>& p, typename S::Vector& REAC, Trace& TR) {
     const double BETA = test.BETA;
     it.BETA = BETA;
 
-    IW.write(R"(/ 1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)", {ITE - 1, BETA});
+    IW.write(R"(/ 1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)"_layout, ITE - 1, BETA);
     if (TR.on()) TR.tested(ITE - 1, BETA, test.oob_norm, test.ref_norm);
     if (w.IWRIT == 1) {
-      IW.write(R"(/ 1X "OUT-OF-BAL. FORCE VECTOR = " / 1X 6G13.5)", {first(p.RHS, NV)});
+      IW.write(R"(/ 1X "OUT-OF-BAL. FORCE VECTOR = " / 1X 6G13.5)"_layout, first(p.RHS, NV));
     }
     // Written this way round so that a factor that is not a number is never converged.
     if (BETA <= p.ctl.BETOK) {
@@ -105,10 +105,10 @@ void iterate_increment(Pass<S>& p, typename S::Vector& REAC, Trace& TR) {
     if (TR.on()) detail::trace_arc_pass(TR, p, ITE - 1, test, true);
     if (end.failed) break;
     evaluated_by_search = end.evaluated;
-    if (w.IWRIT == 1) IW.write(R"(/ 1X "TOTAL DISPS ARE" / 1X 6G13.5)", {first(p.DT, NV)});
+    if (w.IWRIT == 1) IW.write(R"(/ 1X "TOTAL DISPS ARE" / 1X 6G13.5)"_layout, first(p.DT, NV));
   }
 
-  IW.write(R"(/ 1X "FAILED TO CONVERGE OR L.S. TROUBLE ****")");
+  IW.write(R"(/ 1X "FAILED TO CONVERGE OR L.S. TROUBLE ****")"_layout);
   it.ITE = ITEMX;
   if (it.IAUTO == 0) throw Stop{"ITER 100", kExitAnalysis};
 }

@@ -153,41 +153,94 @@ const ProgramInfo kBARARC{"BARARC", usage, {"RESIN", "RESOUT"}, {"--resin", "--r
 
 namespace {
 
-void run_bararc(Units& u, arc::RestartMemory* memory) {
-  using namespace nlbar::arc;
-  Reader& IR = u.IR;
-  Report& IW = u.IW;
-  Shared sh;
-  BARDAT& b = sh.bardat;
-  BARSTA& s = sh.barsta;
-  ITCTL& it = sh.itctl;
+// The solution machinery, its records and the restart files.
+using namespace nlbar::arc;
 
-  // 1. The restart files, after the input and the report that the frame has opened.
-  const std::string& restart_name = u.files.at(1);
-  RestartFiles restart(u.files.at(0), restart_name, memory);
-  restart.open();
-
-  // 2. Structure and bar data; the bar starts at its initial length and area.
-  // Named members, not a structured binding: the increment loop below captures them.
-  StructureData data = read_structure<LargeBar>(IR, IW);
-  int& NV = data.NV;
-  Vec& QFI = data.QFI;
-  IVec& IBC = data.IBC;
-  b = data.b;
-  s = data.s;
-
-  // 3. Solution controls.
-  const SolutionControls c = read_solution_controls(IR, IW, data, sh);
-  const double BETOK = c.BETOK, FACMX = c.FACMX, FACMN = c.FACMN;
-  const int NINC = c.NINC, IWRIT = c.IWRIT, IRES = c.IRES, ITDES = c.ITDES;
-  Trace& TR = u.TR;
-  TR.structure(b, s, NV, QFI, IBC, true);
-  trace_solution_controls(TR, c, sh);
+// One run: the bar, the controls and the restart files the increments read, and the state
+// they carry from one increment to the next, by the names the input and the report give them.
+class ArcRun {
+ public:
+  ArcRun(Units& u, Shared& sh, RestartFiles& restart, const StructureData& data,
+         const SolutionControls& c)
+      : u(u),
+        IR(u.IR),
+        IW(u.IW),
+        TR(u.TR),
+        sh(sh),
+        b(sh.bardat),
+        s(sh.barsta),
+        it(sh.itctl),
+        restart(restart),
+        c(c),
+        NV(data.NV),
+        QFI(data.QFI),
+        IBC(data.IBC),
+        BETOK(c.BETOK),
+        FACMX(c.FACMX),
+        FACMN(c.FACMN),
+        IRES(c.IRES),
+        ITDES(c.ITDES),
+        steps{.FACI = c.FACI,
+              .control = control_of(c.IARC),
+              .ISWCH = c.ISWCH,
+              .DLDES = c.DLDES,
+              .DLMX = c.DLMX,
+              .DLMN = c.DLMN,
+              .DL = 0.0},
+        iteration{BETOK, newton_of(c.ITERTY), Control::load},
+        sys(b, s, IBC, NV, {c.IWRIT, IW}) {}
 
   // 4. Fresh state, or the state an earlier run left in RESIN (the input accepts IRES = 0
   // or 1 only).
+  void start();
+  // 5. One increment.
+  void increment(int INC);
+  // A run with automatic increments leaves the state it ends at in RESOUT.
+  Ending ending() const {
+    return tally.ending(state.FACTOT, it.IAUTO == 1 ? &u.files.at(1) : nullptr);
+  }
+  // 6. End of run: the controls the next increment would have used, and the final state
+  // for a continuation run.
+  void finish();
+
+ private:
+  struct Tangent {
+    double CSTIF;
+    int NNEG;
+  };
+  // The tangent solution at the start of the increment: the current stiffness parameter and
+  // the negative pivots, stopping the run past a bifurcation.
+  Tangent tangent(int INC);
+  // The predictor, then the iterations to equilibrium.
+  void iterate(const IncrementState& start, double CSTIF, int NNEG);
+  // The increment's results in the report, the tally of failed ones and the trace row.
+  void record(int INC, Control before, double CSTIF, int NNEG);
+
+  Units& u;
+  Reader& IR;
+  Report& IW;
+  Trace& TR;
+  Shared& sh;
+  const BARDAT& b;
+  BARSTA& s;
+  ITCTL& it;
+  RestartFiles& restart;
+  const SolutionControls& c;
+  const int NV;
+  const Vec& QFI;
+  const IVec& IBC;
+  const double BETOK, FACMX, FACMN;
+  const int IRES, ITDES;
   IncrementState state;
   double CSTIF0 = 0.0;
+  StepControls steps;
+  const IterationControls iteration;
+  BarSystem sys;
+  Vec DPT{}, QMOD{}, RHS{}, REAC{}, FI{}, Q{}, W{};
+  Tally tally;
+};
+
+void ArcRun::start() {
   if (IRES == 0) {
     state.AN = b.ANIT;
     state.FACTOT = 0.0;
@@ -205,136 +258,159 @@ void run_bararc(Units& u, arc::RestartMemory* memory) {
                            rec.DT[0], rec.DT[1], rec.DT[2], rec.DT[3],  rec.DT[4]};
     TR.constant("RESIN", std::span<const double>(read));
   }
+}
 
-  StepControls steps{.FACI = c.FACI,
-                     .control = control_of(c.IARC),
-                     .ISWCH = c.ISWCH,
-                     .DLDES = c.DLDES,
-                     .DLMX = c.DLMX,
-                     .DLMN = c.DLMN,
-                     .DL = 0.0};
-  const IterationControls iteration{BETOK, newton_of(c.ITERTY), Control::load};
-  BarSystem sys(b, s, IBC, NV, {IWRIT, IW});
-  Vec DPT{}, QMOD{}, RHS{}, REAC{}, FI{}, Q{}, W{};
+void ArcRun::increment(int INC) {
+  IW.write(R"(/ / 1X "INCREMENT NO. = " I5)"_layout, INC);
+  if (TR.on()) TR.start_increment(INC);
+  const IncrementState start = state;
+  const Tangent t = tangent(INC);
+  const Control before = steps.control;
+  iterate(start, t.CSTIF, t.NNEG);
+  record(INC, before, t.CSTIF, t.NNEG);
+  if (it.IAUTO == 1)
+    size_next_increment<BarSystem>({it.ITE, it.ITEMX, it.BETA, BETOK}, {ITDES, {FACMX, FACMN}},
+                                   steps, state, start, NV);
+}
+
+ArcRun::Tangent ArcRun::tangent(int INC) {
+  // Tangent solution for the whole load vector at the state the increment starts from.
+  const TangentSums t = solve_tangent(sys, QFI, state, DPT, QMOD);
+  const double S1 = t.S1, S2 = t.S2;
+  const int NNEG = t.NNEG;
+  if (S2 == 0.0)
+    throw InputError(IR.file(), "increment " + std::to_string(INC) + ": " +
+                                    undefined_stiffness(DPT, IBC, NV, b.E * b.ARA));
+  const double CSTIFR = S1 / S2;
+  // The reference stiffness is that of the first increment of the analysis; a restart
+  // record from a run that made no increment does not hold one yet.
+  if (INC == 1 && (IRES == 0 || CSTIF0 == 0.0)) CSTIF0 = CSTIFR;
+  // An overflowing sum of squares gives a zero ratio too, though QFI does work.
+  if (CSTIF0 == 0.0 && !std::isfinite(S2))
+    throw InputError(IR.file(), "increment " + std::to_string(INC) + ": " +
+                                    undefined_stiffness(DPT, IBC, NV, b.E * b.ARA));
+  if (CSTIF0 == 0.0)
+    throw InputError(IR.file(), "increment " + std::to_string(INC) +
+                                    ": the tangent displacements for QFI do no work against "
+                                    "QFI, so the reference stiffness CSTIF0 is zero and the "
+                                    "stiffness parameter is undefined");
+  const double CSTIF = CSTIFR / CSTIF0;
+  steps.DL = std::sqrt(S2);
+  IW.write(R"(/ 1X "CURRENT STIFF. FACTOR = " G13.4 1X "NO. OF NEG. PIVS. = " I5)"_layout, CSTIF,
+           NNEG);
+  // One negative pivot is a limit point passed, which the sign rule of the predictor
+  // handles; more mean a bifurcation the path-following cannot resolve.
+  if (NNEG > 1) {
+    IW.write(R"(/ "STOP BECAUSE NO OF NEG PIVS. GT. 1")"_layout);
+    throw Stop{"BARITR 1002", kExitAnalysis};
+  }
+  return {CSTIF, NNEG};
+}
+
+void ArcRun::iterate(const IncrementState& start, double CSTIF, int NNEG) {
+  predict_increment<BarSystem>({it.IAUTO, c.CSTIFS, NV}, {DPT, CSTIF, NNEG}, steps, state, start.DT,
+                               IW);
+  Pass<BarSystem> pass{.sys = sys,
+                       .ctl = iteration,
+                       .sh = records_of(sh),
+                       .DT = state.DT,
+                       .AN = state.AN,
+                       .FACTOT = state.FACTOT,
+                       .QFI = QFI,
+                       .DT0 = start.DT,
+                       .DPT = DPT,
+                       .RHS = RHS,
+                       .FI = FI,
+                       .Q = Q,
+                       .RSTART = sh.lsdata.RSTART,
+                       .DOLD = sh.accdat.DOLD,
+                       .ROLD = sh.accdat.ROLD,
+                       .W = W,
+                       .DLSQ = steps.DL * steps.DL};
+  pass.ctl.control = steps.control;
+  try {
+    iterate_increment(pass, REAC, TR);
+  } catch (Stop& stop) {
+    // The line search refuses ILSMX only when it is first called; the input said where.
+    if (stop.message == "LSLOOP 1" && stop.explanation.empty())
+      stop.explanation = sh.ilsmx_explanation;
+    throw;
+  }
+}
+
+void ArcRun::record(int INC, Control before, double CSTIF, int NNEG) {
+  const bool arc = steps.control == Control::arc_length;
+  if (arc) IW.write(R"(/ 1X "TOTAL LOAD FACTOR AFTER ARC-L ADJUST = " G13.4)"_layout, state.FACTOT);
+  write_results(IW, state.DT, REAC, state.AN, NV);
+  // A factor that is not a number has not converged. An increment that converged only in
+  // its last pass is set back by the automatic increments all the same.
+  const bool converged = it.BETA <= BETOK;
+  const char* status = !converged                            ? "failed"
+                       : it.IAUTO == 1 && it.ITE >= it.ITEMX ? "last_pass"
+                                                             : "converged";
+  tally.count(INC, std::string_view(status) == "converged");
+  if (TR.on()) {
+    // The increment as the report shows it, before automatic increments set a failed one back.
+    IncrementRow r;
+    r.load_factor = state.FACTOT;
+    r.dt = first(state.DT, NV);
+    r.reac = first(REAC, NV);
+    r.axial_force = state.AN;
+    r.load_step = steps.FACI;
+    r.arc_length = steps.DL;
+    r.stiff_factor = CSTIF;
+    r.neg_pivots = NNEG;
+    r.status = status;
+    r.switched = steps.control != before ? 1 : 0;
+    // The predictor's sign rule acts under arc-length control with automatic increments.
+    r.sign = it.IAUTO != 0 && arc && NNEG == 1 ? -1 : 1;
+    TR.increment(r);
+  }
+}
+
+void ArcRun::finish() {
+  IW.write(
+      R"(/ 1X "AT END OF RUN " / 1X " FACI = " G13.4 " FACMX = " G13.4 " FACMN = " G13.4 / 1X " DLDES = " G13.4 " DLDMX = " G13.4 " DLDMN = " G13.4)"_layout,
+      steps.FACI, FACMX, FACMN, steps.DLDES, steps.DLMX, steps.DLMN);
+  // The restart state replaces RESOUT only when the report of the run is known to be whole.
+  IW.flush();
+  TR.flush();
+  const RestartRecord rec{state.AN, s.ALN, s.ARN, CSTIF0, state.FACTOT, state.DT};
+  restart.write_resout(rec);
+  // Written all the same, for a look at where the run went; a restart from it is refused.
+  if (const std::string bad = not_finite(rec); !bad.empty())
+    u.ending.warning = u.files.at(1) + ": " + bad + ": " +
+                       "the run ended in a state that is not finite (it diverged); a restart "
+                       "from this file is refused";
+}
+
+void run_bararc(Units& u, RestartMemory* memory) {
+  Shared sh;
+
+  // 1. The restart files, after the input and the report that the frame has opened.
+  RestartFiles restart(u.files.at(0), u.files.at(1), memory);
+  restart.open();
+
+  // 2. Structure and bar data; the bar starts at its initial length and area.
+  const StructureData data = read_structure<LargeBar>(u.IR, u.IW);
+  sh.bardat = data.b;
+  sh.barsta = data.s;
+
+  // 3. Solution controls.
+  const SolutionControls c = read_solution_controls(u.IR, u.IW, data, sh);
+  u.TR.structure(sh.bardat, sh.barsta, data.NV, data.QFI, data.IBC, true);
+  trace_solution_controls(u.TR, c, sh);
+
+  // 4. Fresh state, or the state an earlier run left in RESIN.
+  ArcRun run(u, sh, restart, data, c);
+  run.start();
 
   // 5. Increments.
-  Tally tally;
-  for_each_increment(NINC, u.limits, [&](int INC) {
-    IW.write(R"(/ / 1X "INCREMENT NO. = " I5)", {INC});
-    if (TR.on()) TR.start_increment(INC);
-    const IncrementState start = state;
-    // Tangent solution for the whole load vector at the state the increment starts from.
-    const TangentSums t = solve_tangent(sys, QFI, state, DPT, QMOD);
-    const double S1 = t.S1, S2 = t.S2;
-    const int NNEG = t.NNEG;
-    if (S2 == 0.0)
-      throw InputError(IR.file(), "increment " + std::to_string(INC) + ": " +
-                                      undefined_stiffness(DPT, IBC, NV, b.E * b.ARA));
-    const double CSTIFR = S1 / S2;
-    // The reference stiffness is that of the first increment of the analysis; a restart
-    // record from a run that made no increment does not hold one yet.
-    if (INC == 1 && (IRES == 0 || CSTIF0 == 0.0)) CSTIF0 = CSTIFR;
-    // An overflowing sum of squares gives a zero ratio too, though QFI does work.
-    if (CSTIF0 == 0.0 && !std::isfinite(S2))
-      throw InputError(IR.file(), "increment " + std::to_string(INC) + ": " +
-                                      undefined_stiffness(DPT, IBC, NV, b.E * b.ARA));
-    if (CSTIF0 == 0.0)
-      throw InputError(IR.file(), "increment " + std::to_string(INC) +
-                                      ": the tangent displacements for QFI do no work against "
-                                      "QFI, so the reference stiffness CSTIF0 is zero and the "
-                                      "stiffness parameter is undefined");
-    const double CSTIF = CSTIFR / CSTIF0;
-    steps.DL = std::sqrt(S2);
-    IW.write(R"(/ 1X "CURRENT STIFF. FACTOR = " G13.4 1X "NO. OF NEG. PIVS. = " I5)",
-             {CSTIF, NNEG});
-    // One negative pivot is a limit point passed, which the sign rule of the predictor
-    // handles; more mean a bifurcation the path-following cannot resolve.
-    if (NNEG > 1) {
-      IW.write(R"(/ "STOP BECAUSE NO OF NEG PIVS. GT. 1")");
-      throw Stop{"BARITR 1002", kExitAnalysis};
-    }
+  for (const int INC : Increments(c.NINC, u.limits)) run.increment(INC);
+  u.ending = run.ending();
 
-    const Control before = steps.control;
-    predict_increment<BarSystem>({it.IAUTO, c.CSTIFS, NV}, {DPT, CSTIF, NNEG}, steps, state,
-                                 start.DT, IW);
-    Pass<BarSystem> pass{.sys = sys,
-                         .ctl = iteration,
-                         .sh = records_of(sh),
-                         .DT = state.DT,
-                         .AN = state.AN,
-                         .FACTOT = state.FACTOT,
-                         .QFI = QFI,
-                         .DT0 = start.DT,
-                         .DPT = DPT,
-                         .RHS = RHS,
-                         .FI = FI,
-                         .Q = Q,
-                         .RSTART = sh.lsdata.RSTART,
-                         .DOLD = sh.accdat.DOLD,
-                         .ROLD = sh.accdat.ROLD,
-                         .W = W,
-                         .DLSQ = steps.DL * steps.DL};
-    pass.ctl.control = steps.control;
-    try {
-      iterate_increment(pass, REAC, TR);
-    } catch (Stop& stop) {
-      // The line search refuses ILSMX only when it is first called; the input said where.
-      if (stop.message == "LSLOOP 1" && stop.explanation.empty())
-        stop.explanation = sh.ilsmx_explanation;
-      throw;
-    }
-
-    const bool arc = steps.control == Control::arc_length;
-    if (arc) IW.write(R"(/ 1X "TOTAL LOAD FACTOR AFTER ARC-L ADJUST = " G13.4)", {state.FACTOT});
-    write_results(IW, state.DT, REAC, state.AN, NV);
-    // A factor that is not a number has not converged. An increment that converged only in
-    // its last pass is set back by the automatic increments all the same.
-    const bool converged = it.BETA <= BETOK;
-    const char* status = !converged                            ? "failed"
-                         : it.IAUTO == 1 && it.ITE >= it.ITEMX ? "last_pass"
-                                                               : "converged";
-    tally.count(INC, std::string_view(status) == "converged");
-    if (TR.on()) {
-      // The increment as the report shows it, before automatic increments set a failed one back.
-      IncrementRow r;
-      r.load_factor = state.FACTOT;
-      r.dt = first(state.DT, NV);
-      r.reac = first(REAC, NV);
-      r.axial_force = state.AN;
-      r.load_step = steps.FACI;
-      r.arc_length = steps.DL;
-      r.stiff_factor = CSTIF;
-      r.neg_pivots = NNEG;
-      r.status = status;
-      r.switched = steps.control != before ? 1 : 0;
-      // The predictor's sign rule acts under arc-length control with automatic increments.
-      r.sign = it.IAUTO != 0 && arc && NNEG == 1 ? -1 : 1;
-      TR.increment(r);
-    }
-
-    if (it.IAUTO == 1)
-      size_next_increment<BarSystem>({it.ITE, it.ITEMX, it.BETA, BETOK}, {ITDES, {FACMX, FACMN}},
-                                     steps, state, start, NV);
-  });
-  u.ending = tally.ending(state.FACTOT, it.IAUTO == 1 ? &restart_name : nullptr);
-
-  // 6. End of run: the controls the next increment would have used, and the final state
-  // for a continuation run.
-  if (it.IAUTO == 1) {
-    IW.write(
-        R"(/ 1X "AT END OF RUN " / 1X " FACI = " G13.4 " FACMX = " G13.4 " FACMN = " G13.4 / 1X " DLDES = " G13.4 " DLDMX = " G13.4 " DLDMN = " G13.4)",
-        {steps.FACI, FACMX, FACMN, steps.DLDES, steps.DLMX, steps.DLMN});
-    // The restart state replaces RESOUT only when the report of the run is known to be whole.
-    IW.flush();
-    TR.flush();
-    const RestartRecord rec{state.AN, s.ALN, s.ARN, CSTIF0, state.FACTOT, state.DT};
-    restart.write_resout(rec);
-    // Written all the same, for a look at where the run went; a restart from it is refused.
-    if (const std::string bad = not_finite(rec); !bad.empty())
-      u.ending.warning = u.files.at(1) + ": " + bad + ": " +
-                         "the run ended in a state that is not finite (it diverged); a restart "
-                         "from this file is refused";
-  }
+  // 6. End of run.
+  if (sh.itctl.IAUTO == 1) run.finish();
 }
 
 }  // namespace

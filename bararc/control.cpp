@@ -32,7 +32,7 @@ void predict_arc_length(StepControls& s, int NNEG, Report& IW) {
   // path to go on: the sign of the load increment follows the pivot count.
   double SGN = 1.0;
   if (NNEG == 1) SGN = -1.0;
-  if (NNEG == 1) IW.write(R"(/ 1X "SWITCHING SIGN OF LOAD INCREMENT")");
+  if (NNEG == 1) IW.write(R"(/ 1X "SWITCHING SIGN OF LOAD INCREMENT")"_layout);
   s.FACI = (s.DLDES / s.DL) * SGN;
   s.DL = s.DLDES;
 }
@@ -54,8 +54,9 @@ void switch_to_arc_length(StepControls& s, double CSTIF, double CSTIFS, Report& 
   s.DLDES = s.DL;
   s.DLMX = kMaxLengthRatio * s.DL;
   s.DLMN = kMinLengthRatio * s.DL;
-  IW.write(R"(/ 1X "SWITCHED TO ARC-L BECAUSE CSTIF = " G13.4 / 3X " LESS THAN CSTIFS = " G13.4)",
-           {CSTIF, CSTIFS});
+  IW.write(
+      R"(/ 1X "SWITCHED TO ARC-L BECAUSE CSTIF = " G13.4 / 3X " LESS THAN CSTIFS = " G13.4)"_layout,
+      CSTIF, CSTIFS);
   s.ISWCH = 0;
 }
 

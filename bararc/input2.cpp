@@ -21,8 +21,8 @@ void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int&
   // against 0 in others, so any value but these two would give a mixture of behaviours.
   const RecordRead r10(IR, rec[0], {FACI, NINC, IWRIT, it.IAUTO, IARC, ac.IACC, IRES}, {});
   IW.write(
-      R"(/ 1X "INCREMENTAL LOAD FACTOR = " G13.5 / 1X "NO. OF INCS. (NINC) = " I5 / 1X "WRITE CONTROL (IWRIT) = " I5 / 3X "0 = LIMITED ; 1 = FULL" / 1X "IAUTO = " I5 / 3X "0 = FIXED INCS., 1 = AUTOMATIC" / 1X "IARC = " I5 / 3X "0 = LOAD INCS., 1 = ARC-LENGTH" / 1X "IACC = " I5 / 3X "0 = NO ACCEL, 1 = ACCEL WITH MOD. N-R" / 1X "IRES = " I5 / 3X "0 = NOT A RE-START, 1 = IS A RE-START")",
-      {FACI, NINC, IWRIT, it.IAUTO, IARC, ac.IACC, IRES});
+      R"(/ 1X "INCREMENTAL LOAD FACTOR = " G13.5 / 1X "NO. OF INCS. (NINC) = " I5 / 1X "WRITE CONTROL (IWRIT) = " I5 / 3X "0 = LIMITED ; 1 = FULL" / 1X "IAUTO = " I5 / 3X "0 = FIXED INCS., 1 = AUTOMATIC" / 1X "IARC = " I5 / 3X "0 = LOAD INCS., 1 = ARC-LENGTH" / 1X "IACC = " I5 / 3X "0 = NO ACCEL, 1 = ACCEL WITH MOD. N-R" / 1X "IRES = " I5 / 3X "0 = NOT A RE-START, 1 = IS A RE-START")"_layout,
+      FACI, NINC, IWRIT, it.IAUTO, IARC, ac.IACC, IRES);
   r10.check("IAUTO", it.IAUTO);
   r10.check("IARC", IARC);
   r10.check("IACC", ac.IACC);
@@ -31,8 +31,8 @@ void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int&
   // 2. Iterations.
   const RecordRead r11(IR, rec[1], {BETOK, ITERTY, it.ITEMX, ls.ILSMX}, {});
   IW.write(
-      R"(/ 1X "CONV. TOL FACTOR, BETOK = " G13.5 / 1X "ITERATIVE SOLN. TYPE, ITERTY = " I5 / 5X "= 1, FULL N-R;   = 2, MOD. N-R" / 1X "MAX NO OF ITERATIONS = " I5 / 1X "MAX NO. OF L-SEARCHES = " I5)",
-      {BETOK, ITERTY, it.ITEMX, ls.ILSMX});
+      R"(/ 1X "CONV. TOL FACTOR, BETOK = " G13.5 / 1X "ITERATIVE SOLN. TYPE, ITERTY = " I5 / 5X "= 1, FULL N-R;   = 2, MOD. N-R" / 1X "MAX NO OF ITERATIONS = " I5 / 1X "MAX NO. OF L-SEARCHES = " I5)"_layout,
+      BETOK, ITERTY, it.ITEMX, ls.ILSMX);
   r11.check("ITERTY", ITERTY);
   // A negative count would read the line-search group and then allow no trial at all, so
   // that every search failed at once.
@@ -55,22 +55,22 @@ void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int&
   if (ls.ILSMX != 0) {
     RecordRead(IR, rec[2], {ls.PERMLS, ls.AMPMX, ls.ETMXA, ls.ETMNA}, {});
     IW.write(
-        R"(/ 1X "LINE SEARCH PARAMS ARE" / 3X "TOLERANCE ON RATIO, PERMLS = " G13.4 / 3X "MAX. AMP. AT ANY STEP, AMPMX = " G13.4 / 3X "MAX. TOTAL STEP-LENGTH, ETMXA = " G13.4 / 3X "MIN. TOTAL STEP-LENGTH, ETMNA = " G13.4)",
-        {ls.PERMLS, ls.AMPMX, ls.ETMXA, ls.ETMNA});
+        R"(/ 1X "LINE SEARCH PARAMS ARE" / 3X "TOLERANCE ON RATIO, PERMLS = " G13.4 / 3X "MAX. AMP. AT ANY STEP, AMPMX = " G13.4 / 3X "MAX. TOTAL STEP-LENGTH, ETMXA = " G13.4 / 3X "MIN. TOTAL STEP-LENGTH, ETMNA = " G13.4)"_layout,
+        ls.PERMLS, ls.AMPMX, ls.ETMXA, ls.ETMNA);
   }
 
   // 5. Automatic increments.
   if (it.IAUTO == 1) {
     const RecordRead r13(IR, rec[3], {ITDES, FACMX, FACMN, ISWCH}, {});
     IW.write(
-        R"(/ 1X "DATA FOR AUTOMATIC INCREMENTS" / 1X "DESIRED NO. OF ITERATIONS = " I5 / 1X "MAX. LOAD INC. =     " G13.4 / 1X "MIN. LOAD INC. =     " G13.4 / 1X "PARAM FOR ARC-L, ISWCH  =   " I5 / 3X "= 0 NO SWITCH, = 1 SWITCH")",
-        {ITDES, FACMX, FACMN, ISWCH});
+        R"(/ 1X "DATA FOR AUTOMATIC INCREMENTS" / 1X "DESIRED NO. OF ITERATIONS = " I5 / 1X "MAX. LOAD INC. =     " G13.4 / 1X "MIN. LOAD INC. =     " G13.4 / 1X "PARAM FOR ARC-L, ISWCH  =   " I5 / 3X "= 0 NO SWITCH, = 1 SWITCH")"_layout,
+        ITDES, FACMX, FACMN, ISWCH);
     r13.check("ISWCH", ISWCH);
     // The next increment is scaled by the square root of ITDES over the corrections needed.
     r13.check("ITDES", ITDES);
     if (ISWCH == 1) {
       RecordRead(IR, rec[4], {CSTIFS}, {});
-      IW.write(R"(/ 1X "SWITCHES TO ARC-L WHEN CSTIF.LE.CSTIFS = " G13.4)", {CSTIFS});
+      IW.write(R"(/ 1X "SWITCHES TO ARC-L WHEN CSTIF.LE.CSTIFS = " G13.4)"_layout, CSTIFS);
     }
   }
 
@@ -78,15 +78,15 @@ void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int&
   if (IARC == 1) {
     RecordRead(IR, rec[5], {DLDES, DLMX, DLMN}, {});
     IW.write(
-        R"(/ 1X "FOR ARC-LENGTH CONTROL " / 3X "DESIRED LENGTH INC., DLDES = " G13.4 / 3X "MAX. LENGTH INC.,     DLMX = " G13.4 / 3X "MIN. LENGTH INC.,     DLMN = " G13.4 / 5X "NOTE **, IF DLDES=DLMX=DLMN=0., USES LOAD INC FACT FOR 1ST INC")",
-        {DLDES, DLMX, DLMN});
+        R"(/ 1X "FOR ARC-LENGTH CONTROL " / 3X "DESIRED LENGTH INC., DLDES = " G13.4 / 3X "MAX. LENGTH INC.,     DLMX = " G13.4 / 3X "MIN. LENGTH INC.,     DLMN = " G13.4 / 5X "NOTE **, IF DLDES=DLMX=DLMN=0., USES LOAD INC FACT FOR 1ST INC")"_layout,
+        DLDES, DLMX, DLMN);
     // Prescribed displacements move with the load factor, which the constraint changes in
     // every pass; the iteration loop carries that change only when it re-forms the tangent.
     int prescribed = 0;
     for (int i = 0; i < NV; ++i)
       if (IBC[i] < 0 && prescribed == 0) prescribed = i + 1;
     if (prescribed != 0 && ITERTY == 2) {
-      IW.write(R"(/ 1X "** STOPS,CANNOT HAVE PRESC DISPS + ARC-L + MOD N.R")");
+      IW.write(R"(/ 1X "** STOPS,CANNOT HAVE PRESC DISPS + ARC-L + MOD N.R")"_layout);
       throw Stop{"INPUT2 1100", kExitInput,
                  r10.explain("IARC",
                              "arc-length control with modified Newton-Raphson (ITERTY = "
@@ -99,8 +99,8 @@ void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int&
   // 7. Acceleration cut-outs.
   if (ac.IACC == 1) {
     const RecordRead r16(IR, rec[6], {ac.R1C, ac.R2C}, {});
-    IW.write(R"(/ 1X "CUT-OUT PARAMS FOR ACCN. ARE" / "R1C = " G13.4 " R2C = " G13.4)",
-             {ac.R1C, ac.R2C});
+    IW.write(R"(/ 1X "CUT-OUT PARAMS FOR ACCN. ARE" / "R1C = " G13.4 " R2C = " G13.4)"_layout,
+             ac.R1C, ac.R2C);
     // The cut-out window on the acceleration factor runs from 1/R1C to R1C.
     r16.check("R1C", ac.R1C);
   }

@@ -64,7 +64,7 @@ void next_step_length(const SearchTrials& t, const LSDATA& ls, Writes w) {
       eta = ETMNA;
       if (LIMHIT == 1) {
         LIMHIT = 2;
-        IW.write(R"(/ 1X "MIN STEP-LENGTH REACHED TWICE")");
+        IW.write(R"(/ 1X "MIN STEP-LENGTH REACHED TWICE")"_layout);
       } else if (LIMHIT == 0) {
         LIMHIT = 1;
       }
@@ -82,7 +82,7 @@ void next_step_length(const SearchTrials& t, const LSDATA& ls, Writes w) {
     if (denom == 0.0 || !std::isfinite(eta) || eta <= 0.0 || eta > cap) ETAS[ILS + 1] = cap;
     if (ETAS[ILS + 1] == ETMXA) {
       if (LIMHIT == 1) {
-        IW.write(R"(/ 1X " MAX STEP-LENGTH AGAIN")");
+        IW.write(R"(/ 1X " MAX STEP-LENGTH AGAIN")"_layout);
         LIMHIT = 2;
         return;
       }
@@ -91,8 +91,8 @@ void next_step_length(const SearchTrials& t, const LSDATA& ls, Writes w) {
   }
 
   if (w.IWRIT == 1) {
-    IW.write(R"(/ 1X "L-S PARAMETERS" / 1X "ETAS  " (6G11.3))", {upto(ETAS, ILS + 1)});
-    IW.write(R"(/ 1X "RATIOS" (6G11.3))", {upto(RATIOS, ILS)});
+    IW.write(R"(/ 1X "L-S PARAMETERS" / 1X "ETAS  " (6G11.3))"_layout, upto(ETAS, ILS + 1));
+    IW.write(R"(/ 1X "RATIOS" (6G11.3))"_layout, upto(RATIOS, ILS));
   }
 }
 

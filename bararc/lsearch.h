@@ -76,7 +76,7 @@ Search line_search(Pass<S>& p) {
     if (IBC[i] == 0) s0 = s0 + RHS[i] * p.RSTART[i];
   }
   if (s0 >= 0.0) {
-    IW.write(R"(/ 1X "RETURNS BECAUSE START INNER-PRODUCT UPHILL = " G13.5)", {s0});
+    IW.write(R"(/ 1X "RETURNS BECAUSE START INNER-PRODUCT UPHILL = " G13.5)"_layout, s0);
     return Search::uphill;
   }
 
@@ -92,7 +92,7 @@ Search line_search(Pass<S>& p) {
   }
 
   for (int ILS = 1; ILS <= ls.ILSMX; ++ILS) {
-    if (w.IWRIT == 1) IW.write(R"(/ 1X "LINE-SEARCH LOOP WITH ILS = " I5)", {ILS});
+    if (w.IWRIT == 1) IW.write(R"(/ 1X "LINE-SEARCH LOOP WITH ILS = " I5)"_layout, ILS);
     p.sys.evaluate(p.AN, DT, kForcesOnly, p.FI);
     double s = 0.0;
     for (int i = 0; i < NV; ++i) {
@@ -104,7 +104,8 @@ Search line_search(Pass<S>& p) {
 
     if (std::fabs(RATIOS[ILS]) < ls.PERMLS) {
       if (ILS > 1) {
-        IW.write(R"(/ 1X "L-S, EXTRA RES. CALCS = " I5 " S-L = " G13.4)", {ILS - 1, ETAS[ILS]});
+        IW.write(R"(/ 1X "L-S, EXTRA RES. CALCS = " I5 " S-L = " G13.4)"_layout, ILS - 1,
+                 ETAS[ILS]);
       }
       p.ETA = ETAS[ILS];
       trials.accepted = p.ETA;
@@ -122,7 +123,7 @@ Search line_search(Pass<S>& p) {
   }
 
   // DT now holds the last step length chosen, never evaluated.
-  IW.write(R"(/ 1X "MAX NO OF L-SEARCHES EXCEEDED")");
+  IW.write(R"(/ 1X "MAX NO OF L-SEARCHES EXCEEDED")"_layout);
   return line_search_failed(p.sh);
 }
 

@@ -68,11 +68,13 @@ void predict_increment(const PredictorSettings& set, const TangentStep& t, StepC
   }
 
   state.FACTOT = state.FACTOT + s.FACI;
-  IW.write(R"(/ 1X "TOTAL LD FACTOR = " G13.4 " INC FACTOR = " G13.4 " INC LENGTH = " G13.4)",
-           {state.FACTOT, s.FACI, s.DL});
+  IW.write(
+      R"(/ 1X "TOTAL LD FACTOR = " G13.4 " INC FACTOR = " G13.4 " INC LENGTH = " G13.4)"_layout,
+      state.FACTOT, s.FACI, s.DL);
   // Restrained variables are included: their DPT entries are their QFI values.
   for (int i = 0; i < set.NV; ++i) state.DT[i] = DT0[i] + s.FACI * t.DPT[i];
-  IW.write(R"(/ 1X "TOTAL DISPS. AFTER TANG. SOLN ARE " / 1X 7G13.4)", {first(state.DT, set.NV)});
+  IW.write(R"(/ 1X "TOTAL DISPS. AFTER TANG. SOLN ARE " / 1X 7G13.4)"_layout,
+           first(state.DT, set.NV));
 }
 
 }  // namespace nlbar::arc

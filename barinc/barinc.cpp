@@ -51,13 +51,7 @@ void BARINC(Units& u) {
   Report& IW = u.IW;
 
   // 1. Structure and bar data, with their echo.
-  // Named members, not a structured binding: the increment loop below captures them.
-  StructureData data = read_structure<ShallowBar>(IR, IW);
-  BARDAT& b = data.b;
-  BARSTA& s = data.s;
-  int& NV = data.NV;
-  Vec& QFI = data.QFI;
-  IVec& IBC = data.IBC;
+  auto [b, s, NV, QFI, IBC] = read_structure<ShallowBar>(IR, IW);
 
   // 2. Increment controls.
   const IncrementControls controls = read_increment_controls(IR, IW);
@@ -73,20 +67,20 @@ void BARINC(Units& u) {
   double FLAM = 0.0;
   Vec DT{}, DQ{}, PIV{};
   Mat5 K;
-  for_each_increment(NINC, u.limits, [&](int INC) {
+  for (const int INC : Increments(NINC, u.limits)) {
     FLAM = DLAM + FLAM;
-    IW.write(R"(/ / 1X "INC = " I5 " LD. FACTOR = " G13.5)", {INC, FLAM});
+    IW.write(R"(/ / 1X "INC = " I5 " LD. FACTOR = " G13.5)"_layout, INC, FLAM);
     if (TR.on()) TR.start_increment(INC, FLAM);
     for (int i = 0; i < NV; ++i) DQ[i] = QFI[i] * DLAM;
     factor_tangent<ShallowBar>({b, s}, AN, DT, {IBC, NV, DQ}, {K, PIV}, {IWRIT, IW});
     SUBST(K, PIV, DQ, NV, IWRIT, IW);
     // Restrained variables move too: by their share QFI x DLAM of the prescribed value.
     for (int i = 0; i < NV; ++i) DT[i] = DQ[i] + DT[i];
-    IW.write(R"(/ 1X "TOTAL DISPS. ARE" / 1X 5G13.5)", {first(DT, NV)});
+    IW.write(R"(/ 1X "TOTAL DISPS. ARE" / 1X 5G13.5)"_layout, first(DT, NV));
     update_bar<ShallowBar>(b, s, AN, DT, {IWRIT, IW});
     // No iterations and no reactions: the row holds the load factor, DT and the axial force.
     if (TR.on()) trace_increment(TR, {FLAM, DT, {}, AN, NV}, {}, nullptr);
-  });
+  }
 }
 
 }  // namespace nlbar

@@ -61,13 +61,7 @@ void BARITR(Units& u) {
   Report& IW = u.IW;
 
   // 1. Structure and bar data, with their echo; the bar starts at its initial length and area.
-  // Named members, not a structured binding: the increment loop below captures them.
-  StructureData data = read_structure<LargeBar>(IR, IW);
-  BARDAT& b = data.b;
-  BARSTA& s = data.s;
-  int& NV = data.NV;
-  Vec& QFI = data.QFI;
-  IVec& IBC = data.IBC;
+  auto [b, s, NV, QFI, IBC] = read_structure<LargeBar>(IR, IW);
 
   // 2. Increment and iteration controls.
   const IncrementControls controls = read_increment_controls(IR, IW);
@@ -78,8 +72,8 @@ void BARITR(Units& u) {
   int ITERTY = 0;
   RecordRead(IR, baritr::control_records()[1], {BETOK, ITERTY}, {});
   IW.write(
-      R"(/ 1X "CONV. TOL FACTOR, BETOK = " G13.5 / 1X "ITERATIVE SOLN. TYPE, ITERTY = " I5 / 5X "= 1, FULL N-R;   = 2, MOD. N-R")",
-      {BETOK, ITERTY});
+      R"(/ 1X "CONV. TOL FACTOR, BETOK = " G13.5 / 1X "ITERATIVE SOLN. TYPE, ITERTY = " I5 / 5X "= 1, FULL N-R;   = 2, MOD. N-R")"_layout,
+      BETOK, ITERTY);
   Trace& TR = u.TR;
   TR.structure(b, s, NV, QFI, IBC, true);
   trace_increment_controls(TR, controls);
@@ -92,9 +86,9 @@ void BARITR(Units& u) {
   Mat5 K;
 
   // 3. Increments: tangent predictor at the last converged state, then iterations.
-  for_each_increment(NINC, u.limits, [&](int INC) {
+  for (const int INC : Increments(NINC, u.limits)) {
     FLAM = FLAM + DLAM;
-    IW.write(R"(/ / 1X "INC = " I5 " LD. FACTOR = " G12.5)", {INC, FLAM});
+    IW.write(R"(/ / 1X "INC = " I5 " LD. FACTOR = " G12.5)"_layout, INC, FLAM);
     if (TR.on()) TR.start_increment(INC, FLAM);
     for (int i = 0; i < NV; ++i) {
       QF[i] = QFI[i] * FLAM;
@@ -104,11 +98,11 @@ void BARITR(Units& u) {
     int NNEG = 0;
     for (int i = 0; i < NV; ++i)
       if (PIV[i] < 0.0) ++NNEG;
-    if (NNEG > 0) IW.write(R"(/ 1X "*** WARNING, NO. OF NEG. PIVOTS = " I5)", {NNEG});
+    if (NNEG > 0) IW.write(R"(/ 1X "*** WARNING, NO. OF NEG. PIVOTS = " I5)"_layout, NNEG);
     SUBST(K, PIV, DQ, NV, IWRIT, IW);
     // Restrained variables go straight to their prescribed totals.
     advance(DT, DQ, QF, IBC, NV);
-    IW.write(R"(/ 1X "TOTAL DISPS. AFTER TAN. SOLN ARE" / 1X 7G13.5)", {first(DT, NV)});
+    IW.write(R"(/ 1X "TOTAL DISPS. AFTER TAN. SOLN ARE" / 1X 7G13.5)"_layout, first(DT, NV));
 
     // Modified Newton-Raphson keeps the factors of the predictor throughout the increment.
     iterate_load_level<LargeBar, kMaxPasses>({QF, IBC, NV, BETOK, newton_of(ITERTY)},
@@ -117,7 +111,7 @@ void BARITR(Units& u) {
 
     write_results(IW, DT, REAC, AN, NV);
     if (TR.on()) trace_increment(TR, {FLAM, DT, first(REAC, NV), AN, NV}, NNEG, "converged");
-  });
+  }
 }
 
 }  // namespace nlbar

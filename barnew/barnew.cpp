@@ -60,13 +60,13 @@ void BARNEW(Units& u) {
   // 2. The starting predictor and the iteration controls.
   Vec DT{};
   RecordRead(IR, barnew::control_records()[0], {DT}, {.NV = NV});
-  IW.write(R"(/ 1X "STARTING PREDICTOR DISPS ARE" / 1X 6G12.5)", {first(DT, NV)});
+  IW.write(R"(/ 1X "STARTING PREDICTOR DISPS ARE" / 1X 6G12.5)"_layout, first(DT, NV));
   double BETOK = 0.0;
   int IWRIT = 0;
   RecordRead(IR, barnew::control_records()[1], {BETOK, IWRIT}, {});
   IW.write(
-      R"(/ 1X "CONV. TOL FACTOR, BETOK = " G12.5 / 1X "DIAGNOSTIC WRITE CONTROL (IWRIT) = " I5 / 3X "0 = NO ; 1 = YES")",
-      {BETOK, IWRIT});
+      R"(/ 1X "CONV. TOL FACTOR, BETOK = " G12.5 / 1X "DIAGNOSTIC WRITE CONTROL (IWRIT) = " I5 / 3X "0 = NO ; 1 = YES")"_layout,
+      BETOK, IWRIT);
   // The one load level is the trace's increment 1, at load factor 1.
   Trace& TR = u.TR;
   TR.structure(b, s, NV, QFI, IBC, false);

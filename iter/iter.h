@@ -62,7 +62,7 @@ void iterate_load_level(const LoadLevel& level, const IterationState& st, const 
   // ELEMNT writes only the upper triangle, so the lower one stays zero for the prints.
   Mat4 ESTIF;
   for (int ITE = 1; ITE <= MAXIT; ++ITE) {
-    if (IWRIT == 1) IW.write(R"(/ 1X "ITERATIVE LOOP WITH ITE = " I5)", {ITE});
+    if (IWRIT == 1) IW.write(R"(/ 1X "ITERATIVE LOOP WITH ITE = " I5)"_layout, ITE);
 
     evaluate<Bar>(bar, AN, DT, {FI, K, NV, ICODE}, ESTIF, w);
 
@@ -72,9 +72,10 @@ void iterate_load_level(const LoadLevel& level, const IterationState& st, const 
     const ConvergenceParts test = convergence_parts(RHS, REAC, IBC, NV, free_norm(QF, IBC, NV));
     const double BETA = test.BETA;
 
-    IW.write(R"(/ 1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)", {ITE - 1, BETA});
+    IW.write(R"(/ 1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)"_layout, ITE - 1, BETA);
     if (TR.on()) TR.tested(ITE - 1, BETA, test.oob_norm, test.ref_norm);
-    if (IWRIT == 1) IW.write(R"(/ 1X "OUT-OF-BAL. FORCE VECTOR = " / 1X 4G13.5)", {first(RHS, NV)});
+    if (IWRIT == 1)
+      IW.write(R"(/ 1X "OUT-OF-BAL. FORCE VECTOR = " / 1X 4G13.5)"_layout, first(RHS, NV));
 
     // A factor that is not a number fails this test: not converged.
     if (BETA <= level.BETOK) {
@@ -89,9 +90,9 @@ void iterate_load_level(const LoadLevel& level, const IterationState& st, const 
     SUBST(K, PIV, RHS, NV, IWRIT, IW);
     advance(DT, RHS, QF, IBC, NV);
     if (TR.on()) trace_pass<Bar>(TR, {}, {ITE - 1, test, DT, NV, AN, true}, bar, IW);
-    if (IWRIT == 1) IW.write(R"(/ 1X "TOTAL DISPS ARE" / 1X 6G13.5)", {first(DT, NV)});
+    if (IWRIT == 1) IW.write(R"(/ 1X "TOTAL DISPS ARE" / 1X 6G13.5)"_layout, first(DT, NV));
   }
-  IW.write(R"(/ 1X "FAILED TO CONVERGE ****")");
+  IW.write(R"(/ 1X "FAILED TO CONVERGE ****")"_layout);
   throw Stop{"ITER 100", kExitAnalysis};
 }
 

@@ -33,7 +33,7 @@ void form_element(BarView bar, ElementArgs args, ElementOut out, Writes w) {
     FI[2] = -(f * dz);
     FI[3] = -FI[2];
     if (w.IWRIT != 0)
-      w.IW.write(R"(/ 1X "INT. FORCE VECT. FOR TRUSS EL IS " / 1X 4G13.5)", {first(FI, 4)});
+      w.IW.write(R"(/ 1X "INT. FORCE VECT. FOR TRUSS EL IS " / 1X 4G13.5)"_layout, first(FI, 4));
   }
 
   if (args.ICODE != 1) {
@@ -65,9 +65,9 @@ void form_element(BarView bar, ElementArgs args, ElementOut out, Writes w) {
     ESTIF(0, 1) = ESTIF(0, 1) - g;
     ESTIF(2, 3) = ESTIF(2, 3) - g;
     if (w.IWRIT != 0) {
-      w.IW.write(R"(/ 1X "TAN. STIFF. MATRIX FOR TRUSS EL. IS" /)");
+      w.IW.write(R"(/ 1X "TAN. STIFF. MATRIX FOR TRUSS EL. IS" /)"_layout);
       for (int I = 0; I < 4; ++I)
-        w.IW.write(R"(1X 7G13.5)", {ESTIF(I, 0), ESTIF(I, 1), ESTIF(I, 2), ESTIF(I, 3)});
+        w.IW.write(R"(1X 7G13.5)"_layout, ESTIF(I, 0), ESTIF(I, 1), ESTIF(I, 2), ESTIF(I, 3));
     }
   }
 }
@@ -112,8 +112,8 @@ BarUpdate update(BarView bar, const Vec& DT, Writes w) {
   const double AN = d.E * ARN * e + d.ANIT;
   if (w.IWRIT != 0)
     w.IW.write(
-        R"(/ 1X "AXIAL FORCE AN = " G13.5 / 1X "NEW LENGTH, ALN = " G13.4 / 1X "NEW AREA, ARN = " G13.4)",
-        {AN, ALN, ARN});
+        R"(/ 1X "AXIAL FORCE AN = " G13.5 / 1X "NEW LENGTH, ALN = " G13.4 / 1X "NEW AREA, ARN = " G13.4)"_layout,
+        AN, ALN, ARN);
   return {AN, ALN, ARN};
 }
 

@@ -28,11 +28,11 @@ void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& X, Node2& Z, d
   // NV and the element type are checked only after their echo.
   const RecordRead bar(IR, kRecords[0], {NV, ITYPE, E, ARA, POISS, ANIT}, {});
   IW.write(
-      R"(/ 1X "NV = NO. OF VARBLS. = " I5 / 1X "E = " G13.5 / 1X "ARA = EL. INIT. AREA = " G13.5 / 1X "POISS = " G13.5 / 1X "ANIT = INIT. FORCE = " G13.5)",
-      {NV, E, ARA, POISS, ANIT});
+      R"(/ 1X "NV = NO. OF VARBLS. = " I5 / 1X "E = " G13.5 / 1X "ARA = EL. INIT. AREA = " G13.5 / 1X "POISS = " G13.5 / 1X "ANIT = INIT. FORCE = " G13.5)"_layout,
+      NV, E, ARA, POISS, ANIT);
   IW.write(
-      R"(/ 1X "ELEMENT TYPE = " I5 / 3X "= 1, GREENS STRAIN" / 3X "= 2, ENGNG. STRAIN" / 3X "= 3, LOG STRAIN" / 3X "= 4 LOG STRAIN WITH VOLUME CHANGES")",
-      {ITYPE});
+      R"(/ 1X "ELEMENT TYPE = " I5 / 3X "= 1, GREENS STRAIN" / 3X "= 2, ENGNG. STRAIN" / 3X "= 3, LOG STRAIN" / 3X "= 4 LOG STRAIN WITH VOLUME CHANGES")"_layout,
+      ITYPE);
   bar.check("NV", NV);
   // Any other type would silently fall into one of the strain branches of the bar routines
   // (Green's strain below 1, a log strain above 4) or into the unit tangent of type 0.
@@ -51,8 +51,10 @@ void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& X, Node2& Z, d
 
   const RecordRead x(IR, kRecords[1], {X}, {});
   const RecordRead z(IR, kRecords[2], {Z}, {});
-  IW.write(R"(/ 1X "X CO-ORD OF NODE 1 = " G13.5 1X "X CO-ORD OF NODE 2 = " G13.5)", {X[0], X[1]});
-  IW.write(R"(/ 1X "Z CO-ORD OF NODE 1 = " G13.5 1X "Z CO-ORD OF NODE 2 = " G13.5)", {Z[0], Z[1]});
+  IW.write(R"(/ 1X "X CO-ORD OF NODE 1 = " G13.5 1X "X CO-ORD OF NODE 2 = " G13.5)"_layout, X[0],
+           X[1]);
+  IW.write(R"(/ 1X "Z CO-ORD OF NODE 1 = " G13.5 1X "Z CO-ORD OF NODE 2 = " G13.5)"_layout, Z[0],
+           Z[1]);
 
   const double x0 = X[1] - X[0];
   const double z0 = Z[1] - Z[0];

@@ -19,7 +19,7 @@ void form_element(BarView bar, ElementArgs args, ElementOut out, Writes w) {
     FI[2] = -beta * AN;
     FI[3] = beta * AN;
     if (w.IWRIT != 0)
-      w.IW.write(R"(/ 1X "INT. FORCE VECT. FOR TRUSS EL IS " / 1X 4G13.5)", {first(FI, 4)});
+      w.IW.write(R"(/ 1X "INT. FORCE VECT. FOR TRUSS EL IS " / 1X 4G13.5)"_layout, first(FI, 4));
   }
   if (args.ICODE != 1) {
     ESTIF(0, 0) = 1.0;
@@ -40,9 +40,9 @@ void form_element(BarView bar, ElementArgs args, ElementOut out, Writes w) {
     ESTIF(2, 3) = ESTIF(2, 3) - G;
     ESTIF(3, 3) = ESTIF(3, 3) + G;
     if (w.IWRIT != 0) {
-      w.IW.write(R"(/ 1X "TAN. STIFF. MATRIX FOR TRUSS EL. IS" /)");
+      w.IW.write(R"(/ 1X "TAN. STIFF. MATRIX FOR TRUSS EL. IS" /)"_layout);
       for (int i = 0; i < 4; ++i)
-        w.IW.write(R"(1X 4G13.5)", {ESTIF(i, 0), ESTIF(i, 1), ESTIF(i, 2), ESTIF(i, 3)});
+        w.IW.write(R"(1X 4G13.5)"_layout, ESTIF(i, 0), ESTIF(i, 1), ESTIF(i, 2), ESTIF(i, 3));
     }
   }
 }
@@ -56,7 +56,7 @@ BarUpdate update(BarView bar, const Vec& DT, Writes w) {
   // Shallow-bar strain times the length: U + Z0 W / AL + W^2 / (2 AL), always from the totals.
   double AN = ((W * W) / d.ALEN * 0.5 + (Z0 * W) / d.ALEN) + U;
   AN = AN * S + d.ANIT;
-  if (w.IWRIT != 0) w.IW.write(R"(/ 1X "AXIAL FORCE AN = " G13.5)", {AN});
+  if (w.IWRIT != 0) w.IW.write(R"(/ 1X "AXIAL FORCE AN = " G13.5)"_layout, AN);
   return {AN, d.ALEN, d.ARA};
 }
 

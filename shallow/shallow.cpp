@@ -19,8 +19,8 @@ void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& /*X*/, Node2& 
   ARA = 1.0;
   ALEN = AL;
   IW.write(
-      R"(/ 1X "NV = NO. OF VARBLS. = " I5 / 1X "EA = " G13.5 / 1X "AL = EL. LENGTH = " G13.5 1X "ANIT = INIT. FORCE = " G13.5)",
-      {NV, EA, AL, ANIT});
+      R"(/ 1X "NV = NO. OF VARBLS. = " I5 / 1X "EA = " G13.5 / 1X "AL = EL. LENGTH = " G13.5 1X "ANIT = INIT. FORCE = " G13.5)"_layout,
+      NV, EA, AL, ANIT);
   bar.check("NV", NV);
   // A bar without axial rigidity leaves the free variables of an unsprung structure without
   // stiffness.
@@ -32,7 +32,8 @@ void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& /*X*/, Node2& 
     bar.refuse("AL", "EA / AL, the axial stiffness of the bar, overflows");
 
   RecordRead(IR, kRecords[1], {Z}, {});
-  IW.write(R"(/ 1X "Z CO-ORD OF NODE 1 = " G13.5 1X "Z CO-ORD OF NODE 2 = " G13.5)", {Z[0], Z[1]});
+  IW.write(R"(/ 1X "Z CO-ORD OF NODE 1 = " G13.5 1X "Z CO-ORD OF NODE 2 = " G13.5)"_layout, Z[0],
+           Z[1]);
 
   read_loads_supports_springs(IR, IW, NV, QFI, IBC, NSPR, IVSPR, SPRK, K15);
 }

@@ -71,10 +71,13 @@ TEST(Accel, CutOuts) {
     bool accepted;
   };
   const Case cases[] = {
-      {"A = R1C", false, 2.0, 2.0, true},       {"A above R1C", false, 1.9, 2.0, false},
-      {"B/A = -R2C/2", false, 3.0, 1.0, true},  {"B/A below -R2C/2", false, 3.0, 0.9, false},
-      {"A = 1/R1C", true, 2.0, 2.0, true},      {"A below 1/R1C", true, 1.9, 2.0, false},
-      {"B/A above R2C", true, 2.0, 1.9, false},
+      {.what = "A = R1C", .second = false, .R1C = 2.0, .R2C = 2.0, .accepted = true},
+      {.what = "A above R1C", .second = false, .R1C = 1.9, .R2C = 2.0, .accepted = false},
+      {.what = "B/A = -R2C/2", .second = false, .R1C = 3.0, .R2C = 1.0, .accepted = true},
+      {.what = "B/A below -R2C/2", .second = false, .R1C = 3.0, .R2C = 0.9, .accepted = false},
+      {.what = "A = 1/R1C", .second = true, .R1C = 2.0, .R2C = 2.0, .accepted = true},
+      {.what = "A below 1/R1C", .second = true, .R1C = 1.9, .R2C = 2.0, .accepted = false},
+      {.what = "B/A above R2C", .second = true, .R1C = 2.0, .R2C = 1.9, .accepted = false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -636,8 +636,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "barpath: --html needs a value (barpath --help shows the usage)"},
         BadCase{"no_report", {}, "barpath: no report given (barpath --help shows the usage)"},
         BadCase{"unknown_option",
+                {"r.txt", "--frobnicate", "2"},
+                "barpath: unknown option --frobnicate (barpath --help shows the usage)"},
+        BadCase{"one_letter_off",
                 {"r.txt", "--z", "2"},
-                "barpath: unknown option --z (barpath --help shows the usage)"}),
+                "barpath: unknown option --z; did you mean --x? (barpath --help shows the usage)"},
+        // A misspelt option is named with the one it is within two edits of, or the start of.
+        BadCase{"misspelt_option",
+                {"r.txt", "--tittle", "a"},
+                "barpath: unknown option --tittle; did you mean --title? (barpath --help shows "
+                "the usage)"},
+        BadCase{"option_cut_short",
+                {"r.txt", "--xran=0:1"},
+                "barpath: unknown option --xran; did you mean --xrange? (barpath --help shows "
+                "the usage)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -98,11 +98,16 @@ TEST(IField, WidthsNegativesAndAsterisks) {
     int w;
     const char* text;
   } const cases[] = {
-      {0, 5, "    0"},      {7, 5, "    7"},
-      {-7, 5, "   -7"},     {12345, 5, "12345"},
-      {123456, 5, "*****"}, {-1234, 5, "-1234"},
-      {-12345, 5, "*****"}, {42, 1, "*"},
-      {5, 1, "5"},          {-2147483648LL, 11, "-2147483648"},
+      {.value = 0, .w = 5, .text = "    0"},
+      {.value = 7, .w = 5, .text = "    7"},
+      {.value = -7, .w = 5, .text = "   -7"},
+      {.value = 12345, .w = 5, .text = "12345"},
+      {.value = 123456, .w = 5, .text = "*****"},
+      {.value = -1234, .w = 5, .text = "-1234"},
+      {.value = -12345, .w = 5, .text = "*****"},
+      {.value = 42, .w = 1, .text = "*"},
+      {.value = 5, .w = 1, .text = "5"},
+      {.value = -2147483648LL, .w = 11, .text = "-2147483648"},
   };
   for (const ICase& c : cases) EXPECT_EQ(ifield(c.value, c.w), c.text) << c.value << " I" << c.w;
 }

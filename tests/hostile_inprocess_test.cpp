@@ -70,6 +70,7 @@ void operator delete[](void* p, std::size_t) noexcept {
 namespace {
 
 using nlbar::Units;
+using nlbar::operator""_layout;
 
 struct Program {
   const nlbar::ProgramInfo* info;
@@ -211,7 +212,7 @@ TEST(ReportWrites, FlushFindsAFullDeviceBehindTheBuffer) {
   std::ofstream device("/dev/full", std::ios::binary);
   ASSERT_TRUE(device.is_open());
   nlbar::Report IW(device);
-  IW.write(R"(1X "A LINE THAT FITS THE BUFFER")");
+  IW.write(R"(1X "A LINE THAT FITS THE BUFFER")"_layout);
   EXPECT_THROW(IW.flush(), nlbar::ReportWriteError);
 }
 
@@ -301,7 +302,7 @@ TEST(Resources, EndlessKeyboardReplyIsRefusedWithoutGrowing) {
 TEST(FixedFiles, NeitherInputNorReportMayBeOne) {
   namespace fs = std::filesystem;
   const nlbar::ProgramInfo info{"FAKE", [] { return std::string(); }, {"RESIN", "RESOUT"}};
-  auto body = [](Units& u) { u.IW.write(R"(1X "DONE")"); };
+  auto body = [](Units& u) { u.IW.write(R"(1X "DONE")"_layout); };
   const nlbar::test::TempDir tmp("hostile_fixed");
   const std::string& dir = tmp.path();
   struct Back {

@@ -23,6 +23,8 @@
 namespace nlbar {
 namespace {
 
+using namespace std::string_view_literals;
+
 // Runs one statement and returns its lines, each checked to end in CR LF.
 std::vector<std::string> lines_of(std::string_view layout,
                                   std::initializer_list<ReportArg> values) {
@@ -130,12 +132,28 @@ TEST(Report, StatementsFollowEachOtherWithCrLf) {
   std::ostringstream os;
   Report r(os);
   for (int k = 0; k < 2; ++k)
-    r.write(R"(/ 1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)", {k, 0.5});
-  r.write(R"(1X "END")");
+    r.write(R"(/ 1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)"_layout, k, 0.5);
+  r.write(R"(1X "END")"_layout);
   EXPECT_EQ(os.str(),
             "\r\n ITERN. NO. =     0 CONV. FAC. =    .50000    \r\n"
             "\r\n ITERN. NO. =     1 CONV. FAC. =    .50000    \r\n"
             " END\r\n");
+}
+
+// A literal layout's items, padded text and restart point are a constant made while the test is
+// compiled: statements through it give the lines the layout rules give.
+TEST(Report, LiteralLayoutsKeepTextsGroupsAndRestart) {
+  std::ostringstream os;
+  Report r(os);
+  const std::vector<double> v(8, 1.0);
+  const std::string e = "   1.00    ";  // 1.0 in G11.3
+  r.write(R"(/ 1X "ETAS  " (6G11.3))"_layout, std::span<const double>(v));
+  r.write(R"("H" 2(1X I1))"_layout, 1, 2, 3);
+  // A text longer than the piece the writer copies at once, a field right after it.
+  r.write(R"("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop" I2 / 40X "Z")"_layout, 7);
+  EXPECT_EQ(os.str(), "\r\n ETAS  " + e + e + e + e + e + e + "\r\n" + e + e + "\r\n" +
+                          "H 1 2\r\n 3 \r\n" + "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop 7\r\n" +
+                          std::string(40, ' ') + "Z\r\n");
 }
 
 TEST(Report, RejectsMalformedLayouts) {
@@ -155,14 +173,14 @@ TEST(Report, RejectsMalformedLayouts) {
 TEST(Report, RejectsValuesOfWrongTypeOrWithNowhereToGo) {
   std::ostringstream os;
   Report r(os);
-  EXPECT_THROW(r.write("I5", {1.0}), std::invalid_argument);
-  EXPECT_THROW(r.write("G13.5", {1}), std::invalid_argument);
+  EXPECT_THROW(r.write("I5"sv, {1.0}), std::invalid_argument);
+  EXPECT_THROW(r.write("G13.5"sv, {1}), std::invalid_argument);
   const double d[] = {1.0};
-  EXPECT_THROW(r.write("I5", {std::span<const double>(d)}), std::invalid_argument);
-  EXPECT_THROW(r.write(R"(1X "NO FIELDS")", {1}), std::invalid_argument);
-  EXPECT_THROW(r.write(R"(I5 (1X "A"))", {1, 2}), std::invalid_argument);
+  EXPECT_THROW(r.write("I5"sv, {std::span<const double>(d)}), std::invalid_argument);
+  EXPECT_THROW(r.write(R"(1X "NO FIELDS")"sv, {1}), std::invalid_argument);
+  EXPECT_THROW(r.write(R"(I5 (1X "A"))"sv, {1, 2}), std::invalid_argument);
   // A rejected statement leaves nothing half-written behind it.
-  r.write(R"(1X "OK")");
+  r.write(R"(1X "OK")"sv);
   EXPECT_EQ(os.str(), " OK\r\n");
 }
 
@@ -189,7 +207,7 @@ TEST(Report, RepeatedValuesInAnyFieldMatchTheFieldItself) {
   std::string expected;
   for (int pass = 0; pass < 3; ++pass) {
     for (double v : values) {
-      r.write("G13.5 G12.5 G13.4 G11.3 G13.5 G8.5 G13.5 G8.5", {v, v, v, v, v, v, v, v});
+      r.write("G13.5 G12.5 G13.4 G11.3 G13.5 G8.5 G13.5 G8.5"_layout, v, v, v, v, v, v, v, v);
       expected += gfield(v, 13, 5) + gfield(v, 12, 5) + gfield(v, 13, 4) + gfield(v, 11, 3) +
                   gfield(v, 13, 5) + gfield(v, 8, 5) + gfield(v, 13, 5) + gfield(v, 8, 5) + "\r\n";
     }
@@ -202,11 +220,11 @@ TEST(Report, RepeatedValuesInAnyFieldMatchTheFieldItself) {
 void write_mixed_report(Report& r, int repeats) {
   const double row[] = {1.0, -2.5, 0.0, 99999.5, 1.03125e-7, -123456.0, 7.0, 0.5};
   for (int k = 0; k < repeats; ++k) {
-    r.write(R"(/ / 1X "INC = " I5 " LD. FACTOR = " G12.5)", {k, 0.25 * k});
-    r.write(R"(1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)", {k % 7, 1.0 / (k + 3)});
-    r.write(R"(/ 1X "TOTAL DISPS. ARE" / 1X 4G13.5)", {std::span<const double>(row)});
-    r.write(R"(1X 3(I3 2X G11.3))", {1, -0.001 * k, 22, 3.5, 333, 1e5 + k});
-    r.write(R"(4X "AN =" G13.4 10X)", {-934.11 + k});
+    r.write(R"(/ / 1X "INC = " I5 " LD. FACTOR = " G12.5)"_layout, k, 0.25 * k);
+    r.write(R"(1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)"_layout, k % 7, 1.0 / (k + 3));
+    r.write(R"(/ 1X "TOTAL DISPS. ARE" / 1X 4G13.5)"_layout, std::span<const double>(row));
+    r.write(R"(1X 3(I3 2X G11.3))"_layout, 1, -0.001 * k, 22, 3.5, 333, 1e5 + k);
+    r.write(R"(4X "AN =" G13.4 10X)"_layout, -934.11 + k);
   }
 }
 
@@ -315,7 +333,7 @@ TEST_P(ReportBlocks, FailedWriteMidBlockIsFoundAndSticks) {
         EXPECT_THROW(r.flush(), ReportWriteError);
       }
       ASSERT_EQ(device.taken, whole.substr(0, room));
-      EXPECT_THROW(r.write(R"(1X "MORE")"), ReportWriteError);
+      EXPECT_THROW(r.write(R"(1X "MORE")"_layout), ReportWriteError);
       EXPECT_THROW(r.flush(), ReportWriteError);
     }
   }

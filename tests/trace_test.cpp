@@ -27,6 +27,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using nlbar::operator""_layout;
 using nlbar::Trace;
 
 std::vector<std::string> cells(const std::string& row) {
@@ -328,7 +329,7 @@ struct Outcome {
 Outcome run(const nlbar::ProgramInfo& info, const std::vector<std::string>& args,
             bool stops = false) {
   auto body = [stops](nlbar::Units& u) {
-    u.IW.write(R"(1X "DONE")");
+    u.IW.write(R"(1X "DONE")"_layout);
     u.TR.start_increment(1);
     nlbar::IncrementRow row5;
     row5.load_factor = 0.5;

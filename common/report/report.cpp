@@ -1,6 +1,5 @@
-// The report writer: a statement's layout is compiled once (common/report/layout.h) and found again
-// by its address; the statement's values run through its items, each appended in place in the
-// output buffer.
+// The report writer: a statement's values run through the items of its compiled layout
+// (common/report/layout.h), each appended in place in the output buffer.
 #include "common/report/report.h"
 
 #include <algorithm>
@@ -90,7 +89,6 @@ Report::Report(std::ostream& out, std::size_t block, bool background)
     : out_(out),
       block_(block),
       background_(background && block > 0),
-      slots_(64),
       field_cache_(std::make_unique<FieldCacheEntry[]>(kFieldCacheSize)) {
   // A whole block and a few statements beyond it, from the start: the memory of a run does not
   // depend on the length of its report.
@@ -220,58 +218,7 @@ void Report::put_real_new(FieldCacheEntry& e, char* at, double value, int w, int
   put_cached(at, e, w);
 }
 
-Report::Slot& Report::slot(const char* key) {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = (reinterpret_cast<std::uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> 40 & mask;
-  while (slots_[i].key != nullptr && slots_[i].key != key) i = (i + 1) & mask;
-  return slots_[i];
-}
-
-const ParsedLayout& Report::compile(std::string_view layout) {
-  for (const auto& p : layouts_) {
-    if (p->text == layout) return *p;
-  }
-  auto p = std::make_unique<ParsedLayout>();
-  p->text.assign(layout);
-  compile_layout(*p);
-  layouts_.push_back(std::move(p));
-  return *layouts_.back();
-}
-
-// A literal's slot is trusted on its address and length: a literal's text never changes, and
-// a view of the same text under the same address and length is that text. A view whose text
-// may change is compared in full. A miss compiles the layout (or finds it compiled under
-// another address) and takes the slot.
-const ParsedLayout& Report::parsed(std::string_view layout, bool literal) {
-  Slot& s = slot(layout.data());
-  if (s.key != nullptr && s.layout->text.size() == layout.size() &&
-      (literal || s.layout->text == layout))
-    return *s.layout;
-  const ParsedLayout& p = compile(layout);
-  if (s.key != nullptr) {
-    s.layout = &p;
-    return p;
-  }
-  // Kept at most half full, so that a probe ends soon at an empty slot.
-  if (2 * (used_ + 1) > slots_.size()) {
-    std::vector<Slot> old(2 * slots_.size());
-    old.swap(slots_);
-    for (const Slot& o : old) {
-      if (o.key != nullptr) slot(o.key) = o;
-    }
-  }
-  Slot& fresh = slot(layout.data());
-  fresh.key = layout.data();
-  fresh.layout = &p;
-  ++used_;
-  return p;
-}
-
-void Report::write(Layout layout, std::initializer_list<ReportArg> values) {
-  write_parsed(parsed(layout.text(), true), values);
-}
-
-void Report::write_parsed(const ParsedLayout& p, std::initializer_list<ReportArg> values) {
+void Report::write_items(const LayoutView& p, std::span<const ReportArg> values) {
   // A statement boundary: an interrupted run ends here, its report holding whole lines.
   check_interrupt();
   // The stream is the writer's while it has a block: its failures are found at the next one.
@@ -279,10 +226,10 @@ void Report::write_parsed(const ParsedLayout& p, std::initializer_list<ReportArg
     failed_ = true;
     throw ReportWriteError();
   }
-  const char* text = p.padded.data();
-  const Item* const items = p.items.data();
-  const std::size_t count = p.items.size();
-  ValueCursor v(values.begin(), values.end());
+  const char* text = p.padded;
+  const Item* const items = p.items;
+  const std::size_t count = p.count;
+  ValueCursor v(values.data(), values.data() + values.size());
   const std::size_t start = len_;
   reserve(p.pass_bytes + kSlack);
   char* b = buf_.get();
@@ -293,7 +240,7 @@ void Report::write_parsed(const ParsedLayout& p, std::initializer_list<ReportArg
       if (v.done()) break;
       if (!p.values_after_restart) {
         len_ = start;
-        throw std::invalid_argument("report layout '" + p.text +
+        throw std::invalid_argument("report layout '" + std::string(p.text) +
                                     "': values left over and no value field to take them");
       }
       b[n++] = '\r';
@@ -311,7 +258,7 @@ void Report::write_parsed(const ParsedLayout& p, std::initializer_list<ReportArg
       if (is_int != (v.kind() == ReportArg::kInt)) {
         len_ = start;
         throw std::invalid_argument(
-            "report layout '" + p.text +
+            "report layout '" + std::string(p.text) +
             "': " + (is_int ? "real value for an I field" : "integer value for a G field"));
       }
       if (is_int) {

@@ -13,7 +13,7 @@
 // layout is used again from its beginning, or from its last top-level parenthesised group
 // when it has one. Every line ends with CR LF.
 //
-// Example:  IW.write(R"(/ 1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)", {ITE - 1, BETA});
+// Example:  IW.write(R"(/ 1X "ITERN. NO. = " I5 " CONV. FAC. = " G13.5)"_layout, ITE - 1, BETA);
 //
 // A statement's fields are appended straight into the report's output buffer, which goes to
 // the file in large blocks (kReportBlock for a program's report).
@@ -30,9 +30,10 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <vector>
 
 #include "common/report/gfield.h"
+#include "common/report/layout.h"
+#include "common/report/static_layout.h"
 
 namespace nlbar {
 
@@ -67,25 +68,7 @@ class ReportArg {
   };
 };
 
-struct ParsedLayout;  // a layout compiled once into its items (report.cpp)
 class BlockWriter;
-
-// The layout of a statement given as a string literal (or a constexpr character array): text
-// that exists, unchanged, for the whole run. Its address alone therefore identifies it, and a
-// report finds the compiled layout from the address without looking at the text again. The
-// constructor runs at compile time, so nothing else converts to a Layout.
-class Layout {
- public:
-  template <std::size_t N>
-  consteval Layout(const char (&text)[N]) : text_(text, N - 1) {
-    // Reading the text here refuses arrays whose contents could change.
-    if (text[N - 1] != '\0') throw "a layout is a string literal";
-  }
-  std::string_view text() const { return text_; }
-
- private:
-  std::string_view text_;
-};
 
 // The report stream failed (a full device, an I/O error): the report would be incomplete.
 class ReportWriteError : public std::runtime_error {
@@ -115,17 +98,29 @@ class Report {
   Report(const Report&) = delete;
   Report& operator=(const Report&) = delete;
 
-  // One output statement. Throws std::invalid_argument on a malformed layout, or on a value
-  // of the wrong type for its field (a programming error, never an input error); nothing of
-  // that statement is written. Throws ReportWriteError when the stream has failed.
-  void write(Layout layout, std::initializer_list<ReportArg> values = {});
-  // The same for a layout held in a string or a view (not a literal): its text is compared
-  // with the compiled text found by its address before that is used.
+  // One output statement with a literal layout (R"(...)"_layout, common/report/static_layout.h): a
+  // malformed layout, or a value of the wrong kind for its field, does not compile. Throws
+  // ReportWriteError when the stream has failed.
+  template <LayoutText S, class... V>
+  void write(LiteralLayout<S> /*layout*/, const V&... values) {
+    static_assert(LiteralLayout<S>::template takes<V...>());
+    if constexpr (sizeof...(V) == 0) {
+      write_items(LiteralLayout<S>::view, {});
+    } else {
+      const ReportArg args[] = {ReportArg(values)...};
+      write_items(LiteralLayout<S>::view, args);
+    }
+  }
+  // The same for a layout made while the program runs (tests), compiled at each statement.
+  // Throws std::invalid_argument on a malformed layout, or on a value of the wrong type for its
+  // field; nothing of that statement is written. A bare string literal is taken by neither
+  // overload, so no literal layout escapes the compile-time check.
   template <class S>
   requires std::convertible_to<S, std::string_view> &&
       (!std::is_array_v<std::remove_reference_t<S>>)void write(
           S&& layout, std::initializer_list<ReportArg> values = {}) {
-    write_parsed(parsed(std::string_view(layout), false), values);
+    const ParsedLayout parsed{std::string_view(layout)};
+    write_items(parsed.view(), {values.begin(), values.size()});
   }
 
   // Pushes what the report holds to its file. Throws ReportWriteError when that fails: a
@@ -134,14 +129,7 @@ class Report {
   void flush();
 
  private:
-  struct Slot {
-    const char* key = nullptr;
-    const ParsedLayout* layout = nullptr;
-  };
-  const ParsedLayout& parsed(std::string_view layout, bool literal);
-  const ParsedLayout& compile(std::string_view layout);
-  Slot& slot(const char* key);
-  void write_parsed(const ParsedLayout& p, std::initializer_list<ReportArg> values);
+  void write_items(const LayoutView& layout, std::span<const ReportArg> values);
   void reserve(std::size_t more);
   void put(const char* data, std::size_t n);  // writes to `out_`, throws when it fails
   void send_blocks(std::size_t n);            // the whole blocks of the first n bytes of the buffer
@@ -164,12 +152,6 @@ class Report {
   std::unique_ptr<char[]> spare_;
   std::size_t spare_cap_ = 0;
   std::unique_ptr<BlockWriter> writer_;
-
-  // Compiled layouts, each owned once; `slots_` finds one by the address of its text (open
-  // addressing, a power of two of slots, at most half of them in use).
-  std::vector<std::unique_ptr<ParsedLayout>> layouts_;
-  std::vector<Slot> slots_;
-  std::size_t used_ = 0;
 
   // Recently written real fields: a report writes the same values again and again (a matrix
   // after assembly, after the boundary conditions, the unit diagonals of restrained variables),

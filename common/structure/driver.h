@@ -54,8 +54,8 @@ inline IncrementControls read_increment_controls(Reader& IR, Report& IW) {
   IncrementControls c;
   const RecordRead r(IR, increment_controls_record(), {c.DLAM, c.NINC, c.IWRIT}, {});
   IW.write(
-      R"(/ 1X "INCREMENTAL LOAD FACTOR = " G13.5 / 1X "NO. OF INCS. (NINC) = " I5 / 1X "WRITE CONTROL (IWRIT) = " I5 / 3X "0 = LIMITED ; 1 = FULL")",
-      {c.DLAM, c.NINC, c.IWRIT});
+      R"(/ 1X "INCREMENTAL LOAD FACTOR = " G13.5 / 1X "NO. OF INCS. (NINC) = " I5 / 1X "WRITE CONTROL (IWRIT) = " I5 / 3X "0 = LIMITED ; 1 = FULL")"_layout,
+      c.DLAM, c.NINC, c.IWRIT);
   return c;
 }
 
@@ -66,17 +66,40 @@ inline void trace_increment_controls(Trace& TR, const IncrementControls& c) {
   TR.constant("IWRIT", c.IWRIT);
 }
 
-// Calls increment(INC) for INC = 1 to NINC. A harness may cap the increments so that every
-// input it tries stays fast. The counter is wider than INC so that NINC = 2147483647 ends
-// instead of overflowing.
-template <class Increment>
-void for_each_increment(int NINC, const RunLimits& limits, Increment increment) {
-  const int last = NINC < limits.max_increments ? NINC : limits.max_increments;
-  for (long long inc = 1; inc <= last; ++inc) {
-    check_interrupt();
-    increment(static_cast<int>(inc));
-  }
-}
+// The increments INC = 1 to NINC as a range for a plain loop, whose body (unlike a lambda's,
+// for clang before 16) may use the structured bindings of the structure it works on. The loop
+// checks for an interrupt before each increment starts. A harness may cap the increments so
+// that every input it tries stays fast. The counter is wider than INC so that
+// NINC = 2147483647 ends instead of overflowing.
+class Increments {
+ public:
+  class Iterator {
+   public:
+    explicit Iterator(long long inc) : inc_(inc) {}
+    int operator*() const { return static_cast<int>(inc_); }
+    Iterator& operator++() {
+      ++inc_;
+      return *this;
+    }
+    // Asked once before every increment, so the place where an interrupt is noticed.
+    bool operator!=(const Iterator& end) const {
+      if (inc_ >= end.inc_) return false;
+      check_interrupt();
+      return true;
+    }
+
+   private:
+    long long inc_;
+  };
+
+  Increments(int NINC, const RunLimits& limits)
+      : last_(NINC < limits.max_increments ? NINC : limits.max_increments) {}
+  Iterator begin() const { return Iterator(1); }
+  Iterator end() const { return Iterator(last_ < 1 ? 1 : static_cast<long long>(last_) + 1); }
+
+ private:
+  int last_;
+};
 
 // The boundary conditions of NV variables and the right-hand side they are imposed on.
 struct Constrained {
@@ -112,9 +135,9 @@ void factor_tangent(BarView bar, double AN, const Vec& DT, const Constrained& c,
 // The results of a converged state. NV is at most 5, so one line of five fields holds every
 // variable.
 inline void write_results(Report& IW, const Vec& DT, const Vec& REAC, double AN, int NV) {
-  IW.write(R"(/ 1X "FINAL TOTAL DISPLACEMENTS ARE" / 1X 5G12.5)", {first(DT, NV)});
-  IW.write(R"(/ 1X "FINAL REACTIONS ARE" / 1X 5G12.5)", {first(REAC, NV)});
-  IW.write(R"(/ 1X "AXIAL FORCE IN BAR IS " G12.5)", {AN});
+  IW.write(R"(/ 1X "FINAL TOTAL DISPLACEMENTS ARE" / 1X 5G12.5)"_layout, first(DT, NV));
+  IW.write(R"(/ 1X "FINAL REACTIONS ARE" / 1X 5G12.5)"_layout, first(REAC, NV));
+  IW.write(R"(/ 1X "AXIAL FORCE IN BAR IS " G12.5)"_layout, AN);
 }
 
 // A converged state as the results block reports it: the load factor, the displacements, the

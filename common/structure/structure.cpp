@@ -11,11 +11,12 @@ namespace {
 
 // Row block of a diagnostic print: one line per row, the whole row of the stored matrix
 // (the zeros below the diagonal included).
-void write_rows(const Mat5& K, int NV, Report& IW, Layout row_layout) {
+template <class RowLayout>
+void write_rows(const Mat5& K, int NV, Report& IW, RowLayout row_layout) {
   for (int i = 0; i < NV; ++i) {
     Vec row{};
     for (int j = 0; j < NV; ++j) row[j] = K(i, j);
-    IW.write(row_layout, {first(row, NV)});
+    IW.write(row_layout, first(row, NV));
   }
 }
 
@@ -42,7 +43,7 @@ void ASSEMB(const Mat4& ESTIF, const Springs& sp, const Vec& DT, const Assembly&
       FI[0] = (DT[0] - DT[4]) * K15 + FI[0];
       FI[4] = (DT[4] - DT[0]) * K15 + FI[4];
     }
-    if (IWRIT != 0) IW.write(R"(/ 1X "STR. INT. FORCE VECT IS" / 1X 5G13.4)", {first(FI, NV)});
+    if (IWRIT != 0) IW.write(R"(/ 1X "STR. INT. FORCE VECT IS" / 1X 5G13.4)"_layout, first(FI, NV));
   }
   if (ICODE != 1) {
     for (int j = 0; j < NV; ++j)
@@ -59,8 +60,8 @@ void ASSEMB(const Mat4& ESTIF, const Springs& sp, const Vec& DT, const Assembly&
       K(i, i) += SPRK[k];
     }
     if (IWRIT != 0) {
-      IW.write(R"(/ 1X "FULL STRUCT. TAN. STIFF. IS " /)");
-      write_rows(K, NV, IW, R"(1X 5G13.5)");
+      IW.write(R"(/ 1X "FULL STRUCT. TAN. STIFF. IS " /)"_layout);
+      write_rows(K, NV, IW, R"(1X 5G13.5)"_layout);
     }
   }
 }
@@ -85,10 +86,11 @@ void BCON(Mat5& K, const IVec& IBC, int NV, Vec& R, int IWRIT, Report& IW) {
     }
   }
   if (IWRIT != 0) {
-    IW.write(R"(/ 1X "STIFF. MAT. AFTER B. CONDS. IS" /)");
-    write_rows(K, NV, IW, R"(1X 5G12.5)");
+    IW.write(R"(/ 1X "STIFF. MAT. AFTER B. CONDS. IS" /)"_layout);
+    write_rows(K, NV, IW, R"(1X 5G12.5)"_layout);
     if (prescribed)
-      IW.write(R"(/ 1X "MODIFIED LOAD VECTOR AFTER B CONDS. IS " / 1X 5G13.4)", {first(R, NV)});
+      IW.write(R"(/ 1X "MODIFIED LOAD VECTOR AFTER B CONDS. IS " / 1X 5G13.4)"_layout,
+               first(R, NV));
   }
 }
 
@@ -107,21 +109,21 @@ void FACTOR(Mat5& K, Vec& PIV, int NV, int IWRIT, Report& IW) {
     PIV[j] = K(j, j);
   }
   if (IWRIT != 0) {
-    IW.write(R"(/ 1X "FACTORISED MATRIX IS" /)");
-    write_rows(K, NV, IW, R"(1X 5G12.5)");
-    IW.write(R"(/ 1X "DIAG. PIVOTS ARE" /)");
-    IW.write(R"(1X 5G12.5)", {first(PIV, NV)});
+    IW.write(R"(/ 1X "FACTORISED MATRIX IS" /)"_layout);
+    write_rows(K, NV, IW, R"(1X 5G12.5)"_layout);
+    IW.write(R"(/ 1X "DIAG. PIVOTS ARE" /)"_layout);
+    IW.write(R"(1X 5G12.5)"_layout, first(PIV, NV));
   }
   // A zero pivot would be divided by in the substitution and give infinite or undefined
   // displacements; a pivot that is not finite means the bar data have broken down (a bar
   // collapsed to zero length, say). Either way the results would be meaningless.
   for (int j = 0; j < NV; ++j) {
     if (PIV[j] == 0.0) {
-      IW.write(R"(/ 1X "*** ZERO PIVOT AT VARIABLE " I5 " - STRUCTURE IS SINGULAR")", {j + 1});
+      IW.write(R"(/ 1X "*** ZERO PIVOT AT VARIABLE " I5 " - STRUCTURE IS SINGULAR")"_layout, j + 1);
       throw Stop{"FACTOR 1", kExitAnalysis};
     }
     if (!std::isfinite(PIV[j])) {
-      IW.write(R"(/ 1X "*** PIVOT AT VARIABLE " I5 " IS NOT A FINITE NUMBER")", {j + 1});
+      IW.write(R"(/ 1X "*** PIVOT AT VARIABLE " I5 " IS NOT A FINITE NUMBER")"_layout, j + 1);
       throw Stop{"FACTOR 1", kExitAnalysis};
     }
   }
@@ -131,12 +133,12 @@ void SUBST(const Mat5& K, const Vec& PIV, Vec& R, int NV, int IWRIT, Report& IW)
   for (int j = 1; j < NV; ++j)
     for (int i = 0; i < j; ++i) R[j] = R[j] - K(i, j) * R[i];
   if (IWRIT != 0)
-    IW.write(R"(/ 1X "DISP. INCS AFTER FORWARD SUBS. ARE" / 1X 5G12.5)", {first(R, NV)});
+    IW.write(R"(/ 1X "DISP. INCS AFTER FORWARD SUBS. ARE" / 1X 5G12.5)"_layout, first(R, NV));
   for (int i = 0; i < NV; ++i) R[i] = R[i] / PIV[i];
   for (int j = NV - 1; j >= 1; --j)
     for (int i = 0; i < j; ++i) R[i] = R[i] - K(i, j) * R[j];
   if (IWRIT != 0)
-    IW.write(R"(/ 1X "DISP INCS. AFTER BACKWARD SUBS. ARE" / 1X 5G12.5)", {first(R, NV)});
+    IW.write(R"(/ 1X "DISP INCS. AFTER BACKWARD SUBS. ARE" / 1X 5G12.5)"_layout, first(R, NV));
 }
 
 }  // namespace nlbar

@@ -14,14 +14,14 @@ void read_loads_supports_springs(Reader& IR, Report& IW, int NV, Vec& QFI, IVec&
                                  double& K15) {
   const std::vector<Record>& rec = kStructureRecords;
   const RecordRead loads(IR, rec[0], {QFI}, {NV});
-  IW.write(R"(/ 1X "FIXED LOAD OR DISP. VECTOR,QFI = " / 1X 5G13.5)", {first(QFI, NV)});
+  IW.write(R"(/ 1X "FIXED LOAD OR DISP. VECTOR,QFI = " / 1X 5G13.5)"_layout, first(QFI, NV));
   IW.write(
-      R"(/ 1X "IF IBC(I) - SEE BELOW - = 0, VARIABLE = A LOAD" / 1X "IF IBC(I) - SEE BELOW - =-1, VARIABLE = A DISP.")");
+      R"(/ 1X "IF IBC(I) - SEE BELOW - = 0, VARIABLE = A LOAD" / 1X "IF IBC(I) - SEE BELOW - =-1, VARIABLE = A DISP.")"_layout);
 
   RecordRead(IR, rec[1], {IBC}, {NV});
   IW.write(
-      R"(/ 1X "BOUND. COND. COUNTER, IBC" / 1X "= 0, FREE:  = 1, REST. TO ZERO: =-1 REST. TO NON-ZERO" / 1X 5I5)",
-      {first(IBC, NV)});
+      R"(/ 1X "BOUND. COND. COUNTER, IBC" / 1X "= 0, FREE:  = 1, REST. TO ZERO: =-1 REST. TO NON-ZERO" / 1X 5I5)"_layout,
+      first(IBC, NV));
   // A load vector without a load on a free variable or a prescribed displacement leaves the
   // load factor nothing to scale: mostly a record shifted by one line.
   bool movable = false, loaded = false;
@@ -46,13 +46,13 @@ void read_loads_supports_springs(Reader& IR, Report& IW, int NV, Vec& QFI, IVec&
     RecordRead(IR, rec[3], {IVSPR}, {NV, NSPR});
     springs.emplace(IR, rec[4], std::initializer_list<Into>{SPRK}, Counts{NV, NSPR});
     for (int k = 0; k < NSPR; ++k)
-      IW.write(R"(/ 1X "LINEAR SPRING OF STIFFNESS " G13.5 / 1X "ADDED AT VAR. NO. " I5)",
-               {SPRK[k], IVSPR[k]});
+      IW.write(R"(/ 1X "LINEAR SPRING OF STIFFNESS " G13.5 / 1X "ADDED AT VAR. NO. " I5)"_layout,
+               SPRK[k], IVSPR[k]);
   }
   std::optional<RecordRead> k15;
   if (NV == 5) {
     k15.emplace(IR, rec[5], std::initializer_list<Into>{K15}, Counts{NV});
-    IW.write(R"(/ 1X "LINEAR SPRING BETWEEN VARBLS. 1 AND 5 OF STIFF " G13.5)", {K15});
+    IW.write(R"(/ 1X "LINEAR SPRING BETWEEN VARBLS. 1 AND 5 OF STIFF " G13.5)"_layout, K15);
   }
   // The springs are added to the diagonal of the structure matrix, K15 first, in the order of
   // the assembly: a sum that overflows leaves no stiffness to solve with.

@@ -12,8 +12,14 @@ from support import command, need_nlbar, need_numpy, nlbar, numpy, scratch, sour
 
 # Examples whose traces fill every kind of column: line searches, acceleration, arc length
 # with the sign rule, a stop mid-way, a program without reactions.
-CASES = [("bararc", "lsearch.dat"), ("bararc", "accel.dat"), ("bararc", "sign_rule.dat"),
-         ("baritr", "limit.dat"), ("barinc", "spring.dat"), ("barnew", "far.dat")]
+CASES = [
+    ("bararc", "lsearch.dat"),
+    ("bararc", "accel.dat"),
+    ("bararc", "sign_rule.dat"),
+    ("baritr", "limit.dat"),
+    ("barinc", "spring.dat"),
+    ("barnew", "far.dat"),
+]
 
 
 def rows(trace, kind):

@@ -1,8 +1,11 @@
 // Reading the command line (options.h).
 #include "tools/barpath/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+
+#include "common/frame/command_line.h"
 
 namespace barpath {
 
@@ -145,10 +148,17 @@ Options parse_options(int argc, char** argv) {
     if (size_t eq = a.find('='); eq != std::string::npos) {
       name = a.substr(0, eq), v = a.substr(eq + 1), inline_value = true;
     }
-    static const std::set<std::string> known = {
+    static const std::vector<std::string> known = {
         "--csv",    "--svg", "--html", "--plot",  "--x",   "--y",    "--xrange",
         "--yrange", "--log", "--inc",  "--label", "--ref", "--title"};
-    if (!known.count(name)) throw UsageError{"unknown option " + name};
+    if (std::find(known.begin(), known.end(), name) == known.end()) {
+      // The programs' own guess at a misspelt option: within two edits, or the start of one.
+      std::vector<std::string> all = known;
+      all.insert(all.end(), {"--help", "--version"});
+      const std::string guess = nlbar::closest_option(name, all);
+      throw UsageError{"unknown option " + name +
+                       (guess.empty() ? "" : "; did you mean " + guess + "?")};
+    }
     if (!inline_value) {
       if (i + 1 >= argc) throw UsageError{name + " needs a value"};
       v = argv[++i];
