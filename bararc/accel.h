@@ -7,8 +7,8 @@
 
 #include "bararc/pass.h"
 #include "bararc/records.h"
-#include "common/bar_model.h"
-#include "common/types.h"
+#include "common/structure/bar_model.h"
+#include "common/types/types.h"
 
 namespace nlbar::arc {
 

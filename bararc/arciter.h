@@ -9,10 +9,10 @@
 
 #include "bararc/control.h"
 #include "bararc/pass.h"
-#include "common/equilibrium.h"
-#include "common/stop.h"
-#include "common/structure.h"
-#include "common/trace.h"
+#include "common/stop/stop.h"
+#include "common/structure/equilibrium.h"
+#include "common/structure/structure.h"
+#include "common/trace/trace.h"
 
 namespace nlbar::arc {
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "common/stop.h"
+#include "common/stop/stop.h"
 
 namespace nlbar::arc {
 

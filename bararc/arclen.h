@@ -3,7 +3,7 @@
 // solver it relies on.
 #pragma once
 
-#include "common/types.h"
+#include "common/types/types.h"
 
 namespace nlbar::arc {
 

@@ -8,7 +8,7 @@
 #include "bararc/control.h"
 #include "bararc/linear_system.h"
 #include "bararc/path.h"
-#include "common/types.h"
+#include "common/types/types.h"
 
 namespace nlbar::arc {
 

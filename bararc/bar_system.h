@@ -6,11 +6,11 @@
 #pragma once
 
 #include "bararc/linear_system.h"
-#include "common/bar_model.h"
-#include "common/equilibrium.h"
-#include "common/structure.h"
-#include "common/trace_pass.h"
-#include "common/types.h"
+#include "common/structure/bar_model.h"
+#include "common/structure/equilibrium.h"
+#include "common/structure/structure.h"
+#include "common/structure/trace_pass.h"
+#include "common/types/types.h"
 #include "large/large.h"
 
 namespace nlbar::arc {

@@ -28,11 +28,11 @@
 #include "bararc/predct.h"
 #include "bararc/records.h"
 #include "bararc/restart.h"
-#include "common/driver.h"
-#include "common/frame.h"
-#include "common/stop.h"
-#include "common/structure.h"
-#include "common/types.h"
+#include "common/frame/frame.h"
+#include "common/stop/stop.h"
+#include "common/structure/driver.h"
+#include "common/structure/structure.h"
+#include "common/types/types.h"
 #include "large/large.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "bararc/restart.h"
-#include "common/frame.h"
+#include "common/frame/frame.h"
 
 namespace nlbar {
 

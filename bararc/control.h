@@ -11,9 +11,9 @@
 #include "bararc/lsearch.h"
 #include "bararc/pass.h"
 #include "bararc/path.h"
-#include "common/equilibrium.h"
-#include "common/report.h"
-#include "common/stop.h"
+#include "common/report/report.h"
+#include "common/stop/stop.h"
+#include "common/structure/equilibrium.h"
 
 namespace nlbar::arc {
 

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "bararc/records.h"
-#include "common/bar_model.h"
-#include "common/reader.h"
-#include "common/report.h"
-#include "common/trace.h"
+#include "common/input/reader.h"
+#include "common/report/report.h"
+#include "common/structure/bar_model.h"
+#include "common/trace/trace.h"
 
 namespace nlbar::arc {
 

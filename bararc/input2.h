@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "bararc/records.h"
-#include "common/reader.h"
-#include "common/record.h"
-#include "common/report.h"
-#include "common/types.h"
+#include "common/input/reader.h"
+#include "common/input/record.h"
+#include "common/report/report.h"
+#include "common/types/types.h"
 
 namespace nlbar::arc {
 

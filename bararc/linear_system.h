@@ -8,10 +8,10 @@
 
 #include <concepts>
 
-#include "common/bar_model.h"
-#include "common/equilibrium.h"
-#include "common/trace.h"
-#include "common/types.h"
+#include "common/structure/bar_model.h"
+#include "common/structure/equilibrium.h"
+#include "common/trace/trace.h"
+#include "common/types/types.h"
 
 namespace nlbar::arc {
 

@@ -9,11 +9,11 @@
 
 #include "bararc/pass.h"
 #include "bararc/records.h"
-#include "common/bar_model.h"
-#include "common/report.h"
-#include "common/stop.h"
-#include "common/structure.h"
-#include "common/types.h"
+#include "common/report/report.h"
+#include "common/stop/stop.h"
+#include "common/structure/bar_model.h"
+#include "common/structure/structure.h"
+#include "common/types/types.h"
 
 namespace nlbar::arc {
 

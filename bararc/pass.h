@@ -9,7 +9,7 @@
 #include "bararc/linear_system.h"
 #include "bararc/path.h"
 #include "bararc/records.h"
-#include "common/types.h"
+#include "common/types/types.h"
 
 namespace nlbar::arc {
 

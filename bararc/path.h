@@ -3,8 +3,8 @@
 // automatic sizing change, and the switches of the solution method as enums.
 #pragma once
 
-#include "common/equilibrium.h"
-#include "common/types.h"
+#include "common/structure/equilibrium.h"
+#include "common/types/types.h"
 
 namespace nlbar::arc {
 

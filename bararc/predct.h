@@ -7,8 +7,8 @@
 #include "bararc/control.h"
 #include "bararc/linear_system.h"
 #include "bararc/path.h"
-#include "common/report.h"
-#include "common/types.h"
+#include "common/report/report.h"
+#include "common/types/types.h"
 
 namespace nlbar::arc {
 

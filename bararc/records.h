@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "common/types.h"
+#include "common/types/types.h"
 
 namespace nlbar::arc {
 

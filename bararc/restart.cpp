@@ -16,7 +16,7 @@
 #include <stdexcept>
 
 #include "bararc/restart_fs.h"
-#include "common/stop.h"
+#include "common/stop/stop.h"
 
 namespace nlbar::arc {
 

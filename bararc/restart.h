@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bararc/restart_fs.h"
-#include "common/types.h"
+#include "common/types/types.h"
 
 namespace nlbar::arc {
 

@@ -18,8 +18,8 @@
 #include <system_error>
 #include <thread>
 
-#include "common/interrupt.h"
-#include "common/stop.h"
+#include "common/stop/interrupt.h"
+#include "common/stop/stop.h"
 
 namespace nlbar::arc {
 

@@ -9,10 +9,10 @@
 // K15), then DLAM NINC IWRIT.   Run:  barinc examples/barinc/spring.dat spring.txt
 #include "barinc/barinc.h"
 
-#include "common/driver.h"
-#include "common/frame.h"
-#include "common/structure.h"
-#include "common/types.h"
+#include "common/frame/frame.h"
+#include "common/structure/driver.h"
+#include "common/structure/structure.h"
+#include "common/types/types.h"
 #include "shallow/shallow.h"
 
 namespace {

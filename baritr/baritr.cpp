@@ -12,11 +12,11 @@
 
 #include <string>
 
-#include "common/driver.h"
-#include "common/equilibrium.h"
-#include "common/frame.h"
-#include "common/structure.h"
-#include "common/types.h"
+#include "common/frame/frame.h"
+#include "common/structure/driver.h"
+#include "common/structure/equilibrium.h"
+#include "common/structure/structure.h"
+#include "common/types/types.h"
 #include "iter/iter.h"
 #include "large/large.h"
 

@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "common/driver.h"
-#include "common/frame.h"
-#include "common/types.h"
+#include "common/frame/frame.h"
+#include "common/structure/driver.h"
+#include "common/types/types.h"
 #include "iter/iter.h"
 #include "shallow/shallow.h"
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "common/driver.h"
-#include "common/frame.h"
-#include "common/record.h"
+#include "common/frame/frame.h"
+#include "common/input/record.h"
+#include "common/structure/driver.h"
 
 namespace nlbar {
 

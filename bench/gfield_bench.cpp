@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/ratio.h"
-#include "common/gfield.h"
+#include "common/report/gfield.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "bench/ratio.h"
-#include "common/reader.h"
+#include "common/input/reader.h"
 
 namespace {
 

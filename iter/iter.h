@@ -1,16 +1,16 @@
 // The Newton-Raphson iteration loop ITER: brings the structure into equilibrium at one fixed
 // load level, from a predicted displacement vector, by full or modified Newton-Raphson.
-// Written once against the bar-model interface (common/bar_model.h) and bound at compile time
-// to a bar model (ShallowBar or LargeBar) and to the program's pass limit MAXIT.
+// Written once against the bar-model interface (common/structure/bar_model.h) and bound at compile
+// time to a bar model (ShallowBar or LargeBar) and to the program's pass limit MAXIT.
 #pragma once
 
-#include "common/equilibrium.h"
-#include "common/report.h"
-#include "common/stop.h"
-#include "common/structure.h"
-#include "common/trace.h"
-#include "common/trace_pass.h"
-#include "common/types.h"
+#include "common/report/report.h"
+#include "common/stop/stop.h"
+#include "common/structure/equilibrium.h"
+#include "common/structure/structure.h"
+#include "common/structure/trace_pass.h"
+#include "common/trace/trace.h"
+#include "common/types/types.h"
 
 namespace nlbar {
 

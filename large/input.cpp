@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "common/stop.h"
-#include "common/structure_input.h"
+#include "common/stop/stop.h"
+#include "common/structure/structure_input.h"
 #include "large/large.h"
 
 namespace nlbar::large {

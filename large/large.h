@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "common/bar_model.h"
-#include "common/reader.h"
-#include "common/record.h"
-#include "common/report.h"
-#include "common/structure_input.h"
-#include "common/types.h"
+#include "common/input/reader.h"
+#include "common/input/record.h"
+#include "common/report/report.h"
+#include "common/structure/bar_model.h"
+#include "common/structure/structure_input.h"
+#include "common/types/types.h"
 
 namespace nlbar::large {
 

@@ -25,8 +25,8 @@
 #include "barinc/barinc.h"
 #include "baritr/baritr.h"
 #include "barnew/barnew.h"
-#include "common/frame.h"
-#include "common/record.h"
+#include "common/frame/frame.h"
+#include "common/input/record.h"
 
 namespace nlbar::programs {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/record.h"
+#include "common/input/record.h"
 #include "large/large.h"
 #include "programs/registry.h"
 #include "python/run.h"

@@ -18,9 +18,9 @@
 #include <system_error>
 #include <thread>
 
-#include "common/frame.h"
-#include "common/interrupt.h"
-#include "common/stop.h"
+#include "common/frame/frame.h"
+#include "common/stop/interrupt.h"
+#include "common/stop/stop.h"
 #include "programs/registry.h"
 
 namespace nlbar::inmem {

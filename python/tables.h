@@ -1,6 +1,6 @@
 // The rows of a run trace as columns: one table of the pass rows and one of the increment
 // rows, each column a contiguous array the module hands to Python without a copy. Their
-// columns are the trace's declared ones (common/trace_columns.h).
+// columns are the trace's declared ones (common/trace/trace_columns.h).
 #pragma once
 
 #include <memory>
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/trace.h"
+#include "common/trace/trace.h"
 
 namespace nlbar::inmem {
 

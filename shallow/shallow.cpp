@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "common/stop.h"
-#include "common/structure_input.h"
+#include "common/stop/stop.h"
+#include "common/structure/structure_input.h"
 
 namespace nlbar::shallow {
 

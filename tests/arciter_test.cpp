@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bararc/bar_system.h"
-#include "common/stop.h"
+#include "common/stop/stop.h"
 #include "tests/support/run.h"
 #include "tests/support/springs.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "common/stop.h"
+#include "common/stop/stop.h"
 
 namespace nlbar::arc {
 namespace {

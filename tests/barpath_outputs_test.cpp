@@ -12,7 +12,7 @@
 #include <regex>
 #include <thread>
 
-#include "common/outfile.h"
+#include "common/output/outfile.h"
 #include "tests/support/barpath.h"
 #include "tests/support/tmpdir.h"
 

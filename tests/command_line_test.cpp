@@ -1,7 +1,7 @@
 // The command line every program shares, run in-process through the frame on a body that
 // notes what it was given: the options in both forms ("--trace FILE", "--trace=FILE"), the
 // refusals of a malformed one, and the option a mistyped one is taken to mean.
-#include "common/command_line.h"
+#include "common/frame/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/frame.h"
+#include "common/frame/frame.h"
 #include "tests/support/run.h"
 #include "tests/support/tmpdir.h"
 

@@ -1,12 +1,12 @@
 // The increment loop shared by the drivers: which increments it runs under a harness's cap,
 // and where an interrupt stops it.
-#include "common/driver.h"
+#include "common/structure/driver.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "common/interrupt.h"
+#include "common/stop/interrupt.h"
 
 namespace nlbar {
 namespace {

@@ -1,7 +1,7 @@
 // The equilibrium test of one pass on small vectors worked out by hand: the out-of-balance
 // forces, the reactions with springs to ground, the convergence factor with its floor and the
 // update of the total displacements.
-#include "common/equilibrium.h"
+#include "common/structure/equilibrium.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The Gw.d and Iw fields: a hand-checked table, then a sweep against a reference that takes the
 // exact decimal expansion of each double by long integer arithmetic and rounds it by hand.
-#include "common/gfield.h"
+#include "common/report/gfield.h"
 
 #include <gtest/gtest.h>
 

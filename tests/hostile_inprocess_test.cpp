@@ -17,8 +17,8 @@
 #include "barinc/barinc.h"
 #include "baritr/baritr.h"
 #include "barnew/barnew.h"
-#include "common/frame.h"
-#include "common/report.h"
+#include "common/frame/frame.h"
+#include "common/report/report.h"
 #include "tests/support/run.h"
 #include "tests/support/text.h"
 

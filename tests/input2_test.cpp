@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/stop.h"
+#include "common/stop/stop.h"
 
 namespace nlbar::arc {
 namespace {

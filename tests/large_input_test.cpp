@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/stop.h"
+#include "common/stop/stop.h"
 #include "large/large.h"
 #include "tests/support/run.h"
 #include "tests/support/sink.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "common/stop.h"
+#include "common/stop/stop.h"
 #include "tests/support/run.h"
 #include "tests/support/sink.h"
 

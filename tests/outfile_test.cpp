@@ -1,7 +1,7 @@
 // The run's output files: what a file holds after a run opened it, wrote to it or not, and
 // closed it, for each state the file was found in. Old text that the first write covers is
 // written over in place rather than truncated first, which must never leave any of it behind.
-#include "common/outfile.h"
+#include "common/output/outfile.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,7 +1,7 @@
 // Tests of the free-form reader: the accepted and rejected forms of values, how reads run over
 // lines (comments, nulls, repeats, slashes, CR LF), the line numbers it reports, and its fixed
 // memory on long lines and at the edges of its 64 KiB window.
-#include "common/reader.h"
+#include "common/input/reader.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "common/stop.h"
+#include "common/stop/stop.h"
 
 namespace {
 

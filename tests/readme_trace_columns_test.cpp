@@ -1,4 +1,4 @@
-// The README's trace column table against the declared columns (common/trace_columns.h), so
+// The README's trace column table against the declared columns (common/trace/trace_columns.h), so
 // the manual cannot drift from what the trace writes.
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/trace_columns.h"
+#include "common/trace/trace_columns.h"
 #include "tests/support/run.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The layout writer: how a statement walks its layout, reuses it when values remain, ends its
 // lines, and rejects malformed layouts and values of the wrong type. Expected lines are put
 // together by hand from the field rules (G13.5 of 1.0 is "   1.0000    " and so on).
-#include "common/report.h"
+#include "common/report/report.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "common/gfield.h"
-#include "common/types.h"
+#include "common/report/gfield.h"
+#include "common/types/types.h"
 
 namespace nlbar {
 namespace {

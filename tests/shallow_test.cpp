@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "common/stop.h"
+#include "common/stop/stop.h"
 #include "tests/support/run.h"
 
 namespace nlbar {

@@ -1,13 +1,13 @@
 // Structure equations against values worked out by hand: assembly with springs and the 1-5
 // coupling, boundary conditions with prescribed values, factorisation and substitution.
-#include "common/structure.h"
+#include "common/structure/structure.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <sstream>
 
-#include "common/stop.h"
+#include "common/stop/stop.h"
 #include "tests/support/run.h"
 
 namespace nlbar {

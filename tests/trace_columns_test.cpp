@@ -1,8 +1,8 @@
-// The trace's declared columns (common/trace_columns.h) against everything made from them: the
-// writer's rows (their cells, and the values a sink takes of the same records), the Python
+// The trace's declared columns (common/trace/trace_columns.h) against everything made from them:
+// the writer's rows (their cells, and the values a sink takes of the same records), the Python
 // tables taken from the records against those read back from the text, and the programs' real
 // traces. The README's column table is checked in readme_trace_columns_test.cpp.
-#include "common/trace_columns.h"
+#include "common/trace/trace_columns.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "common/trace.h"
+#include "common/trace/trace.h"
 #include "python/tables.h"
 #include "tests/support/run.h"
 #include "tests/support/tmpdir.h"

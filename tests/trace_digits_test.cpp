@@ -2,7 +2,7 @@
 // back to the same bits through strtod, and it is byte for byte the standard library's
 // std::to_chars(first, last, double), whose shortest form the trace promises (fewest digits,
 // closest, ties to even, the shorter of fixed and exponent form).
-#include "common/trace_digits.h"
+#include "common/trace/trace_digits.h"
 
 #include <gtest/gtest.h>
 

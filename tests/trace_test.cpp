@@ -1,6 +1,6 @@
 // The run trace writer (cells, rows, reals that read back exactly) and how the frame takes the
 // --trace option: its place on the command line, the names it refuses, a failing trace file.
-#include "common/trace.h"
+#include "common/trace/trace.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "common/frame.h"
-#include "common/interrupt.h"
-#include "common/stop.h"
-#include "common/trace_thread.h"
+#include "common/frame/frame.h"
+#include "common/stop/interrupt.h"
+#include "common/stop/stop.h"
+#include "common/trace/trace_thread.h"
 #include "tests/support/run.h"
 
 namespace {

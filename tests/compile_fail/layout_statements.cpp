@@ -2,8 +2,8 @@
 // with one fault, which must stop the compilation. LAYOUT_CASE_fits holds correct statements
 // of every shape, compiled by the same command, so that the faulty ones cannot fail for any
 // other reason.
-#include "common/report.h"
-#include "common/types.h"
+#include "common/report/report.h"
+#include "common/types/types.h"
 
 namespace nlbar {
 

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "bararc/restart.h"
-#include "common/frame.h"
-#include "common/reader.h"
-#include "common/stop.h"
+#include "common/frame/frame.h"
+#include "common/input/reader.h"
+#include "common/stop/stop.h"
 #include "tests/support/text.h"
 #include "tests/support/tmpdir.h"
 

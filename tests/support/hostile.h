@@ -18,7 +18,7 @@
 #include "barinc/barinc.h"
 #include "baritr/baritr.h"
 #include "barnew/barnew.h"
-#include "common/record.h"
+#include "common/input/record.h"
 #include "large/large.h"
 #include "shallow/shallow.h"
 #include "tests/support/run.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/report.h"
+#include "common/report/report.h"
 #include "tests/support/run.h"
 
 namespace nlbar::test {

@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "common/interrupt.h"
-#include "common/stop.h"
+#include "common/stop/interrupt.h"
+#include "common/stop/stop.h"
 #include "tools/barpath/extract.h"
 #include "tools/barpath/options.h"
 #include "tools/barpath/output.h"

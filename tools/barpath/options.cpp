@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "common/command_line.h"
+#include "common/frame/command_line.h"
 
 namespace barpath {
 

@@ -12,8 +12,8 @@
 #include <iostream>
 #include <random>
 
-#include "common/outfile.h"
-#include "common/stop.h"
+#include "common/output/outfile.h"
+#include "common/stop/stop.h"
 
 namespace barpath {
 

@@ -5,8 +5,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "common/stop.h"
-#include "common/trace_digits.h"
+#include "common/stop/stop.h"
+#include "common/trace/trace_digits.h"
 
 namespace barpath {
 

@@ -17,14 +17,14 @@
 #include <map>
 #include <string_view>
 
-#include "common/trace_columns.h"
+#include "common/trace/trace_columns.h"
 #include "tools/barpath/fields.h"
 
 namespace barpath {
 
 namespace {
 
-// The trace's columns (common/trace_columns.h), found by name in the header row.
+// The trace's columns (common/trace/trace_columns.h), found by name in the header row.
 using nlbar::TraceCol;
 constexpr std::size_t kCols = nlbar::kTraceCols;
 
