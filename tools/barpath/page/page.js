@@ -149,6 +149,31 @@
         : v === 0
           ? '0'
           : String(Number(v.toPrecision(d)));
+  // The frame of a plot of the page's width: its axis box within `margin`, the horizontal
+  // quantity's title under it and the vertical one's turned up at the left, centred on yMid.
+  function drawFrame(svg, margin, height, titles) {
+    el(svg, 'rect', {
+      class: 'axis',
+      x: margin.left,
+      y: margin.top,
+      width: PLOT_WIDTH - margin.left - margin.right,
+      height: height - margin.top - margin.bottom,
+    });
+    const xMid = (margin.left + PLOT_WIDTH - margin.right) / 2;
+    el(svg, 'text', { x: xMid, y: height - 6, 'text-anchor': 'middle' }, titles.x);
+    el(
+      svg,
+      'text',
+      {
+        x: 14,
+        y: titles.yMid,
+        'text-anchor': 'middle',
+        transform: `rotate(-90 14 ${titles.yMid})`,
+      },
+      titles.y,
+    );
+  }
+
   function ticks(lo, hi) {
     const raw = (hi - lo) / 6,
       p = Math.pow(10, Math.floor(Math.log10(raw)));
@@ -249,34 +274,11 @@
           el(svg, 'text', { x: PATH_MARGIN.left - 6, y: py(v) + 4, 'text-anchor': 'end' }, label);
         }
       }
-    el(svg, 'rect', {
-      class: 'axis',
-      x: PATH_MARGIN.left,
-      y: PATH_MARGIN.top,
-      width: PLOT_WIDTH - PATH_MARGIN.left - PATH_MARGIN.right,
-      height: PATH_HEIGHT - PATH_MARGIN.top - PATH_MARGIN.bottom,
+    drawFrame(svg, PATH_MARGIN, PATH_HEIGHT, {
+      x: xq.label,
+      y: yq.label,
+      yMid: (PATH_MARGIN.top + PATH_HEIGHT - PATH_MARGIN.bottom) / 2,
     });
-    el(
-      svg,
-      'text',
-      {
-        x: (PATH_MARGIN.left + PLOT_WIDTH - PATH_MARGIN.right) / 2,
-        y: PATH_HEIGHT - 6,
-        'text-anchor': 'middle',
-      },
-      xq.label,
-    );
-    el(
-      svg,
-      'text',
-      {
-        x: 14,
-        y: (PATH_MARGIN.top + PATH_HEIGHT - PATH_MARGIN.bottom) / 2,
-        'text-anchor': 'middle',
-        transform: `rotate(-90 14 ${(PATH_MARGIN.top + PATH_HEIGHT - PATH_MARGIN.bottom) / 2})`,
-      },
-      yq.label,
-    );
     screen = runs.map(() => null);
     for (const r of shown) {
       const g = el(svg, 'g', {
@@ -580,34 +582,11 @@
         { x: X(k), y: CONV_HEIGHT - convMargin.bottom + 16, 'text-anchor': 'middle' },
         String(k),
       );
-    el(svg, 'rect', {
-      class: 'axis',
-      x: convMargin.left,
-      y: convMargin.top,
-      width: PLOT_WIDTH - convMargin.left - convMargin.right,
-      height: CONV_HEIGHT - convMargin.top - convMargin.bottom,
+    drawFrame(svg, convMargin, CONV_HEIGHT, {
+      x: `pass of increment ${inc}`,
+      y: 'convergence factor',
+      yMid: CONV_HEIGHT / 2,
     });
-    el(
-      svg,
-      'text',
-      {
-        x: (convMargin.left + PLOT_WIDTH - convMargin.right) / 2,
-        y: CONV_HEIGHT - 6,
-        'text-anchor': 'middle',
-      },
-      `pass of increment ${inc}`,
-    );
-    el(
-      svg,
-      'text',
-      {
-        x: 14,
-        y: CONV_HEIGHT / 2,
-        'text-anchor': 'middle',
-        transform: `rotate(-90 14 ${CONV_HEIGHT / 2})`,
-      },
-      'convergence factor',
-    );
     tols.forEach((b, k) => {
       el(svg, 'line', {
         class: 'tol',
