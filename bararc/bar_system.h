@@ -5,13 +5,13 @@
 // equations only through it, so that another structure brings its own.
 #pragma once
 
-#include "bararc/linear_system.h"
 #include "common/structure/bar_model.h"
 #include "common/structure/equilibrium.h"
 #include "common/structure/structure.h"
 #include "common/structure/trace_pass.h"
 #include "common/types/types.h"
 #include "large/large.h"
+#include "path/linear_system.h"
 
 namespace nlbar::arc {
 

@@ -19,21 +19,21 @@
 #include <sstream>
 #include <string_view>
 
-#include "bararc/arciter.h"
-#include "bararc/autinc.h"
 #include "bararc/bar_system.h"
-#include "bararc/controls.h"
-#include "bararc/input2.h"
-#include "bararc/path.h"
-#include "bararc/predct.h"
-#include "bararc/records.h"
-#include "bararc/restart.h"
 #include "common/frame/frame.h"
 #include "common/stop/stop.h"
 #include "common/structure/driver.h"
 #include "common/structure/structure.h"
 #include "common/types/types.h"
 #include "large/large.h"
+#include "path/arciter.h"
+#include "path/autinc.h"
+#include "path/controls.h"
+#include "path/input2.h"
+#include "path/path.h"
+#include "path/predct.h"
+#include "path/records.h"
+#include "restart/restart.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // the opened input and report (the executable, the tests and the fuzz harness share it).
 #pragma once
 
-#include "bararc/restart.h"
 #include "common/frame/frame.h"
+#include "restart/restart.h"
 
 namespace nlbar {
 

@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "bararc/bararc.h"
-#include "bararc/input2.h"
 #include "barinc/barinc.h"
 #include "baritr/baritr.h"
 #include "barnew/barnew.h"
 #include "common/frame/frame.h"
 #include "common/input/record.h"
+#include "path/input2.h"
 
 namespace nlbar::programs {
 

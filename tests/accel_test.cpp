@@ -1,5 +1,5 @@
 // Acceleration of modified Newton-Raphson on two small hand-worked fixtures.
-#include "bararc/accel.h"
+#include "path/accel.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // displacements: a bar with no stiffness and no force, so only springs to ground act. With
 // one free variable (4, spring 2, load 1) equilibrium at load factor F is DT(4) = F / 2, one
 // full Newton-Raphson correction reaches it exactly, and every factor below follows by hand.
-#include "bararc/arciter.h"
+#include "path/arciter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The quadratic solver and the arc-length constraint, on coefficients and increments whose
 // roots and lengths are worked out by hand (3-4-12-13 right triangles keep them exact).
-#include "bararc/arclen.h"
+#include "path/arclen.h"
 
 #include <gtest/gtest.h>
 

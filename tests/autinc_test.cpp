@@ -1,7 +1,7 @@
 // Automatic increment sizing of bararc on hand-computed values: the ratio after a converged
 // increment, the cut and the set-back after a failed one (and what a set-back leaves as it
 // was, in a whole run), and the limits applied maximum first.
-#include "bararc/autinc.h"
+#include "path/autinc.h"
 
 #include <gtest/gtest.h>
 

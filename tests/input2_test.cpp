@@ -2,7 +2,7 @@
 // the echo of every group as laid out (written out by hand from the layout rules), its two
 // stops (INPUT2 1009, INPUT2 1100) and the checks that refuse switch values with no defined
 // meaning.
-#include "bararc/input2.h"
+#include "path/input2.h"
 
 #include <gtest/gtest.h>
 

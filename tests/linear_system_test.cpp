@@ -3,7 +3,7 @@
 // force k u + c u^3 and the tangent k + 3 c u^2, variable 3 restrained to zero. Equilibrium at
 // the load factor F is k u + c u^3 = F q at every free variable, which the tests check
 // directly, and under arc-length control the increment's length is the radius given.
-#include "bararc/linear_system.h"
+#include "path/linear_system.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <sstream>
 #include <vector>
 
-#include "bararc/arciter.h"
-#include "bararc/autinc.h"
-#include "bararc/predct.h"
+#include "path/arciter.h"
+#include "path/autinc.h"
+#include "path/predct.h"
 
 namespace nlbar::arc {
 namespace {

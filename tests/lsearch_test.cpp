@@ -2,7 +2,7 @@
 // hand; LSLOOP on a structure that is linear along the search line (a bar with no stiffness and
 // no force, so only two springs to ground act), where the ratio at step length eta is exactly
 // 1 - c x eta and every number below follows by hand.
-#include "bararc/lsearch.h"
+#include "path/lsearch.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bararc/restart.h"
+#include "restart/restart.h"
 #include "tests/support/run.h"
 #include "tests/support/tmpdir.h"
 

@@ -1,7 +1,7 @@
 // The increment predictor of bararc on hand-computed values: fixed increments, the switch to
 // arc-length control (strictly below the threshold), the first-increment rule with its
 // single-precision 0.01, the sign rule and the predicted displacements.
-#include "bararc/predct.h"
+#include "path/predct.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // patterns of the values, the framed layout and every way RESIN can be wrong, the replacement
 // of RESOUT that never leaves it damaged, and a continuation run that repeats the uninterrupted
 // one digit for digit.
-#include "bararc/restart.h"
+#include "restart/restart.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

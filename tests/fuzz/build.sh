@@ -21,7 +21,8 @@ flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fno-fast-mat
 mapfile -t programs < <(sed -n 's/^nlbar_program(\([a-z0-9_]*\)).*/\1/p' "$root/programs/programs.cmake")
 targets=(reader restart "${programs[@]}")
 srcs=("$root"/common/{stop,output,input,report,trace,frame,structure}/*.cpp "$root"/shallow/*.cpp
-      "$root"/large/*.cpp "$root"/tests/fuzz/targets.cpp)
+      "$root"/large/*.cpp "$root"/path/*.cpp "$root"/restart/*.cpp
+      "$root"/tests/fuzz/targets.cpp)
 for p in "${programs[@]}"; do srcs+=("$root/$p"/*.cpp); done
 
 # One object per source (rebuilt when the source or any header is newer), compiled in parallel.

@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "bararc/restart.h"
 #include "common/frame/frame.h"
 #include "common/input/reader.h"
 #include "common/stop/stop.h"
+#include "restart/restart.h"
 #include "tests/support/text.h"
 #include "tests/support/tmpdir.h"
 

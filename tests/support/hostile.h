@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "bararc/input2.h"
 #include "barinc/barinc.h"
 #include "baritr/baritr.h"
 #include "barnew/barnew.h"
 #include "common/input/record.h"
 #include "large/large.h"
+#include "path/input2.h"
 #include "shallow/shallow.h"
 #include "tests/support/run.h"
 

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "bararc/records.h"
+#include "path/records.h"
 
 namespace nlbar::test {
 

@@ -1,6 +1,6 @@
 // The file-system side of the restart files: the lock on RESOUT, non-blocking opens, the
 // replacement of RESOUT through an unnamed or randomly named temporary, and the test hook.
-#include "bararc/restart_fs.h"
+#include "restart/restart_fs.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // The line search: the trial loop and the choice of the next step length.
-#include "bararc/lsearch.h"
+#include "path/lsearch.h"
 
 #include <cmath>
 #include <cstddef>

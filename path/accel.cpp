@@ -1,5 +1,5 @@
 // Acceleration of modified Newton-Raphson.
-#include "bararc/accel.h"
+#include "path/accel.h"
 
 namespace nlbar::arc {
 

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "bararc/restart_fs.h"
 #include "common/types/types.h"
+#include "restart/restart_fs.h"
 
 namespace nlbar::arc {
 

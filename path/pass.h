@@ -6,10 +6,10 @@
 
 #include <optional>
 
-#include "bararc/linear_system.h"
-#include "bararc/path.h"
-#include "bararc/records.h"
 #include "common/types/types.h"
+#include "path/linear_system.h"
+#include "path/path.h"
+#include "path/records.h"
 
 namespace nlbar::arc {
 

@@ -7,12 +7,12 @@
 
 #include <cmath>
 
-#include "bararc/control.h"
-#include "bararc/pass.h"
 #include "common/stop/stop.h"
 #include "common/structure/equilibrium.h"
 #include "common/structure/structure.h"
 #include "common/trace/trace.h"
+#include "path/control.h"
+#include "path/pass.h"
 
 namespace nlbar::arc {
 

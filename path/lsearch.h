@@ -7,13 +7,13 @@
 #include <cmath>
 #include <cstddef>
 
-#include "bararc/pass.h"
-#include "bararc/records.h"
 #include "common/report/report.h"
 #include "common/stop/stop.h"
 #include "common/structure/bar_model.h"
 #include "common/structure/structure.h"
 #include "common/types/types.h"
+#include "path/pass.h"
+#include "path/records.h"
 
 namespace nlbar::arc {
 

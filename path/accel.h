@@ -5,10 +5,10 @@
 
 #include <optional>
 
-#include "bararc/pass.h"
-#include "bararc/records.h"
 #include "common/structure/bar_model.h"
 #include "common/types/types.h"
+#include "path/pass.h"
+#include "path/records.h"
 
 namespace nlbar::arc {
 

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "bararc/control.h"
-#include "bararc/linear_system.h"
-#include "bararc/path.h"
 #include "common/types/types.h"
+#include "path/control.h"
+#include "path/linear_system.h"
+#include "path/path.h"
 
 namespace nlbar::arc {
 

@@ -1,6 +1,6 @@
 // The step rules of load control and cylindrical arc-length control, and the switch between
 // them.
-#include "bararc/control.h"
+#include "path/control.h"
 
 namespace nlbar::arc {
 

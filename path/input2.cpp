@@ -1,5 +1,5 @@
 // The solution controls of the path-following program.
-#include "bararc/input2.h"
+#include "path/input2.h"
 
 #include <string>
 

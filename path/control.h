@@ -6,14 +6,14 @@
 // same for every structure and live in control.cpp.
 #pragma once
 
-#include "bararc/accel.h"
-#include "bararc/arclen.h"
-#include "bararc/lsearch.h"
-#include "bararc/pass.h"
-#include "bararc/path.h"
 #include "common/report/report.h"
 #include "common/stop/stop.h"
 #include "common/structure/equilibrium.h"
+#include "path/accel.h"
+#include "path/arclen.h"
+#include "path/lsearch.h"
+#include "path/pass.h"
+#include "path/path.h"
 
 namespace nlbar::arc {
 

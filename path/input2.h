@@ -7,11 +7,11 @@
 #include <cstddef>
 #include <vector>
 
-#include "bararc/records.h"
 #include "common/input/reader.h"
 #include "common/input/record.h"
 #include "common/report/report.h"
 #include "common/types/types.h"
+#include "path/records.h"
 
 namespace nlbar::arc {
 

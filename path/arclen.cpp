@@ -1,5 +1,5 @@
 // The arc-length constraint and its quadratic solver.
-#include "bararc/arclen.h"
+#include "path/arclen.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // The restart files of the path-following program.
-#include "bararc/restart.h"
+#include "restart/restart.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,8 +15,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "bararc/restart_fs.h"
 #include "common/stop/stop.h"
+#include "restart/restart_fs.h"
 
 namespace nlbar::arc {
 

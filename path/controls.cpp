@@ -1,7 +1,7 @@
 // The solution controls of the path-following program as one value.
-#include "bararc/controls.h"
+#include "path/controls.h"
 
-#include "bararc/input2.h"
+#include "path/input2.h"
 
 namespace nlbar::arc {
 

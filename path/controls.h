@@ -2,11 +2,11 @@
 // INPUT2, and their record in the run trace.
 #pragma once
 
-#include "bararc/records.h"
 #include "common/input/reader.h"
 #include "common/report/report.h"
 #include "common/structure/bar_model.h"
 #include "common/trace/trace.h"
+#include "path/records.h"
 
 namespace nlbar::arc {
 
