@@ -43,7 +43,9 @@ SparsePattern pattern_of(std::vector<std::vector<int>>& columns) {
 
 // The pattern of the whole tangent (every diagonal, every pair of dofs a bar joins), where each
 // bar's and spring's entries go, and the block of the free dofs.
-SparseLayout layout_of(const TrussData& d) {
+}  // namespace
+
+SparseLayout sparse_layout(const TrussData& d) {
   const int NV = d.NV();
   const int nl = 2 * d.NDIM;
   SparseLayout s;
@@ -88,7 +90,12 @@ SparseLayout layout_of(const TrussData& d) {
   return s;
 }
 
-}  // namespace
+void free_block(const SparseLayout& layout, const std::vector<double>& all,
+                std::vector<double>& ff) {
+  ff.resize(layout.ff.row.size());
+  for (std::size_t k = 0; k < all.size(); ++k)
+    if (layout.ff_entry[k] >= 0) ff[at(layout.ff_entry[k])] = all[k];
+}
 
 TrussSystem::TrussSystem(const TrussData& d, Writes w) : TrussSystem(d, w, solver_for(d.NV())) {}
 
@@ -102,7 +109,7 @@ TrussSystem::TrussSystem(const TrussData& d, Writes w, Solver solver)
     K_ = DenseMatrix(NV_);
     PIV_.assign(at(NV_), 0.0);
   } else {
-    layout_ = layout_of(d);
+    layout_ = sparse_layout(d);
     values_.assign(layout_->all.row.size(), 0.0);
     ff_values_.assign(layout_->ff.row.size(), 0.0);
     ldlt_.emplace(layout_->ff);
@@ -223,8 +230,7 @@ int TrussSystem::factor() {
       if (d_.IBC[at(i)] == 0 && PIV_[at(i)] < 0.0) NNEG = NNEG + 1;
     return NNEG;
   }
-  for (std::size_t k = 0; k < values_.size(); ++k)
-    if (layout_->ff_entry[k] >= 0) ff_values_[at(layout_->ff_entry[k])] = values_[k];
+  free_block(*layout_, values_, ff_values_);
   const BadPivot bad = ldlt_->factor(ff_values_);
   if (bad.variable >= 0) check_pivot(bad.value, layout_->free_dof[at(bad.variable)], IW_);
   return ldlt_->negative_pivots();

@@ -19,7 +19,7 @@
 namespace nlbar::truss {
 
 // Below this number of dofs the dense factorisation is used (measured: bench/README.md).
-inline constexpr int kDenseBelow = 150;
+inline constexpr int kDenseBelow = 8;
 
 enum class Solver { dense, sparse };
 inline Solver solver_for(int NV) {
@@ -37,6 +37,12 @@ struct SparseLayout {
   SparsePattern ff;           // the free dofs' block
   std::vector<int> ff_entry;  // position in `all` -> position in `ff`, -1 outside the block
 };
+
+// The layout of a truss's sparse tangent, made once from its bars, springs and codes.
+SparseLayout sparse_layout(const TrussData& d);
+// The free dofs' block `ff` (in the order of layout.ff) of the assembled entries `all`.
+void free_block(const SparseLayout& layout, const std::vector<double>& all,
+                std::vector<double>& ff);
 
 class TrussSystem {
  public:
@@ -81,6 +87,11 @@ class TrussSystem {
   const std::vector<double>& ALN() const { return ALN_; }
   const std::vector<double>& ARN() const { return ARN_; }
   void set_geometry(std::vector<double> ALN, std::vector<double> ARN);
+
+  // The sparse path's layout and assembled tangent entries (before constrain() clears the
+  // couplings), for a caller that factorises the tangent itself.
+  const SparseLayout& layout() const { return *layout_; }
+  const std::vector<double>& tangent_entries() const { return values_; }
 
  private:
   void assemble_forces(const Forces& AN, const Vector& DT, Vector& FI) const;

@@ -1,0 +1,160 @@
+// The truss's factorisations on lattice domes (bench/dome.h): the sparse L D L-transpose of the
+// free dofs' tangent by the library the truss uses against the other candidate when it is
+// installed (numeric factorisation and one solve per iteration, the ordering and the symbolic
+// analysis made once), and the truss's whole cycle (assembly, constraints, factorisation,
+// solve) on the dense and on the sparse path for small domes, which places the threshold.
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+#include <vector>
+
+#include "bench/dome.h"
+#include "common/report/report.h"
+#include "common/structure/structure.h"
+#include "truss/system.h"
+
+#ifdef NLBAR_BENCH_CHOLMOD
+#include <cholmod.h>
+#endif
+
+namespace nlbar::bench {
+namespace {
+
+using truss::Solver;
+using truss::TrussData;
+using truss::TrussSystem;
+
+// The free block of a dome's tangent at the unloaded state, upper triangle by columns.
+struct FreeBlock {
+  truss::SparsePattern pattern;
+  std::vector<double> values;
+};
+
+FreeBlock unloaded_block(const TrussData& d) {
+  std::ostringstream out;
+  Report IW(out);
+  TrussSystem sys(d, {0, IW}, Solver::sparse);
+  std::vector<double> AN, FI, DT(static_cast<std::size_t>(d.NV()), 0.0);
+  sys.evaluate(AN, DT, kForcesAndStiffness, FI);
+  FreeBlock b{sys.layout().ff, {}};
+  truss::free_block(sys.layout(), sys.tangent_entries(), b.values);
+  return b;
+}
+
+void eigen_ldlt(benchmark::State& st) {
+  const TrussData d = lattice_dome(static_cast<int>(st.range(0)));
+  const FreeBlock b = unloaded_block(d);
+  truss::SparseLdlt ldlt(b.pattern);
+  std::vector<double> rhs(static_cast<std::size_t>(b.pattern.n), 1.0);
+  for (auto _ : st) {
+    ldlt.factor(b.values);
+    std::vector<double> x = rhs;
+    ldlt.solve(x.data());
+    benchmark::DoNotOptimize(x.data());
+  }
+  st.counters["dofs"] = b.pattern.n;
+}
+
+#ifdef NLBAR_BENCH_CHOLMOD
+void cholmod_ldlt(benchmark::State& st) {
+  const TrussData d = lattice_dome(static_cast<int>(st.range(0)));
+  const FreeBlock b = unloaded_block(d);
+  cholmod_common c;
+  cholmod_start(&c);
+  c.supernodal = CHOLMOD_SIMPLICIAL;  // L D L-transpose: the supernodal factor is L L-transpose
+  c.final_ll = 0;
+  const auto n = static_cast<std::size_t>(b.pattern.n);
+  cholmod_sparse* A = cholmod_allocate_sparse(n, n, b.values.size(), 1, 1, 1, CHOLMOD_REAL, &c);
+  std::copy(b.pattern.start.begin(), b.pattern.start.end(), static_cast<int*>(A->p));
+  std::copy(b.pattern.row.begin(), b.pattern.row.end(), static_cast<int*>(A->i));
+  std::copy(b.values.begin(), b.values.end(), static_cast<double*>(A->x));
+  cholmod_factor* L = cholmod_analyze(A, &c);
+  cholmod_dense* rhs = cholmod_ones(n, 1, CHOLMOD_REAL, &c);
+  for (auto _ : st) {
+    cholmod_factorize(A, L, &c);
+    cholmod_dense* x = cholmod_solve(CHOLMOD_A, L, rhs, &c);
+    benchmark::DoNotOptimize(x->x);
+    cholmod_free_dense(&x, &c);
+  }
+  st.counters["dofs"] = static_cast<double>(n);
+  cholmod_free_dense(&rhs, &c);
+  cholmod_free_factor(&L, &c);
+  cholmod_free_sparse(&A, &c);
+  cholmod_finish(&c);
+}
+BENCHMARK(cholmod_ldlt)
+    ->Arg(3)
+    ->Arg(6)
+    ->Arg(12)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(110)
+    ->Unit(benchmark::kMillisecond);
+#endif
+BENCHMARK(eigen_ldlt)
+    ->Arg(3)
+    ->Arg(6)
+    ->Arg(12)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(110)
+    ->Unit(benchmark::kMillisecond);
+
+// The whole cycle of one Newton pass's linear algebra on the path chosen.
+void cycle(benchmark::State& st, const TrussData& d, Solver solver) {
+  std::ostringstream out;
+  Report IW(out);
+  TrussSystem sys(d, {0, IW}, solver);
+  std::vector<double> AN, FI, DT(static_cast<std::size_t>(d.NV()), 0.0);
+  sys.evaluate(AN, DT, kForcesAndStiffness, FI);
+  for (auto _ : st) {
+    std::vector<double> R = d.QFI;
+    sys.assemble_tangent(AN, DT);
+    sys.constrain(R);
+    benchmark::DoNotOptimize(sys.factor());
+    sys.solve(R);
+    benchmark::DoNotOptimize(R.data());
+  }
+  st.counters["NV"] = d.NV();
+}
+void dome_dense(benchmark::State& st) {
+  cycle(st, lattice_dome(static_cast<int>(st.range(0))), Solver::dense);
+}
+void dome_sparse(benchmark::State& st) {
+  cycle(st, lattice_dome(static_cast<int>(st.range(0))), Solver::sparse);
+}
+void girder_dense(benchmark::State& st) {
+  cycle(st, girder(static_cast<int>(st.range(0))), Solver::dense);
+}
+void girder_sparse(benchmark::State& st) {
+  cycle(st, girder(static_cast<int>(st.range(0))), Solver::sparse);
+}
+BENCHMARK(dome_dense)->DenseRange(1, 8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(dome_sparse)->DenseRange(1, 8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(girder_dense)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(6)
+    ->Arg(8)
+    ->Arg(12)
+    ->Arg(16)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(girder_sparse)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(6)
+    ->Arg(8)
+    ->Arg(12)
+    ->Arg(16)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace nlbar::bench
+
+BENCHMARK_MAIN();
