@@ -31,6 +31,7 @@
 #include "path/input2.h"
 #include "path/path.h"
 #include "path/records.h"
+#include "path/tally.h"
 #include "restart/restart.h"
 
 namespace {
@@ -76,43 +77,6 @@ Restart:  bararc --resout run1.res restart_1.dat run1.txt
           bararc --resin run1.res --resout run2.res restart_2.dat run2.txt
 )";
 }
-
-// The increments of a run that its automatic increments set back (failed, or converged only
-// in the last pass), for the line on standard error that a run ending with its name but not
-// with a converged increment owes its user: such a run exits with 1.
-class Tally {
- public:
-  void count(int INC, bool converged) {
-    ++made_;
-    last_failed_ = !converged;
-    if (converged)
-      last_converged_ = INC;
-    else
-      ++failed_;
-  }
-  // FACTOT: the load factor the run ends at (that of its last converged increment). `resout`:
-  // the RESOUT that the run leaves that state in, if it writes one: a run that exits with 1
-  // says so, since it replaces the RESOUT of an earlier run all the same.
-  nlbar::Ending ending(double FACTOT, const std::string* resout) const {
-    if (failed_ == 0) return {};
-    std::ostringstream m;
-    m << std::setprecision(5) << failed_ << " of " << made_ << " increments failed";
-    if (last_converged_ == 0)
-      m << "; none converged, so the run ends where it started, at load factor " << FACTOT;
-    else
-      m << (last_failed_ ? ", the last one too" : ", but not the last")
-        << "; the run ends at load factor " << FACTOT << " (increment " << last_converged_ << ")";
-    const bool success = last_converged_ != 0 && !last_failed_;
-    if (!success && resout != nullptr) m << "; " << *resout << " holds that state";
-    return {success ? nlbar::kExitNormal : nlbar::kExitAnalysis, m.str()};
-  }
-
- private:
-  int made_ = 0;
-  int failed_ = 0;
-  int last_converged_ = 0;
-  bool last_failed_ = false;
-};
 
 // Why the stiffness parameter QFI.DPT / DPT.DPT cannot be formed when the sum of the squares
 // of the tangent displacements DPT is zero or not finite: they vanish at every free variable,
