@@ -39,7 +39,7 @@ inline const std::vector<Record> kRecords = [] {
 inline const std::string kInputRecords = std::string(kRecordsIntro) + usage_lines(kRecords, 1);
 
 // Reads and echoes the bar data (NV, EA, AL, ANIT, then Z) and the structure records that
-// follow into d: E takes EA, ARA is 1 and ALEN is AL; X, POISS and ITYPE are not read.
+// follow into d: E takes EA, ARA is 1 and ALEN is AL; X, POISS and ITYPE are left as they were.
 void INPUT(Reader& IR, Report& IW, StructureData& d);
 
 // ELEMNT: the bar's internal force vector and tangent stiffness at the axial force args.AN.
