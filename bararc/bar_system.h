@@ -18,6 +18,7 @@ namespace nlbar::arc {
 class BarSystem {
  public:
   using Vector = Vec;
+  using Forces = double;
 
   BarSystem(const BARDAT& data, BARSTA& state, const IVec& IBC, int NV, Writes w)
       : data_(data), state_(state), IBC_(IBC), NV_(NV), w_(w) {}

@@ -26,13 +26,12 @@
 #include "common/structure/structure.h"
 #include "common/types/types.h"
 #include "large/large.h"
-#include "path/arciter.h"
-#include "path/autinc.h"
 #include "path/controls.h"
+#include "path/follower.h"
 #include "path/input2.h"
 #include "path/path.h"
-#include "path/predct.h"
 #include "path/records.h"
+#include "path/tally.h"
 #include "restart/restart.h"
 
 namespace {
@@ -79,43 +78,6 @@ Restart:  bararc --resout run1.res restart_1.dat run1.txt
 )";
 }
 
-// The increments of a run that its automatic increments set back (failed, or converged only
-// in the last pass), for the line on standard error that a run ending with its name but not
-// with a converged increment owes its user: such a run exits with 1.
-class Tally {
- public:
-  void count(int INC, bool converged) {
-    ++made_;
-    last_failed_ = !converged;
-    if (converged)
-      last_converged_ = INC;
-    else
-      ++failed_;
-  }
-  // FACTOT: the load factor the run ends at (that of its last converged increment). `resout`:
-  // the RESOUT that the run leaves that state in, if it writes one: a run that exits with 1
-  // says so, since it replaces the RESOUT of an earlier run all the same.
-  nlbar::Ending ending(double FACTOT, const std::string* resout) const {
-    if (failed_ == 0) return {};
-    std::ostringstream m;
-    m << std::setprecision(5) << failed_ << " of " << made_ << " increments failed";
-    if (last_converged_ == 0)
-      m << "; none converged, so the run ends where it started, at load factor " << FACTOT;
-    else
-      m << (last_failed_ ? ", the last one too" : ", but not the last")
-        << "; the run ends at load factor " << FACTOT << " (increment " << last_converged_ << ")";
-    const bool success = last_converged_ != 0 && !last_failed_;
-    if (!success && resout != nullptr) m << "; " << *resout << " holds that state";
-    return {success ? nlbar::kExitNormal : nlbar::kExitAnalysis, m.str()};
-  }
-
- private:
-  int made_ = 0;
-  int failed_ = 0;
-  int last_converged_ = 0;
-  bool last_failed_ = false;
-};
-
 // Why the stiffness parameter QFI.DPT / DPT.DPT cannot be formed when the sum of the squares
 // of the tangent displacements DPT is zero or not finite: they vanish at every free variable,
 // or they are so small that their squares underflow, or so large that the sum overflows. `EA`
@@ -156,8 +118,9 @@ namespace {
 // The solution machinery, its records and the restart files.
 using namespace nlbar::arc;
 
-// One run: the bar, the controls and the restart files the increments read, and the state
-// they carry from one increment to the next, by the names the input and the report give them.
+// One run: the bar, the controls and the restart files the increments read, and the
+// path-following method on the bar's linear system, which carries the state from one increment
+// to the next.
 class ArcRun {
  public:
   ArcRun(Units& u, Shared& sh, RestartFiles& restart, const StructureData& data,
@@ -166,29 +129,17 @@ class ArcRun {
         IR(u.IR),
         IW(u.IW),
         TR(u.TR),
-        sh(sh),
         b(sh.bardat),
         s(sh.barsta),
         it(sh.itctl),
         restart(restart),
         c(c),
         NV(data.NV),
-        QFI(data.QFI),
         IBC(data.IBC),
-        BETOK(c.BETOK),
-        FACMX(c.FACMX),
-        FACMN(c.FACMN),
-        IRES(c.IRES),
-        ITDES(c.ITDES),
-        steps{.FACI = c.FACI,
-              .control = control_of(c.IARC),
-              .ISWCH = c.ISWCH,
-              .DLDES = c.DLDES,
-              .DLMX = c.DLMX,
-              .DLMN = c.DLMN,
-              .DL = 0.0},
-        iteration{BETOK, newton_of(c.ITERTY), Control::load},
-        sys(b, s, IBC, NV, {c.IWRIT, IW}) {}
+        sys(b, s, IBC, NV, {c.IWRIT, IW}),
+        path(sys, data.QFI, c, records_of(sh), Vec{}, true),
+        state(path.state),
+        steps(path.steps) {}
 
   // 4. Fresh state, or the state an earlier run left in RESIN (the input accepts IRES = 0
   // or 1 only).
@@ -204,44 +155,32 @@ class ArcRun {
   void finish();
 
  private:
-  struct Tangent {
-    double CSTIF;
-    int NNEG;
-  };
   // The tangent solution at the start of the increment: the current stiffness parameter and
   // the negative pivots, stopping the run past a bifurcation.
-  Tangent tangent(int INC);
-  // The predictor, then the iterations to equilibrium.
-  void iterate(const IncrementState& start, double CSTIF, int NNEG);
+  IncrementTangent tangent(int INC);
   // The increment's results in the report, the tally of failed ones and the trace row.
-  void record(int INC, Control before, double CSTIF, int NNEG);
+  void record(int INC, Control before, const IncrementTangent& t);
 
   Units& u;
   Reader& IR;
   Report& IW;
   Trace& TR;
-  Shared& sh;
   const BARDAT& b;
   BARSTA& s;
   ITCTL& it;
   RestartFiles& restart;
   const SolutionControls& c;
   const int NV;
-  const Vec& QFI;
   const IVec& IBC;
-  const double BETOK, FACMX, FACMN;
-  const int IRES, ITDES;
-  IncrementState state;
-  double CSTIF0 = 0.0;
-  StepControls steps;
-  const IterationControls iteration;
   BarSystem sys;
-  Vec DPT{}, QMOD{}, RHS{}, REAC{}, FI{}, Q{}, W{};
+  PathFollower<BarSystem> path;
+  PathFollower<BarSystem>::State& state;
+  StepControls& steps;
   Tally tally;
 };
 
 void ArcRun::start() {
-  if (IRES == 0) {
+  if (c.IRES == 0) {
     state.AN = b.ANIT;
     state.FACTOT = 0.0;
     for (int i = 0; i < NV; ++i) state.DT[i] = 0.0;
@@ -250,7 +189,7 @@ void ArcRun::start() {
     state.AN = rec.AN;
     s.ALN = rec.ALN;
     s.ARN = rec.ARN;
-    CSTIF0 = rec.CSTIF0;
+    path.CSTIF0 = rec.CSTIF0;
     state.FACTOT = rec.FACTOT;
     state.DT = rec.DT;
     // The trace names the state the run starts from, which its rows do not hold.
@@ -263,100 +202,56 @@ void ArcRun::start() {
 void ArcRun::increment(int INC) {
   IW.write(R"(/ / 1X "INCREMENT NO. = " I5)"_layout, INC);
   if (TR.on()) TR.start_increment(INC);
-  const IncrementState start = state;
-  const Tangent t = tangent(INC);
+  const PathFollower<BarSystem>::State start = state;
+  const IncrementTangent t = tangent(INC);
   const Control before = steps.control;
-  iterate(start, t.CSTIF, t.NNEG);
-  record(INC, before, t.CSTIF, t.NNEG);
-  if (it.IAUTO == 1)
-    size_next_increment<BarSystem>({it.ITE, it.ITEMX, it.BETA, BETOK}, {ITDES, {FACMX, FACMN}},
-                                   steps, state, start, NV);
+  path.iterate(start, t, IW, TR);
+  record(INC, before, t);
+  path.size_next(start);
 }
 
-ArcRun::Tangent ArcRun::tangent(int INC) {
-  // Tangent solution for the whole load vector at the state the increment starts from.
-  const TangentSums t = solve_tangent(sys, QFI, state, DPT, QMOD);
-  const double S1 = t.S1, S2 = t.S2;
-  const int NNEG = t.NNEG;
-  if (S2 == 0.0)
-    throw InputError(IR.file(), "increment " + std::to_string(INC) + ": " +
-                                    undefined_stiffness(DPT, IBC, NV, b.E * b.ARA));
-  const double CSTIFR = S1 / S2;
-  // The reference stiffness is that of the first increment of the analysis; a restart
-  // record from a run that made no increment does not hold one yet.
-  if (INC == 1 && (IRES == 0 || CSTIF0 == 0.0)) CSTIF0 = CSTIFR;
-  // An overflowing sum of squares gives a zero ratio too, though QFI does work.
-  if (CSTIF0 == 0.0 && !std::isfinite(S2))
-    throw InputError(IR.file(), "increment " + std::to_string(INC) + ": " +
-                                    undefined_stiffness(DPT, IBC, NV, b.E * b.ARA));
-  if (CSTIF0 == 0.0)
-    throw InputError(IR.file(), "increment " + std::to_string(INC) +
-                                    ": the tangent displacements for QFI do no work against "
-                                    "QFI, so the reference stiffness CSTIF0 is zero and the "
-                                    "stiffness parameter is undefined");
-  const double CSTIF = CSTIFR / CSTIF0;
-  steps.DL = std::sqrt(S2);
-  IW.write(R"(/ 1X "CURRENT STIFF. FACTOR = " G13.4 1X "NO. OF NEG. PIVS. = " I5)"_layout, CSTIF,
-           NNEG);
+IncrementTangent ArcRun::tangent(int INC) {
+  const IncrementTangent t = path.tangent(INC, IW);
+  const std::string at = "increment " + std::to_string(INC) + ": ";
+  if (t.status == Stiffness::undefined)
+    throw InputError(IR.file(), at + undefined_stiffness(path.DPT, IBC, NV, b.E * b.ARA));
+  if (t.status == Stiffness::no_work)
+    throw InputError(IR.file(), at + "the tangent displacements for QFI do no work against "
+                                     "QFI, so the reference stiffness CSTIF0 is zero and the "
+                                     "stiffness parameter is undefined");
   // One negative pivot is a limit point passed, which the sign rule of the predictor
   // handles; more mean a bifurcation the path-following cannot resolve.
-  if (NNEG > 1) {
+  if (t.NNEG > 1) {
     IW.write(R"(/ "STOP BECAUSE NO OF NEG PIVS. GT. 1")"_layout);
     throw Stop{"BARITR 1002", kExitAnalysis};
   }
-  return {CSTIF, NNEG};
+  return t;
 }
 
-void ArcRun::iterate(const IncrementState& start, double CSTIF, int NNEG) {
-  predict_increment<BarSystem>({it.IAUTO, c.CSTIFS, NV}, {DPT, CSTIF, NNEG}, steps, state, start.DT,
-                               IW);
-  Pass<BarSystem> pass{.sys = sys,
-                       .ctl = iteration,
-                       .sh = records_of(sh),
-                       .DT = state.DT,
-                       .AN = state.AN,
-                       .FACTOT = state.FACTOT,
-                       .QFI = QFI,
-                       .DT0 = start.DT,
-                       .DPT = DPT,
-                       .RHS = RHS,
-                       .FI = FI,
-                       .Q = Q,
-                       .RSTART = sh.lsdata.RSTART,
-                       .DOLD = sh.accdat.DOLD,
-                       .ROLD = sh.accdat.ROLD,
-                       .W = W,
-                       .DLSQ = steps.DL * steps.DL};
-  pass.ctl.control = steps.control;
-  iterate_increment(pass, REAC, TR);
-}
-
-void ArcRun::record(int INC, Control before, double CSTIF, int NNEG) {
+void ArcRun::record(int INC, Control before, const IncrementTangent& t) {
   const bool arc = steps.control == Control::arc_length;
   if (arc) IW.write(R"(/ 1X "TOTAL LOAD FACTOR AFTER ARC-L ADJUST = " G13.4)"_layout, state.FACTOT);
-  write_results(IW, state.DT, REAC, state.AN, NV);
+  write_results(IW, state.DT, path.REAC, state.AN, NV);
   // A factor that is not a number has not converged. An increment that converged only in
   // its last pass is set back by the automatic increments all the same.
-  const bool converged = it.BETA <= BETOK;
-  const char* status = !converged                            ? "failed"
-                       : it.IAUTO == 1 && it.ITE >= it.ITEMX ? "last_pass"
-                                                             : "converged";
+  const bool converged = path.converged();
+  const char* status = !converged ? "failed" : path.last_pass() ? "last_pass" : "converged";
   tally.count(INC, std::string_view(status) == "converged");
   if (TR.on()) {
     // The increment as the report shows it, before automatic increments set a failed one back.
     IncrementRow r;
     r.load_factor = state.FACTOT;
     r.dt = first(state.DT, NV);
-    r.reac = first(REAC, NV);
+    r.reac = first(path.REAC, NV);
     r.axial_force = state.AN;
     r.load_step = steps.FACI;
     r.arc_length = steps.DL;
-    r.stiff_factor = CSTIF;
-    r.neg_pivots = NNEG;
+    r.stiff_factor = t.CSTIF;
+    r.neg_pivots = t.NNEG;
     r.status = status;
     r.switched = steps.control != before ? 1 : 0;
     // The predictor's sign rule acts under arc-length control with automatic increments.
-    r.sign = it.IAUTO != 0 && arc && NNEG == 1 ? -1 : 1;
+    r.sign = it.IAUTO != 0 && arc && t.NNEG == 1 ? -1 : 1;
     TR.increment(r);
   }
 }
@@ -364,11 +259,11 @@ void ArcRun::record(int INC, Control before, double CSTIF, int NNEG) {
 void ArcRun::finish() {
   IW.write(
       R"(/ 1X "AT END OF RUN " / 1X " FACI = " G13.4 " FACMX = " G13.4 " FACMN = " G13.4 / 1X " DLDES = " G13.4 " DLDMX = " G13.4 " DLDMN = " G13.4)"_layout,
-      steps.FACI, FACMX, FACMN, steps.DLDES, steps.DLMX, steps.DLMN);
+      steps.FACI, c.FACMX, c.FACMN, steps.DLDES, steps.DLMX, steps.DLMN);
   // The restart state replaces RESOUT only when the report of the run is known to be whole.
   IW.flush();
   TR.flush();
-  const RestartRecord rec{state.AN, s.ALN, s.ARN, CSTIF0, state.FACTOT, state.DT};
+  const RestartRecord rec{state.AN, s.ALN, s.ARN, path.CSTIF0, state.FACTOT, state.DT};
   restart.write_resout(rec);
   // Written all the same, for a look at where the run went; a restart from it is refused.
   if (const std::string bad = not_finite(rec); !bad.empty())

@@ -45,9 +45,9 @@ inline const std::vector<Record> kRecords = [] {
 // The records INPUT reads, as the usage texts of the programs describe them.
 inline const std::string kInputRecords = std::string(kRecordsIntro) + usage_lines(kRecords, 1);
 
-void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& X, Node2& Z, double& ANIT,
-           IVec& IBC, Reader& IR, Report& IW, std::array<double, 4>& SPRK,
-           std::array<int, 4>& IVSPR, int& NSPR, int& NV, double& K15, double& POISS, int& ITYPE);
+// Reads and echoes the bar data (NV, ITYPE, E, ARA, POISS, ANIT, then X and Z, from which
+// ALEN) and the structure records that follow into d.
+void INPUT(Reader& IR, Report& IW, StructureData& d);
 
 // ELEMNT: the bar's internal force vector and tangent stiffness at the current length and area
 // of bar.state and the axial force args.AN, as the last update left them (not recomputed).

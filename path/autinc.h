@@ -41,8 +41,9 @@ inline constexpr double kGrowthWithoutCorrection = 1000.0;
 // within the maximum, then the minimum (the minimum wins when larger).
 template <LinearSystem S>
 void size_next_increment(const IterationOutcome& out, const SizingSettings& set, StepControls& s,
-                         IncrementStateOf<typename S::Vector>& state,
-                         const IncrementStateOf<typename S::Vector>& start, int NV) {
+                         IncrementStateOf<typename S::Vector, typename S::Forces>& state,
+                         const IncrementStateOf<typename S::Vector, typename S::Forces>& start,
+                         int NV) {
   const double BETA = out.BETA;
   double RATIO = 0.0;
   if (out.ITE >= out.ITEMX) {

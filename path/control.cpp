@@ -29,10 +29,13 @@ void predict_arc_length(StepControls& s, int NNEG, Report& IW) {
     s.DLMN = s.DLDES * kMinLengthRatio1st;
   }
   // Past a limit point the tangent has one negative pivot and the load must fall for the
-  // path to go on: the sign of the load increment follows the pivot count.
+  // path to go on: the sign of the load increment follows the sign of the tangent's
+  // determinant, the parity of its negative pivots (past a second limit point the load rises
+  // again).
   double SGN = 1.0;
-  if (NNEG == 1) SGN = -1.0;
-  if (NNEG == 1) IW.write(R"(/ 1X "SWITCHING SIGN OF LOAD INCREMENT")"_layout);
+  const bool negative_determinant = NNEG % 2 != 0;
+  if (negative_determinant) SGN = -1.0;
+  if (negative_determinant) IW.write(R"(/ 1X "SWITCHING SIGN OF LOAD INCREMENT")"_layout);
   s.FACI = (s.DLDES / s.DL) * SGN;
   s.DL = s.DLDES;
 }

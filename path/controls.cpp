@@ -1,16 +1,17 @@
 // The solution controls of the path-following program as one value.
 #include "path/controls.h"
 
-#include "path/input2.h"
-
 namespace nlbar::arc {
+
+SolutionControls read_solution_controls(Reader& IR, Report& IW, Codes IBC, Shared& sh) {
+  SolutionControls c;
+  INPUT2(IR, IW, IBC, c, sh);
+  return c;
+}
 
 SolutionControls read_solution_controls(Reader& IR, Report& IW, const StructureData& d,
                                         Shared& sh) {
-  SolutionControls c;
-  INPUT2(c.FACI, c.NINC, c.IARC, c.BETOK, c.ITERTY, c.ITDES, c.FACMX, c.FACMN, c.DLDES, c.DLMX,
-         c.DLMN, c.ISWCH, c.CSTIFS, d.IBC, d.NV, IR, IW, c.IWRIT, c.IRES, sh);
-  return c;
+  return read_solution_controls(IR, IW, first(d.IBC, d.NV), sh);
 }
 
 void trace_solution_controls(Trace& TR, const SolutionControls& c, const Shared& sh) {

@@ -93,16 +93,36 @@ inline const std::vector<Record>& control_records() {
   return records;
 }
 
+// The controls that INPUT2 fills; IAUTO, ITEMX, the line-search controls, IACC, R1C and R2C
+// go to the run-long records of Shared instead.
+struct SolutionControls {
+  double FACI = 0.0;
+  int NINC = 0;
+  int IWRIT = 0;
+  int IARC = 0;
+  int IRES = 0;
+  double BETOK = 0.0;
+  int ITERTY = 0;
+  int ITDES = 0;
+  double FACMX = 0.0;
+  double FACMN = 0.0;
+  int ISWCH = 0;
+  double CSTIFS = 0.0;
+  double DLDES = 0.0;
+  double DLMX = 0.0;
+  double DLMN = 0.0;
+};
+
 // Reads groups 1 and 2 always, then the line-search group (ILSMX not 0), the automatic-
 // increment groups (IAUTO = 1, the switch threshold only with ISWCH = 1), the arc-length
-// group (IARC = 1) and the acceleration group (IACC = 1). IAUTO, ITEMX, the line-search
-// controls, IACC, R1C and R2C go straight into the shared records. A value whose group is not
-// read keeps what it held. Stops "INPUT2 1009" (acceleration with full Newton-Raphson or
-// arc-length control) and "INPUT2 1100" (prescribed displacements with arc-length control and
-// modified Newton-Raphson); throws InputError on a switch value with no defined meaning.
-void INPUT2(double& FACI, int& NINC, int& IARC, double& BETOK, int& ITERTY, int& ITDES,
-            double& FACMX, double& FACMN, double& DLDES, double& DLMX, double& DLMN, int& ISWCH,
-            double& CSTIFS, const IVec& IBC, int NV, Reader& IR, Report& IW, int& IWRIT, int& IRES,
-            Shared& sh);
+// group (IARC = 1) and the acceleration group (IACC = 1) into c, and IAUTO, ITEMX, the
+// line-search controls, IACC, R1C and R2C straight into the shared records. A value whose
+// group is not read keeps what it held. Stops "INPUT2 1009" (acceleration with full
+// Newton-Raphson or arc-length control) and "INPUT2 1100" (prescribed displacements with
+// arc-length control and modified Newton-Raphson); throws InputError on a switch value with no
+// defined meaning. IBC holds the boundary codes of the structure, one per variable (its length
+// is the number of variables NV): they are looked at only for the prescribed displacements
+// that arc-length control with modified Newton-Raphson cannot take.
+void INPUT2(Reader& IR, Report& IW, Codes IBC, SolutionControls& c, Shared& sh);
 
 }  // namespace nlbar::arc

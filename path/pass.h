@@ -45,18 +45,18 @@ struct Pass {
   using Vector = typename S::Vector;
   S& sys;
   IterationControls ctl;
-  IterationRecords sh;  // the iteration-control, line-search and acceleration records
-  Vector& DT;           // total displacements, the predictor on entry
-  double& AN;           // axial force of the bar at DT
-  double& FACTOT;       // total load factor
-  const Vector& QFI;    // fixed load vector
-  const Vector& DT0;    // displacements at the increment's start
-  Vector& DPT;          // tangent displacements for the load factor 1
-  Vector& RHS;          // out-of-balance forces, then the correction
-  Vector& FI;           // internal forces
-  Vector& Q;            // the loads of the pass, QFI x FACTOT
-  Vector& RSTART;       // the out-of-balance forces of the pass with their sign reversed
-  Vector& DOLD;         // the previous pass's correction and residual, for the acceleration
+  IterationRecords sh;     // the iteration-control, line-search and acceleration records
+  Vector& DT;              // total displacements, the predictor on entry
+  typename S::Forces& AN;  // the force quantity at DT (the bar's axial force)
+  double& FACTOT;          // total load factor
+  const Vector& QFI;       // fixed load vector
+  const Vector& DT0;       // displacements at the increment's start
+  Vector& DPT;             // tangent displacements for the load factor 1
+  Vector& RHS;             // out-of-balance forces, then the correction
+  Vector& FI;              // internal forces
+  Vector& Q;               // the loads of the pass, QFI x FACTOT
+  Vector& RSTART;          // the out-of-balance forces of the pass with their sign reversed
+  Vector& DOLD;            // the previous pass's correction and residual, for the acceleration
   Vector& ROLD;
   Vector& W;          // the start of a line search, DT - RHS at the free variables
   double DLSQ = 0.0;  // squared length of the increment (arc-length control)

@@ -24,11 +24,12 @@ inline int iarc_of(Control c) {
 // current length and area ALN and ARN (the next increment's tangent is formed with the AN and
 // DT saved here but with the ALN and ARN that the failed increment last computed, until the
 // first bar update of its iterations recomputes them from DT), the reactions REAC and the
-// length DL of the failed increment.
-template <class V>
+// length DL of the failed increment. A structure of many bars keeps the force of each in AN
+// (F a vector) and the current length and area of each outside it, in the same way.
+template <class V, class F = double>
 struct IncrementStateOf {
   V DT{};
-  double AN = 0.0;
+  F AN{};
   double FACTOT = 0.0;
 
   // Back to the start of the increment (the first NV displacements).

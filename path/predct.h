@@ -26,7 +26,7 @@ struct TangentSums {
 // boundary conditions imposed.
 template <LinearSystem S>
 TangentSums solve_tangent(S& sys, const typename S::Vector& QFI,
-                          const IncrementStateOf<typename S::Vector>& state,
+                          const IncrementStateOf<typename S::Vector, typename S::Forces>& state,
                           typename S::Vector& DPT, typename S::Vector& QMOD) {
   const int NV = sys.size();
   const Codes IBC = sys.IBC();
@@ -45,11 +45,14 @@ TangentSums solve_tangent(S& sys, const typename S::Vector& QFI,
 }
 
 // The settings the predictor reads: automatic increments (IAUTO not 0), the stiffness
-// parameter below which it switches, the number of variables.
+// parameter below which it switches, the number of variables, and whether the predicted
+// displacements are written (one line for the bar; a structure of thousands of variables
+// reports its own choice of them).
 struct PredictorSettings {
   int IAUTO;
   double CSTIFS;
   int NV;
+  bool show_displacements = true;
 };
 
 // PREDCT, for the structure S. t: the tangent solution of the increment, s.DL its norm over the
@@ -57,7 +60,8 @@ struct PredictorSettings {
 // and s.DL is the length of the increment (left as the norm with fixed increments, IAUTO = 0).
 template <LinearSystem S>
 void predict_increment(const PredictorSettings& set, const TangentStep& t, StepControls& s,
-                       IncrementStateOf<typename S::Vector>& state, CValues DT0, Report& IW) {
+                       IncrementStateOf<typename S::Vector, typename S::Forces>& state, CValues DT0,
+                       Report& IW) {
   if (set.IAUTO != 0) {
     // Once the structure has softened to CSTIFS of its initial stiffness, load control would
     // soon meet a limit point: go on under arc-length control, starting with a length that
@@ -73,8 +77,9 @@ void predict_increment(const PredictorSettings& set, const TangentStep& t, StepC
       state.FACTOT, s.FACI, s.DL);
   // Restrained variables are included: their DPT entries are their QFI values.
   for (int i = 0; i < set.NV; ++i) state.DT[i] = DT0[i] + s.FACI * t.DPT[i];
-  IW.write(R"(/ 1X "TOTAL DISPS. AFTER TANG. SOLN ARE " / 1X 7G13.4)"_layout,
-           first(state.DT, set.NV));
+  if (set.show_displacements)
+    IW.write(R"(/ 1X "TOTAL DISPS. AFTER TANG. SOLN ARE " / 1X 7G13.4)"_layout,
+             first(state.DT, set.NV));
 }
 
 }  // namespace nlbar::arc

@@ -23,8 +23,7 @@ struct ITCTL {
 // trial steps in this many slots and two more (the start and the step chosen last).
 inline constexpr int kMaxLineSearches = 8;
 
-// Line search: controls from the input; RSTART is the out-of-balance force vector of the
-// current pass with its sign reversed, written by ITER in every pass. ILSMX_refusal is the
+// Line search: controls from the input. ILSMX_refusal is the
 // input-error line the search's stop on a too large ILSMX carries (empty when ILSMX is in range).
 struct LSDATA {
   int ILSMX = 0;
@@ -32,15 +31,12 @@ struct LSDATA {
   double AMPMX = 0.0;
   double ETMXA = 0.0;
   double ETMNA = 0.0;
-  Vec RSTART{};
   std::string ILSMX_refusal{};
 };
 
-// Acceleration of modified Newton-Raphson: the previous pass's correction and residual, the
-// switch and the two cut-out parameters.
+// Acceleration of modified Newton-Raphson: the switch and the two cut-out parameters (the
+// previous pass's correction and residual are the path follower's).
 struct ACCDAT {
-  Vec DOLD{};
-  Vec ROLD{};
   int IACC = 0;
   double R1C = 0.0;
   double R2C = 0.0;

@@ -17,6 +17,7 @@
 
 #include "common/stop/stop.h"
 #include "restart/restart_fs.h"
+#include "restart/truss_record.h"
 
 namespace nlbar::arc {
 
@@ -28,6 +29,55 @@ constexpr unsigned char kFileStart = 0x4B;
 constexpr unsigned char kBlockMore = 0x81;
 constexpr unsigned char kFileEnd = 0x82;
 constexpr std::size_t kBlockBytes = 128;
+
+std::string at_offset(std::size_t at) {
+  return " at byte " + std::to_string(at);
+}
+
+std::string hex(unsigned char c) {
+  const char* digits = "0123456789ABCDEF";
+  return std::string("0x") + digits[c >> 4] + digits[c & 0xF];
+}
+
+[[noreturn]] void file_error(const std::string& name, const std::string& reason) {
+  throw InputError(name, reason);
+}
+
+// The first record of the bytes of RESIN (at most one more than `largest` of them read from
+// a file), or InputError naming `name` and what is wrong with them.
+std::string first_record(const std::string& name, const std::string& bytes, std::size_t largest) {
+  if (bytes.size() > largest)
+    file_error(name,
+               "the file is larger than " + std::to_string(largest) + " bytes: not a restart file");
+  if (bytes.empty()) file_error(name, "the file is empty");
+  std::vector<std::string> records;
+  try {
+    records = unframe_records(bytes);
+  } catch (const std::runtime_error& e) {
+    file_error(name, std::string("not a restart file: ") + e.what());
+  }
+  if (records.empty()) file_error(name, "the file holds no record");
+  return std::move(records[0]);
+}
+
+// The one bar's state from the first record of RESIN, or InputError naming `name`.
+RestartRecord bar_record_of(const std::string& name, const std::string& record) {
+  // A truss's record is longer than the bar's and would otherwise be read as one.
+  if (is_truss_record(record))
+    file_error(name, "the file is a truss's (bartruss) restart file, not a one-bar (bararc) one");
+  if (record.size() < kRestartBytes)
+    file_error(name, "its record holds " + std::to_string(record.size()) +
+                         " bytes, fewer than the " + std::to_string(kRestartBytes) +
+                         " of a restart record");
+  // As a sequential read takes what it needs from the start of a record, a longer first
+  // record gives its first 80 bytes.
+  const RestartRecord rec = unpack_restart(record);
+  // Well framed, but no state to continue from.
+  if (const std::string bad = not_finite(rec); !bad.empty()) refuse_diverged(name, bad);
+  return rec;
+}
+
+}  // namespace
 
 void put_double(std::string& out, double v) {
   auto bits = std::bit_cast<std::uint64_t>(v);
@@ -44,64 +94,23 @@ double get_double(std::string_view in, std::size_t at) {
   return std::bit_cast<double>(bits);
 }
 
-std::string at_offset(std::size_t at) {
-  return " at byte " + std::to_string(at);
+void refuse_diverged(const std::string& name, const std::string& bad) {
+  const auto eq = bad.find(" = ");
+  throw InputError(name, 0, bad.substr(0, eq), bad.substr(eq + 3), kDiverged);
 }
 
-std::string hex(unsigned char c) {
-  const char* digits = "0123456789ABCDEF";
-  return std::string("0x") + digits[c >> 4] + digits[c & 0xF];
+std::string not_finite_text(const std::string& quantity, double v) {
+  return quantity + " = " + (std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf"));
 }
-
-[[noreturn]] void file_error(const std::string& name, const std::string& reason) {
-  throw InputError(name, reason);
-}
-
-// Reading RESIN is bounded so that one that is something else (a device, a large file) cannot
-// take memory without limit.
-constexpr std::size_t kMaxRestartFile = 1 << 20;
-
-// The restart record of the bytes of RESIN (at most one more than kMaxRestartFile of them read
-// from a file), or InputError naming `name` and what is wrong with them.
-RestartRecord record_of(const std::string& name, const std::string& bytes) {
-  if (bytes.size() > kMaxRestartFile)
-    file_error(name, "the file is larger than " + std::to_string(kMaxRestartFile) +
-                         " bytes: not a restart file");
-  if (bytes.empty()) file_error(name, "the file is empty");
-  std::vector<std::string> records;
-  try {
-    records = unframe_records(bytes);
-  } catch (const std::runtime_error& e) {
-    file_error(name, std::string("not a restart file: ") + e.what());
-  }
-  if (records.empty()) file_error(name, "the file holds no record");
-  if (records[0].size() < kRestartBytes)
-    file_error(name, "its record holds " + std::to_string(records[0].size()) +
-                         " bytes, fewer than the " + std::to_string(kRestartBytes) +
-                         " of a restart record");
-  // As a sequential read takes what it needs from the start of a record, a longer first
-  // record gives its first 80 bytes.
-  const RestartRecord rec = unpack_restart(records[0]);
-  // Well framed, but no state to continue from.
-  if (const std::string bad = not_finite(rec); !bad.empty()) {
-    const auto eq = bad.find(" = ");
-    throw InputError(name, 0, bad.substr(0, eq), bad.substr(eq + 3), kDiverged);
-  }
-  return rec;
-}
-
-}  // namespace
 
 std::string not_finite(const RestartRecord& rec) {
   const char* const names[] = {"AN", "ALN", "ARN", "CSTIF0", "FACTOT"};
   const double values[] = {rec.AN, rec.ALN, rec.ARN, rec.CSTIF0, rec.FACTOT};
-  auto text = [](const std::string& quantity, double v) {
-    return quantity + " = " + (std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf"));
-  };
   for (std::size_t i = 0; i < 5; ++i)
-    if (!std::isfinite(values[i])) return text(names[i], values[i]);
+    if (!std::isfinite(values[i])) return not_finite_text(names[i], values[i]);
   for (std::size_t i = 0; i < rec.DT.size(); ++i)
-    if (!std::isfinite(rec.DT[i])) return text("DT(" + std::to_string(i + 1) + ")", rec.DT[i]);
+    if (!std::isfinite(rec.DT[i]))
+      return not_finite_text("DT(" + std::to_string(i + 1) + ")", rec.DT[i]);
   return "";
 }
 
@@ -126,6 +135,11 @@ RestartRecord unpack_restart(std::string_view bytes) {
   rec.FACTOT = get_double(bytes, 32);
   for (std::size_t i = 0; i < rec.DT.size(); ++i) rec.DT[i] = get_double(bytes, 40 + 8 * i);
   return rec;
+}
+
+std::size_t framed_size(std::size_t record_bytes) {
+  const std::size_t blocks = (record_bytes + kBlockBytes - 1) / kBlockBytes;
+  return 1 + record_bytes + 2 * blocks + 1;
 }
 
 std::string frame_records(const std::vector<std::string>& records) {
@@ -203,18 +217,18 @@ void RestartFiles::open() {
   // same RESOUT finds them made by the first and is refused with every file as it was.
   resin_existed_ = open_restart_file(resin_);
   if (open_restart_file(resout_)) refuse_read_only(resout_);
-  lock_.take(resout_);
+  lock_.take(resout_, program_);
   test_hold("lock");
 }
 
-RestartRecord RestartFiles::read_resin() const {
+std::string RestartFiles::read_resin_bytes(std::size_t largest) const {
   const std::string& name = resin_;
   if (memory_ != nullptr) {
     if (!memory_->resin)
       file_error(name,
                  "no restart file was given; a restart (IRES = 1) needs the RESOUT of an earlier "
                  "run as its RESIN");
-    return record_of(name, *memory_->resin);
+    return first_record(name, *memory_->resin, largest);
   }
   if (!resin_existed_)
     file_error(name,
@@ -222,19 +236,23 @@ RestartRecord RestartFiles::read_resin() const {
                "needs the RESOUT of an earlier run copied to RESIN");
   std::ifstream in(name, std::ios::binary);
   if (!in) file_error(name, std::string("cannot open the restart file: ") + std::strerror(errno));
-  // A restart file is 84 bytes: the start byte, one block of the 80-byte record between its
-  // two length bytes, and the end byte.
-  std::string bytes(kMaxRestartFile + 1, '\0');
+  // The one bar's restart file is 84 bytes, a truss's grows with the structure; one more byte
+  // than the bound is read so that a larger file is seen to be so.
+  std::string bytes(largest + 1, '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (in.bad())
     file_error(name, std::string("cannot read the restart file: ") + std::strerror(errno));
   bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return record_of(name, bytes);
+  return first_record(name, bytes, largest);
 }
 
-void RestartFiles::write_resout(const RestartRecord& rec) const {
+RestartRecord RestartFiles::read_resin() const {
+  return bar_record_of(resin_, read_resin_bytes());
+}
+
+void RestartFiles::write_resout_bytes(const std::string& record) const {
   if (memory_ != nullptr) {
-    memory_->resout = frame_records({pack_restart(rec)});
+    memory_->resout = frame_records({record});
     return;
   }
   // Under the lock no other run writes this RESOUT, so a temporary of its pattern is one a
@@ -242,7 +260,11 @@ void RestartFiles::write_resout(const RestartRecord& rec) const {
   // for them, in the same step: reading the directory costs a run that writes none a good part
   // of its start (and grows with the directory, where a study keeps its reports).
   remove_stale_temporaries(resout_);
-  replace_file(resout_, frame_records({pack_restart(rec)}));
+  replace_file(resout_, frame_records({record}));
+}
+
+void RestartFiles::write_resout(const RestartRecord& rec) const {
+  write_resout_bytes(pack_restart(rec));
 }
 
 }  // namespace nlbar::arc

@@ -1,9 +1,10 @@
-// The restart files of the path-following program. RESIN (read at start of a restart) and
+// The restart files of the path-following programs. RESIN (read at start of a restart) and
 // RESOUT (written at the end of a run with automatic increments), by default in the working
-// directory or where --resin and --resout name them, hold one record of ten little-endian IEEE
-// doubles (AN, ALN, ARN, CSTIF0, FACTOT, DT(1..5)) in a framed sequential binary file: a start byte
-// 0x4B, then each record as blocks of 128 bytes framed by 0x81 before and after, its last block of
-// m bytes (1 to 128) framed by the byte m, and an end byte 0x82 after the last record.
+// directory or where --resin and --resout name them, hold one record in a framed sequential
+// binary file: a start byte 0x4B, then each record as blocks of 128 bytes framed by 0x81 before
+// and after, its last block of m bytes (1 to 128) framed by the byte m, and an end byte 0x82
+// after the last record. The one bar's record is ten little-endian IEEE doubles (AN, ALN, ARN,
+// CSTIF0, FACTOT, DT(1..5)); the truss's is in restart/truss_record.h.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,9 @@
 namespace nlbar::arc {
 
 inline constexpr std::size_t kRestartBytes = 80;
+// The largest RESIN read by default, so that one that is something else (a device, a large
+// file) cannot take memory without limit.
+inline constexpr std::size_t kMaxRestartFile = 1 << 20;
 
 // The state a run hands on to its continuation.
 struct RestartRecord {
@@ -34,14 +38,26 @@ struct RestartRecord {
 inline constexpr const char* kDiverged =
     "the run that wrote it ended in a state that is not finite (it diverged)";
 
+// A value that is not finite as a refusal names it: "CSTIF0 = nan", "DT(2) = -inf".
+std::string not_finite_text(const std::string& quantity, double v);
 // The first value of `rec` that is not finite, as "CSTIF0 = nan"; empty when all are.
 std::string not_finite(const RestartRecord& rec);
+// Refuses the RESIN `name` whose record holds the value `bad` (as not_finite gives it): an
+// InputError naming the quantity, its value and kDiverged.
+[[noreturn]] void refuse_diverged(const std::string& name, const std::string& bad);
 
 // The 80 bytes of a record, least significant byte of each double first on any host.
 std::string pack_restart(const RestartRecord& rec);
 // The state from the first 80 bytes of `bytes` (which must hold at least that many).
 RestartRecord unpack_restart(std::string_view bytes);
 
+// Eight bytes of `v`, least significant first, appended to `out`; the double whose eight
+// bytes start at `at` of `in`. The same on any host.
+void put_double(std::string& out, double v);
+double get_double(std::string_view in, std::size_t at);
+
+// The size of a framed file holding one record of `record_bytes` (at least 1) bytes.
+std::size_t framed_size(std::size_t record_bytes);
 // A whole framed file holding `records` in order.
 std::string frame_records(const std::vector<std::string>& records);
 // The records of a framed file. Throws std::runtime_error saying what is wrong: no start
@@ -62,8 +78,13 @@ class RestartFiles {
   RestartFiles() = default;
   // The files held in `memory`: read and written there, named `resin` and `resout` in
   // messages; every check and message is that of the files.
-  RestartFiles(std::string resin, std::string resout, RestartMemory* memory)
-      : resin_(std::move(resin)), resout_(std::move(resout)), memory_(memory) {}
+  // `program` is the name the refusal of a second run on the same RESOUT gives the first.
+  RestartFiles(std::string resin, std::string resout, RestartMemory* memory,
+               std::string program = "bararc")
+      : resin_(std::move(resin)),
+        resout_(std::move(resout)),
+        program_(std::move(program)),
+        memory_(memory) {}
   // The files by the names a run uses for them; messages name them so.
   RestartFiles(std::string resin, std::string resout)
       : resin_(std::move(resin)), resout_(std::move(resout)) {}
@@ -74,19 +95,29 @@ class RestartFiles {
   // that is read-only or held by another run.
   void open();
 
-  // The restart record of RESIN. Throws InputError naming RESIN and what is wrong with it
-  // when it is missing, empty, short or not framed as a restart file.
+  // The first record of RESIN, of any length. Throws InputError naming RESIN and what is
+  // wrong with it when it is missing, empty, larger than `largest` bytes, not framed as a
+  // restart file or holds no record. RESIN is read through a buffer of `largest` + 1 bytes.
+  std::string read_resin_bytes(std::size_t largest = kMaxRestartFile) const;
+  // The one bar's restart record of RESIN: read_resin_bytes, then InputError when the record
+  // is a truss's, is short or holds a value that is not finite.
   RestartRecord read_resin() const;
 
   // Removes the temporaries a killed run left beside RESOUT, then replaces RESOUT by a file
-  // holding `rec` as its only record (see replace_file): RESOUT is never left half-written,
+  // holding `record` as its only record (see replace_file): RESOUT is never left half-written,
   // and an interrupt before the rename leaves it as it was. Throws InputError naming RESOUT
   // when a step fails.
+  void write_resout_bytes(const std::string& record) const;
+  // RESOUT holding the one bar's record.
   void write_resout(const RestartRecord& rec) const;
+
+  // RESIN as messages name it.
+  const std::string& resin() const { return resin_; }
 
  private:
   std::string resin_ = "RESIN";
   std::string resout_ = "RESOUT";
+  std::string program_ = "bararc";
   bool resin_existed_ = false;
   RestartMemory* memory_ = nullptr;
   RestartLock lock_;

@@ -107,7 +107,7 @@ RestartLock::~RestartLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void RestartLock::take(const std::string& file) {
+void RestartLock::take(const std::string& file, const std::string& program) {
   // O_NONBLOCK: the file was found to be a regular file, but may have been swapped since.
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;  // the later open of the file itself says what is wrong
@@ -115,9 +115,9 @@ void RestartLock::take(const std::string& file) {
     const int err = errno;
     ::close(fd);
     if (err == EWOULDBLOCK)
-      throw RunRefused(file,
-                       "another bararc is running with this restart file (it holds its lock); "
-                       "refusing to start");
+      throw RunRefused(file, "another " + program +
+                                 " is running with this restart file (it holds its lock); "
+                                 "refusing to start");
     return;
   }
   fd_ = fd;

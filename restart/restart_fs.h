@@ -22,9 +22,10 @@ class RestartLock {
   RestartLock(const RestartLock&) = delete;
   RestartLock& operator=(const RestartLock&) = delete;
 
-  // Takes the lock; throws RunRefused naming `file` when another run holds it. A file that
-  // cannot be locked (a file system without locks) is used unlocked.
-  void take(const std::string& file);
+  // Takes the lock; throws RunRefused naming `file` when another run holds it, saying that
+  // another `program` is running. A file that cannot be locked (a file system without locks)
+  // is used unlocked.
+  void take(const std::string& file, const std::string& program);
 
  private:
   int fd_ = -1;

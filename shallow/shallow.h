@@ -38,9 +38,9 @@ inline const std::vector<Record> kRecords = [] {
 // The records INPUT reads, as the usage texts of the programs describe them.
 inline const std::string kInputRecords = std::string(kRecordsIntro) + usage_lines(kRecords, 1);
 
-void INPUT(double& E, double& ARA, double& ALEN, Vec& QFI, Node2& X, Node2& Z, double& ANIT,
-           IVec& IBC, Reader& IR, Report& IW, std::array<double, 4>& SPRK,
-           std::array<int, 4>& IVSPR, int& NSPR, int& NV, double& K15, double& POISS, int& ITYPE);
+// Reads and echoes the bar data (NV, EA, AL, ANIT, then Z) and the structure records that
+// follow into d: E takes EA, ARA is 1 and ALEN is AL; X, POISS and ITYPE are left as they were.
+void INPUT(Reader& IR, Report& IW, StructureData& d);
 
 // ELEMNT: the bar's internal force vector and tangent stiffness at the axial force args.AN.
 void form_element(BarView bar, ElementArgs args, ElementOut out, Writes w);

@@ -38,6 +38,8 @@ struct CopyBack {
 
 struct Fixture {
   Shared sh;
+  // The residual of the pass with its sign reversed, and the acceleration's memories.
+  Vec RSTART{}, DOLD{}, ROLD{};
   Trace off;  // no trace asked for
   Vec DT{};
   double AN = 0.0;
@@ -88,9 +90,9 @@ struct Fixture {
                       .RHS = RHS,
                       .FI = FI,
                       .Q = Q,
-                      .RSTART = sh.lsdata.RSTART,
-                      .DOLD = sh.accdat.DOLD,
-                      .ROLD = sh.accdat.ROLD,
+                      .RSTART = RSTART,
+                      .DOLD = DOLD,
+                      .ROLD = ROLD,
                       .W = W,
                       .DLSQ = DL * DL};
     iterate_increment(p, REAC, off);
@@ -139,7 +141,7 @@ TEST(ArcIter, LastCorrectionIsNeverTested) {
     EXPECT_EQ(f.sh.itctl.ITE, 1);
     EXPECT_EQ(f.sh.itctl.BETA, 1.0);
     EXPECT_EQ(f.DT, (Vec{0, 0, 0, 0.5, 0}));
-    EXPECT_EQ(f.sh.lsdata.RSTART, (Vec{0, 0, 0, -1.0, 0}));
+    EXPECT_EQ(f.RSTART, (Vec{0, 0, 0, -1.0, 0}));
     EXPECT_EQ(f.lines(), (Lines{"", pass1, "", kFailed}));
   }
   {
@@ -155,7 +157,7 @@ TEST(ArcIter, LastCorrectionIsNeverTested) {
     f.sh.itctl.ITEMX = 2;
     f.run();
     EXPECT_EQ(f.sh.itctl.ITE, 2);
-    EXPECT_EQ(f.sh.lsdata.RSTART, (Vec{}));
+    EXPECT_EQ(f.RSTART, (Vec{}));
     EXPECT_EQ(f.lines(), (Lines{"", pass1, "", pass2}));
   }
 }
@@ -324,7 +326,7 @@ TEST(ArcIter, AccelerationOfModifiedNewtonRaphson) {
   f.sh.accdat.IACC = 1;
   f.sh.accdat.R1C = 3.0;
   f.sh.accdat.R2C = 1.0;
-  f.sh.accdat.DOLD = {5, 5, 5, 5, 5};  // left over from an earlier increment: not used
+  f.DOLD = {5, 5, 5, 5, 5};  // left over from an earlier increment: not used
   f.run();
   EXPECT_EQ(f.sh.itctl.ITE, 3);
   EXPECT_EQ(f.DT, (Vec{0, 0, 0, 0.5, 0}));

@@ -16,23 +16,20 @@ namespace nlbar::arc {
 namespace {
 
 // Everything INPUT2 fills, read from `text`, with the report it wrote.
-struct Controls {
-  double FACI = 0, BETOK = 0, FACMX = 0, FACMN = 0, DLDES = 0, DLMX = 0, DLMN = 0, CSTIFS = 0;
-  int NINC = 0, IARC = 0, ITERTY = 0, ITDES = 0, ISWCH = 0, IWRIT = 0, IRES = 0;
+struct Controls : SolutionControls {
   Shared sh;
   std::string report;
   bool at_end = false;  // nothing is left to read after the controls
 };
 
-Controls read_controls(const std::string& text, IVec IBC = {1, 1, 1, 0, 0}) {
+Controls read_controls(const std::string& text, const std::vector<int>& IBC = {1, 1, 1, 0}) {
   Controls c;
   std::istringstream in(text);
   std::ostringstream out;
   Reader IR(in, "in.dat");
   {
     Report IW(out);
-    INPUT2(c.FACI, c.NINC, c.IARC, c.BETOK, c.ITERTY, c.ITDES, c.FACMX, c.FACMN, c.DLDES, c.DLMX,
-           c.DLMN, c.ISWCH, c.CSTIFS, IBC, 4, IR, IW, c.IWRIT, c.IRES, c.sh);
+    INPUT2(IR, IW, IBC, c, c.sh);
   }
   c.report = out.str();
   try {
@@ -179,16 +176,23 @@ TEST(Input2, ValuesOfUnreadGroupsKeepTheirValues) {
   Shared sh;
   sh.lsdata.PERMLS = 7;
   sh.accdat.R1C = 8;
-  double FACI = 0, BETOK = 0, FACMX = 3, FACMN = 4, DLDES = 5, DLMX = 6, DLMN = 7, CSTIFS = 9;
-  int NINC = 0, IARC = 0, ITERTY = 0, ITDES = 2, ISWCH = 1, IWRIT = 0, IRES = 0;
-  INPUT2(FACI, NINC, IARC, BETOK, ITERTY, ITDES, FACMX, FACMN, DLDES, DLMX, DLMN, ISWCH, CSTIFS,
-         IVec{1, 1, 1, 0, 0}, 4, IR, IW, IWRIT, IRES, sh);
-  EXPECT_EQ(ITDES, 2);
-  EXPECT_EQ(ISWCH, 1);
-  EXPECT_EQ(FACMX, 3);
-  EXPECT_EQ(FACMN, 4);
-  EXPECT_EQ(DLDES, 5);
-  EXPECT_EQ(CSTIFS, 9);
+  SolutionControls c;
+  c.FACMX = 3;
+  c.FACMN = 4;
+  c.DLDES = 5;
+  c.DLMX = 6;
+  c.DLMN = 7;
+  c.CSTIFS = 9;
+  c.ITDES = 2;
+  c.ISWCH = 1;
+  const std::vector<int> IBC{1, 1, 1, 0};
+  INPUT2(IR, IW, IBC, c, sh);
+  EXPECT_EQ(c.ITDES, 2);
+  EXPECT_EQ(c.ISWCH, 1);
+  EXPECT_EQ(c.FACMX, 3);
+  EXPECT_EQ(c.FACMN, 4);
+  EXPECT_EQ(c.DLDES, 5);
+  EXPECT_EQ(c.CSTIFS, 9);
   EXPECT_EQ(sh.lsdata.PERMLS, 7);
   EXPECT_EQ(sh.accdat.R1C, 8);
 }
@@ -204,8 +208,7 @@ TEST(Input2, AccelWithFullNewtonOrArcStops1009) {
     Report IW(out);
     Controls c;
     try {
-      INPUT2(c.FACI, c.NINC, c.IARC, c.BETOK, c.ITERTY, c.ITDES, c.FACMX, c.FACMN, c.DLDES, c.DLMX,
-             c.DLMN, c.ISWCH, c.CSTIFS, IVec{}, 4, IR, IW, c.IWRIT, c.IRES, c.sh);
+      INPUT2(IR, IW, Codes{}, c, c.sh);
       ADD_FAILURE() << "no stop";
     } catch (const Stop& s) {
       EXPECT_EQ(s.message, "INPUT2 1009");
@@ -220,15 +223,14 @@ TEST(Input2, AccelWithFullNewtonOrArcStops1009) {
 
 TEST(Input2, PrescribedWithArcAndModifiedNewtonStop1100) {
   const char* text = "1 3 0 0 1 0 0\n.01 2 5 0\n2 9 .1\n";
-  const IVec prescribed{1, -1, 1, 0, 0};
+  const std::vector<int> prescribed{1, -1, 1, 0};
   std::istringstream in(text);
   std::ostringstream out;
   Reader IR(in, "in.dat");
   Report IW(out);
   Controls c;
   try {
-    INPUT2(c.FACI, c.NINC, c.IARC, c.BETOK, c.ITERTY, c.ITDES, c.FACMX, c.FACMN, c.DLDES, c.DLMX,
-           c.DLMN, c.ISWCH, c.CSTIFS, prescribed, 4, IR, IW, c.IWRIT, c.IRES, c.sh);
+    INPUT2(IR, IW, prescribed, c, c.sh);
     ADD_FAILURE() << "no stop";
   } catch (const Stop& s) {
     EXPECT_EQ(s.message, "INPUT2 1100");

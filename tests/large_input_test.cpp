@@ -25,19 +25,9 @@ using nlbar::Vec;
 
 using nlbar::test::Sink;
 
-struct Input {
-  double E = 0, ARA = 0, ALEN = 0, ANIT = 0, K15 = 0, POISS = 0;
-  Vec QFI{};
-  Node2 X{}, Z{};
-  IVec IBC{};
-  std::array<double, 4> SPRK{};
-  std::array<int, 4> IVSPR{};
-  int NSPR = 0, NV = 0, ITYPE = 0;
-
-  void read(nlbar::Reader& IR, nlbar::Report& IW) {
-    nlbar::large::INPUT(E, ARA, ALEN, QFI, X, Z, ANIT, IBC, IR, IW, SPRK, IVSPR, NSPR, NV, K15,
-                        POISS, ITYPE);
-  }
+// The structure as INPUT fills it, kept as far as it got when a read stops.
+struct Input : nlbar::StructureData {
+  void read(nlbar::Reader& IR, nlbar::Report& IW) { nlbar::large::INPUT(IR, IW, *this); }
 };
 
 // The echo of steps 2 and 3 for NV, E = 1, ARA = 1, POISS = 0, ANIT = 0 and the given type.
@@ -113,18 +103,18 @@ TEST(LargeInput, FiveVariablesTwoSpringsEcho) {
   EXPECT_EQ(out.lines(), expected);
 
   EXPECT_EQ(v.NV, 5);
-  EXPECT_EQ(v.ITYPE, 3);
-  EXPECT_EQ(v.E, 210000.0);
-  EXPECT_EQ(v.ARA, 0.01);
-  EXPECT_EQ(v.POISS, 0.3);
-  EXPECT_EQ(v.ANIT, -5.0);
-  EXPECT_EQ(v.ALEN, std::sqrt(7.25));
+  EXPECT_EQ(v.s.ITYPE, 3);
+  EXPECT_EQ(v.b.E, 210000.0);
+  EXPECT_EQ(v.b.ARA, 0.01);
+  EXPECT_EQ(v.s.POISS, 0.3);
+  EXPECT_EQ(v.b.ANIT, -5.0);
+  EXPECT_EQ(v.b.ALEN, std::sqrt(7.25));
   EXPECT_EQ(v.QFI, (Vec{0.0, 0.0, 0.0, -10.0, 0.001}));
   EXPECT_EQ(v.IBC, (IVec{1, 0, 1, 0, -1}));
-  EXPECT_EQ(v.NSPR, 2);
-  EXPECT_EQ(v.IVSPR, (std::array<int, 4>{2, 4, 0, 0}));
-  EXPECT_EQ(v.SPRK, (std::array<double, 4>{1500.0, 20.0, 0.0, 0.0}));
-  EXPECT_EQ(v.K15, 7.5);
+  EXPECT_EQ(v.b.NSPR, 2);
+  EXPECT_EQ(v.b.IVSPR, (std::array<int, 4>{2, 4, 0, 0}));
+  EXPECT_EQ(v.b.SPRK, (std::array<double, 4>{1500.0, 20.0, 0.0, 0.0}));
+  EXPECT_EQ(v.b.K15, 7.5);
 }
 
 TEST(LargeInput, FourVariablesNoSpringsReadsNoFurther) {
@@ -145,9 +135,9 @@ TEST(LargeInput, FourVariablesNoSpringsReadsNoFurther) {
   Sink out;
   Input v;
   v.read(IR, out.IW);
-  EXPECT_EQ(v.ALEN, 5.0);
-  EXPECT_EQ(v.K15, 0.0);
-  EXPECT_EQ(v.NSPR, 0);
+  EXPECT_EQ(v.b.ALEN, 5.0);
+  EXPECT_EQ(v.b.K15, 0.0);
+  EXPECT_EQ(v.b.NSPR, 0);
   const auto lines = out.lines();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "     1    0    1    0");
@@ -171,7 +161,7 @@ TEST(LargeInput, WrongNumberOfVariablesStopsAfterTheHeadEcho) {
     EXPECT_EQ(s.code, nlbar::kExitInput);
   }
   EXPECT_EQ(out.lines(), head_echo("    3", "    1"));
-  EXPECT_EQ(v.X, (Node2{0.0, 0.0})) << "read on after the stop";
+  EXPECT_EQ(v.b.X, (Node2{0.0, 0.0})) << "read on after the stop";
 }
 
 TEST(LargeInput, RejectedValuesNameFileLineAndValue) {

@@ -26,6 +26,7 @@ constexpr double kC = 0.5;
 class SpringSystem {
  public:
   using Vector = std::vector<double>;
+  using Forces = double;
   explicit SpringSystem(Report& IW) : w_{0, IW} {}
 
   int size() const { return kN; }

@@ -258,6 +258,8 @@ TEST(Search, NoTraceAfterTheSecondMaximum) {
 // 1 - eta (2 u^2 + w^2) / (u + w).
 struct Fixture {
   Shared sh;
+  // The residual of the pass with its sign reversed, and the acceleration's memories.
+  Vec RSTART{}, DOLD{}, ROLD{};
   IVec IBC{1, 0, 1, 0, 0};
   Vec QFI{0, 1, 0, 1, 0};
   Mat5 K;
@@ -274,7 +276,7 @@ struct Fixture {
     sh.lsdata.AMPMX = 4.0;
     sh.lsdata.ETMXA = 10.0;
     sh.lsdata.ETMNA = 0.01;
-    sh.lsdata.RSTART = {0.0, -1.0, 0.0, -1.0, 0.0};
+    RSTART = {0.0, -1.0, 0.0, -1.0, 0.0};
     K.a.fill(8.0);
     FI.fill(-4.0);
   }
@@ -300,9 +302,9 @@ struct Fixture {
                       .RHS = RHS,
                       .FI = FI,
                       .Q = Q,
-                      .RSTART = sh.lsdata.RSTART,
-                      .DOLD = sh.accdat.DOLD,
-                      .ROLD = sh.accdat.ROLD,
+                      .RSTART = RSTART,
+                      .DOLD = DOLD,
+                      .ROLD = ROLD,
                       .W = W};
     p.ETA = ETA;
     struct Back {

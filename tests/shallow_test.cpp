@@ -101,14 +101,9 @@ TEST(ShallowElupdt, AxialForceFromTheTotals) {
   EXPECT_EQ(shallow::update({d0, s}, Vec{}, {0, IW}).AN, 2.5);
 }
 
-struct InputRun {
+// The structure as INPUT fills it, with the report it wrote.
+struct InputRun : StructureData {
   std::string report;
-  int NV = 0, NSPR = 0;
-  double E = 0, ARA = 0, ALEN = 0, ANIT = 0, K15 = 0;
-  Vec QFI{};
-  IVec IBC{};
-  std::array<int, 4> IVSPR{};
-  std::array<double, 4> SPRK{};
 };
 
 InputRun run_input(const std::string& text) {
@@ -117,12 +112,8 @@ InputRun run_input(const std::string& text) {
   Reader IR(in, "in.dat");
   Report IW(out);
   InputRun r;
-  Node2 X{}, Z{};
-  double POISS = 0;
-  int ITYPE = 0;
   try {
-    shallow::INPUT(r.E, r.ARA, r.ALEN, r.QFI, X, Z, r.ANIT, r.IBC, IR, IW, r.SPRK, r.IVSPR, r.NSPR,
-                   r.NV, r.K15, POISS, ITYPE);
+    shallow::INPUT(IR, IW, r);
   } catch (...) {
     r.report = out.str();
     throw;
@@ -141,10 +132,10 @@ TEST(ShallowInput, FiveVariablesTwoSpringsOverLines) {
       "2 5\n"
       "10. 20.\n"
       "7.5\n");
-  EXPECT_EQ(r.E, 200.0);
-  EXPECT_EQ(r.ARA, 1.0);
-  EXPECT_EQ(r.ALEN, 4.0);
-  EXPECT_EQ(r.K15, 7.5);
+  EXPECT_EQ(r.b.E, 200.0);
+  EXPECT_EQ(r.b.ARA, 1.0);
+  EXPECT_EQ(r.b.ALEN, 4.0);
+  EXPECT_EQ(r.b.K15, 7.5);
   const std::vector<std::string> expected = {
       "",
       " NV = NO. OF VARBLS. =     5",

@@ -67,15 +67,12 @@ struct ElementOut {
   Mat4& ESTIF;
 };
 
-// The input of a bar model through its INPUT routine (both bar models' INPUT take the same
-// argument list, the slots a model does not read left at zero).
+// The input of a bar model through its INPUT routine, which fills a StructureData: both bar
+// models fill the same value, the members a model does not read left at zero.
 template <class InputFn>
 StructureData read_by(InputFn INPUT, Reader& IR, Report& IW) {
   StructureData d;
-  BARDAT& b = d.b;
-  BARSTA& s = d.s;
-  INPUT(b.E, b.ARA, b.ALEN, d.QFI, b.X, b.Z, b.ANIT, d.IBC, IR, IW, b.SPRK, b.IVSPR, b.NSPR, d.NV,
-        b.K15, s.POISS, s.ITYPE);
+  INPUT(IR, IW, d);
   return d;
 }
 

@@ -8,6 +8,7 @@
 #include "common/input/reader.h"
 #include "common/input/record.h"
 #include "common/report/report.h"
+#include "common/structure/bar_model.h"
 #include "common/types/types.h"
 
 namespace nlbar {
@@ -40,8 +41,8 @@ inline const std::vector<Record> kStructureRecords{
     {{{.name = "K15", .kind = Kind::kReal}}, "NV = 5", "spring between variables 1 and 5"},
 };
 
-void read_loads_supports_springs(Reader& IR, Report& IW, int NV, Vec& QFI, IVec& IBC, int& NSPR,
-                                 std::array<int, 4>& IVSPR, std::array<double, 4>& SPRK,
-                                 double& K15);
+// Reads and echoes QFI, IBC, NSPR, IVSPR, SPRK and K15 into d for the d.NV variables the bar
+// data gave.
+void read_loads_supports_springs(Reader& IR, Report& IW, StructureData& d);
 
 }  // namespace nlbar
