@@ -25,6 +25,12 @@ using truss::TrussData;
 using truss::TrussSystem;
 
 // The free block of a dome's tangent at the unloaded state, upper triangle by columns.
+// The domes of the factorisation cases: 57 to 107,913 free dofs.
+void dome_sizes(benchmark::internal::Benchmark* b) {
+  for (int R : {3, 6, 12, 25, 50, 110}) b->Arg(R);
+  b->Unit(benchmark::kMillisecond);
+}
+
 struct FreeBlock {
   truss::SparsePattern pattern;
   std::vector<double> values;
@@ -56,13 +62,20 @@ void eigen_ldlt(benchmark::State& st) {
 }
 
 #ifdef NLBAR_BENCH_CHOLMOD
-void cholmod_ldlt(benchmark::State& st) {
+// ordering: CHOLMOD_AMD, or CHOLMOD_METIS (nested dissection); the analysis keeps the best of
+// what it tried when `best` (its default: minimum degree, and dissection when that fills much).
+void cholmod_ldlt(benchmark::State& st, int ordering, bool best) {
   const TrussData d = lattice_dome(static_cast<int>(st.range(0)));
   const FreeBlock b = unloaded_block(d);
   cholmod_common c;
   cholmod_start(&c);
   c.supernodal = CHOLMOD_SIMPLICIAL;  // L D L-transpose: the supernodal factor is L L-transpose
   c.final_ll = 0;
+  if (!best) {
+    c.nmethods = 1;
+    c.method[0].ordering = ordering;
+    c.postorder = 1;
+  }
   const auto n = static_cast<std::size_t>(b.pattern.n);
   cholmod_sparse* A = cholmod_allocate_sparse(n, n, b.values.size(), 1, 1, 1, CHOLMOD_REAL, &c);
   std::copy(b.pattern.start.begin(), b.pattern.start.end(), static_cast<int*>(A->p));
@@ -82,23 +95,16 @@ void cholmod_ldlt(benchmark::State& st) {
   cholmod_free_sparse(&A, &c);
   cholmod_finish(&c);
 }
-BENCHMARK(cholmod_ldlt)
-    ->Arg(3)
-    ->Arg(6)
-    ->Arg(12)
-    ->Arg(25)
-    ->Arg(50)
-    ->Arg(110)
-    ->Unit(benchmark::kMillisecond);
+void cholmod_default(benchmark::State& st) {
+  cholmod_ldlt(st, CHOLMOD_AMD, true);
+}
+void cholmod_dissection(benchmark::State& st) {
+  cholmod_ldlt(st, CHOLMOD_METIS, false);
+}
+BENCHMARK(cholmod_default)->Apply(dome_sizes);
+BENCHMARK(cholmod_dissection)->Apply(dome_sizes);
 #endif
-BENCHMARK(eigen_ldlt)
-    ->Arg(3)
-    ->Arg(6)
-    ->Arg(12)
-    ->Arg(25)
-    ->Arg(50)
-    ->Arg(110)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(eigen_ldlt)->Apply(dome_sizes);
 
 // The whole cycle of one Newton pass's linear algebra on the path chosen.
 void cycle(benchmark::State& st, const TrussData& d, Solver solver) {

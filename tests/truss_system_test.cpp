@@ -15,8 +15,12 @@
 #include "bararc/bar_system.h"
 #include "common/stop/stop.h"
 #include "large/large.h"
+#include "path/follower.h"
 #include "truss/element.h"
 #include "truss/system.h"
+
+// The path-following method compiles for the truss: every member of its increment cycle.
+template class nlbar::arc::PathFollower<nlbar::truss::TrussSystem>;
 
 namespace nlbar::truss {
 namespace {
@@ -465,6 +469,82 @@ TEST(TrussSystem, SingularOrBrokenStructureStops) {
       }
       EXPECT_EQ(out.str(), "\r\n" + c.line + "\r\n");
     }
+}
+
+// The reason for the numbering and the dense path: a one-bar truss follows the one bar's path
+// bit for bit through the path-following method. A shallow bar on a pin, its free end held
+// horizontally and on a spring vertically, pushed down under arc-length control with automatic
+// increments through its limit point (a negative pivot) and on: every increment's state, load
+// factor, pivot count and reactions, and the reports the method writes, are the same.
+TEST(TrussSystem, OneBarTrussFollowsTheOneBarPath) {
+  BARDAT bd;
+  bd.X = {0.0, 2.5};
+  bd.Z = {0.0, 0.5};
+  bd.E = 1000.0;
+  bd.ARA = 1.0;
+  bd.ALEN = std::sqrt(6.5);
+  bd.IVSPR = {4, 0, 0, 0};
+  bd.SPRK = {0.5, 0.0, 0.0, 0.0};
+  bd.NSPR = 1;
+  BARSTA bs{bd.ARA, 0.3, bd.ALEN, 2};
+  const IVec IBC{1, 1, 1, 0, 0};
+  const Vec QFI1{0.0, 0.0, 0.0, -1.0, 0.0};
+  TrussData d = truss_of({bd, bs, Vec{}});
+  d.IBC = {1, 1, 1, 0};
+  d.QFI = {0.0, 0.0, 0.0, -1.0};
+  d.springs = {{2, 3, 0.5, d.dof(2, 1)}};
+
+  arc::SolutionControls c;
+  c.FACI = 0.5;
+  c.IARC = 1;
+  c.BETOK = 1e-8;
+  c.ITERTY = 1;
+  c.ITDES = 4;
+  c.FACMX = 2.0;
+  c.FACMN = 0.1;
+  c.DLDES = 0.1;
+  c.DLMX = 0.3;
+  c.DLMN = 0.001;
+  const auto controls = [](arc::Shared& sh) {
+    sh.itctl.IAUTO = 1;
+    sh.itctl.ITEMX = 20;
+  };
+  std::ostringstream out1, out2;
+  Report IW1(out1), IW2(out2);
+  Trace off;
+  arc::Shared sh1, sh2;
+  controls(sh1);
+  controls(sh2);
+  arc::BarSystem one(bd, bs, IBC, 4, {0, IW1});
+  TrussSystem truss(d, {0, IW2});
+  arc::PathFollower<arc::BarSystem> p1(one, QFI1, c, arc::records_of(sh1), Vec{}, true);
+  arc::PathFollower<TrussSystem> p2(truss, d.QFI, c, arc::records_of(sh2), Vector(4, 0.0), true);
+  p1.state.AN = 0.0;
+  p2.state.AN = {0.0};
+  int limit = 0;
+  for (int INC = 1; INC <= 25; ++INC) {
+    SCOPED_TRACE(testing::Message() << "increment " << INC);
+    const auto start1 = p1.state;
+    const auto start2 = p2.state;
+    const arc::IncrementTangent t1 = p1.tangent(INC, IW1), t2 = p2.tangent(INC, IW2);
+    ASSERT_EQ(t2.NNEG, t1.NNEG);
+    ASSERT_EQ(bits(t2.CSTIF), bits(t1.CSTIF));
+    limit += t1.NNEG;
+    p1.iterate(start1, t1, IW1, off);
+    p2.iterate(start2, t2, IW2, off);
+    ASSERT_EQ(bits(p2.state.FACTOT), bits(p1.state.FACTOT));
+    ASSERT_EQ(bits(p2.state.AN[0]), bits(p1.state.AN));
+    for (int i = 0; i < 4; ++i) {
+      ASSERT_EQ(bits(p2.state.DT[i]), bits(p1.state.DT[i])) << "DT " << i;
+      ASSERT_EQ(bits(p2.REAC[i]), bits(p1.REAC[i])) << "REAC " << i;
+    }
+    ASSERT_EQ(sh2.itctl.ITE, sh1.itctl.ITE);
+    p1.size_next(start1);
+    p2.size_next(start2);
+  }
+  EXPECT_GT(limit, 0) << "the path did not pass the limit point";
+  EXPECT_LT(p1.state.DT[3], -1.0) << "the bar did not snap through";
+  EXPECT_EQ(out2.str(), out1.str());
 }
 
 }  // namespace

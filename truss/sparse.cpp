@@ -24,7 +24,8 @@ SparseLdlt::SparseLdlt(const SparsePattern& p) : impl_(std::make_unique<Impl>())
   std::copy(p.start.begin(), p.start.end(), A.outerIndexPtr());
   std::copy(p.row.begin(), p.row.end(), A.innerIndexPtr());
   std::fill(A.valuePtr(), A.valuePtr() + p.row.size(), 0.0);
-  impl_->ldlt.analyzePattern(A);
+  // A structure whose every dof is constrained has nothing to factorise.
+  if (p.n > 0) impl_->ldlt.analyzePattern(A);
 }
 
 SparseLdlt::~SparseLdlt() = default;
@@ -33,6 +34,7 @@ SparseLdlt& SparseLdlt::operator=(SparseLdlt&&) noexcept = default;
 
 BadPivot SparseLdlt::factor(const std::vector<double>& values) {
   auto& A = impl_->A;
+  if (A.rows() == 0) return {};
   std::copy(values.begin(), values.end(), A.valuePtr());
   impl_->ldlt.factorize(A);
   // The factorisation stops at an exactly zero pivot, leaving the later entries of D unset: the
@@ -46,11 +48,13 @@ BadPivot SparseLdlt::factor(const std::vector<double>& values) {
 }
 
 int SparseLdlt::negative_pivots() const {
+  if (impl_->A.rows() == 0) return 0;
   const auto& D = impl_->ldlt.vectorD();
   return static_cast<int>((D.array() < 0.0).count());
 }
 
 void SparseLdlt::solve(double* b) const {
+  if (impl_->A.rows() == 0) return;
   Eigen::Map<Eigen::VectorXd> v(b, impl_->A.rows());
   v = impl_->ldlt.solve(v).eval();
 }

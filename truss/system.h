@@ -13,6 +13,7 @@
 #include "common/structure/equilibrium.h"
 #include "common/trace/trace.h"
 #include "common/types/types.h"
+#include "path/linear_system.h"
 #include "truss/model.h"
 #include "truss/sparse.h"
 
@@ -110,5 +111,7 @@ class TrussSystem {
   std::vector<double> values_, ff_values_;
   std::optional<SparseLdlt> ldlt_;
 };
+
+static_assert(arc::LinearSystem<TrussSystem>);
 
 }  // namespace nlbar::truss
