@@ -50,6 +50,8 @@ class TrussSystem {
   using Vector = std::vector<double>;
   using Forces = std::vector<double>;  // the axial force of every bar
 
+  // The system refers to d (which outlives it) and writes its FACTOR messages to w.IW; the
+  // path is the one solver_for(NV) chooses, or the one given.
   TrussSystem(const TrussData& d, Writes w);
   TrussSystem(const TrussData& d, Writes w, Solver solver);
 
