@@ -69,7 +69,10 @@ class TrussSystem {
   // The boundary conditions on the tangent and on the right-hand side R.
   void constrain(Vector& R);
   // Factorises the tangent; the number of negative pivots at the free dofs. A zero or
-  // non-finite pivot stops the run ("FACTOR 1") after its message.
+  // non-finite pivot stops the run ("FACTOR 1") after its message naming the dof (1-based): on
+  // the dense path the first such dof in their order, on the sparse path the first such pivot
+  // in the order of elimination, which in a structure with several singular directions may be
+  // another of them.
   int factor();
   // R becomes the solution (a constrained entry keeps R's own value).
   void solve(Vector& R) const;
