@@ -341,6 +341,15 @@ TEST(TrussInput, UsageLines) {
   EXPECT_EQ(u.find("\n  8 "), std::string::npos);
 }
 
+// The address sanitizer reserves more address space than any limit a test could set.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // In a child process: reads `input` with the address space limited to 16 MB above what the
 // process uses, and ends with its refusal on standard error (exit code 3) or none (1).
 [[noreturn]] void read_with_little_memory(const std::string& input) {
@@ -358,9 +367,8 @@ TEST(TrussInput, UsageLines) {
 // A structure larger than the memory at hand is refused naming its count, not ended by an
 // uncaught bad_alloc: a plane truss of a million nodes (about 28 MB of nodes) read by a child.
 TEST(TrussInput, TooLargeForTheMemoryIsRefused) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "an address-space limit cannot be set under the address sanitizer";
-#else
+  if (kAddressSanitizer)
+    GTEST_SKIP() << "an address-space limit cannot be set under the address sanitizer";
   const int NN = 1000000;
   std::string input = std::to_string(NN) + " 1 2 1\n";
   for (int n = 0; n < NN; ++n) input += "0. 0.\n";
@@ -368,7 +376,6 @@ TEST(TrussInput, TooLargeForTheMemoryIsRefused) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(read_with_little_memory(input), testing::ExitedWithCode(3),
               "in.dat, line 1: NN = 1000000: the structure does not fit in the memory at hand");
-#endif
 }
 
 }  // namespace
