@@ -2,7 +2,8 @@
 // symmetric two-bar truss and pyramid (tests/support/truss_closed_forms.h) against values
 // worked by hand and against the large-strain bar's own element, and the truss input made from
 // each one-bar example (tests/support/bar_to_truss.h) read back record by record in the truss
-// input's layout, here with a reader of its own, so that a slip of either side shows.
+// input's layout by a reader of its own (tests/support/truss_records.h), so that a slip of
+// either side shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,10 +18,10 @@
 #include "common/stop/stop.h"
 #include "common/structure/driver.h"
 #include "large/large.h"
-#include "path/controls.h"
 #include "tests/support/bar_to_truss.h"
 #include "tests/support/run.h"
 #include "tests/support/truss_closed_forms.h"
+#include "tests/support/truss_records.h"
 
 namespace nlbar::test {
 namespace {
@@ -137,112 +138,6 @@ TEST(TrussClosedForms, AgreeWithTheBarElement) {
     }
   }
 }
-
-// The truss records as the design lays them out, read with the free-form reader: each record
-// one read (left to the next read to finish) whose values must all lie on one line (a count too
-// small runs on into the next line, one too large is left over as text the next read skips and the
-// counts then fail).
-struct TrussRecords {
-  int NN = 0, NB = 0, NDIM = 0, ITYPE = 0;
-  std::vector<std::vector<double>> nodes;  // NDIM co-ordinates each
-  std::vector<std::vector<double>> bars;   // I J E ARA POISS ANIT
-  IVec IBC{};                              // per dof, dof = slot * NN + node - 1
-  Vec QFI{};
-  std::vector<std::pair<int, double>> springs;  // dof, K
-  std::vector<int> monitors;                    // dof
-};
-
-class OneLine {
- public:
-  explicit OneLine(Reader& IR) : IR_(IR), r_(IR.read()) {}
-  double real(const char* name) {
-    double v = 0.0;
-    r_(v, name);
-    where();
-    return v;
-  }
-  int integer(const char* name) {
-    int v = 0;
-    r_(v, name);
-    where();
-    return v;
-  }
-
- private:
-  void where() {
-    if (line_ == 0) line_ = IR_.last_line();
-    EXPECT_EQ(IR_.last_line(), line_) << "a record runs over lines";
-  }
-  Reader& IR_;
-  Reader::Read r_;
-  int line_ = 0;
-};
-
-int slot(const TrussRecords& t, int DIR) {
-  return DIR == 1 ? 0 : (DIR == 2 ? 1 : t.NDIM - 1);
-}
-std::size_t dof(const TrussRecords& t, int node, int s) {
-  return static_cast<std::size_t>(s * t.NN + node - 1);
-}
-
-TrussRecords read_truss(Reader& IR) {
-  TrussRecords t;
-  {
-    OneLine r(IR);
-    t.NN = r.integer("NN");
-    t.NB = r.integer("NB");
-    t.NDIM = r.integer("NDIM");
-    t.ITYPE = r.integer("ITYPE");
-  }
-  for (int n = 0; n < t.NN; ++n) {
-    OneLine r(IR);
-    t.nodes.emplace_back();
-    for (int k = 0; k < t.NDIM; ++k) t.nodes.back().push_back(r.real("X"));
-  }
-  for (int b = 0; b < t.NB; ++b) {
-    OneLine r(IR);
-    t.bars.emplace_back();
-    for (const char* q : {"I", "J", "E", "ARA", "POISS", "ANIT"})
-      t.bars.back().push_back(r.real(q));
-  }
-  const auto count = [&IR](const char* name) { return OneLine(IR).integer(name); };
-  for (int i = count("NBC"); i > 0; --i) {
-    OneLine r(IR);
-    const int node = r.integer("NODE");
-    for (int s = 0; s < t.NDIM; ++s) t.IBC.at(dof(t, node, s)) = r.integer("C");
-  }
-  for (int i = count("NLD"); i > 0; --i) {
-    OneLine r(IR);
-    const int node = r.integer("NODE");
-    for (int s = 0; s < t.NDIM; ++s) t.QFI.at(dof(t, node, s)) = r.real("Q");
-  }
-  for (int i = count("NSPR"); i > 0; --i) {
-    OneLine r(IR);
-    const int node = r.integer("NODE");
-    const int s = slot(t, r.integer("DIR"));
-    t.springs.emplace_back(static_cast<int>(dof(t, node, s)), r.real("K"));
-  }
-  for (int i = count("NMON"); i > 0; --i) {
-    OneLine r(IR);
-    const int node = r.integer("NODE");
-    t.monitors.push_back(static_cast<int>(dof(t, node, slot(t, r.integer("DIR")))));
-  }
-  return t;
-}
-
-struct Controls {
-  arc::SolutionControls c;
-  arc::Shared sh;
-};
-
-Controls read_controls(Reader& IR, const StructureData& d) {
-  std::ostringstream sink;
-  Report IW(sink);
-  Controls k;
-  k.c = arc::read_solution_controls(IR, IW, d, k.sh);
-  return k;
-}
-
 void expect_same_controls(const Controls& a, const Controls& b) {
   const arc::SolutionControls &x = a.c, &y = b.c;
   for (const auto& [p, q] : {std::pair{x.FACI, y.FACI},
@@ -286,18 +181,19 @@ void expect_equivalent(const std::string& bar_text, const std::string& truss_tex
   const Controls bar_controls = read_controls(BR, d);
 
   const TrussRecords t = read_truss(TR);
-  EXPECT_EQ(t.NN, 2);
+  ASSERT_EQ(t.NN, 2);
   EXPECT_EQ(t.NB, 1);
-  EXPECT_EQ(t.NDIM, 2);
+  ASSERT_EQ(t.NDIM, 2);
   EXPECT_EQ(t.ITYPE, d.s.ITYPE);
   ASSERT_EQ(t.nodes.size(), 2u);
   for (std::size_t n = 0; n < 2; ++n)
     EXPECT_EQ(t.nodes[n], (std::vector<double>{d.b.X[n], d.b.Z[n]}));
   ASSERT_EQ(t.bars.size(), 1u);
   EXPECT_EQ(t.bars[0], (std::vector<double>{1, 2, d.b.E, d.b.ARA, d.s.POISS, d.b.ANIT}));
-  EXPECT_EQ(t.IBC, d.IBC);
-  for (int v = 0; v < 4; ++v) EXPECT_EQ(std::signbit(t.QFI[v]), std::signbit(d.QFI[v]));
-  EXPECT_EQ(t.QFI, d.QFI);
+  EXPECT_EQ(t.IBC, std::vector<int>(d.IBC.begin(), d.IBC.begin() + 4));
+  EXPECT_EQ(t.QFI, std::vector<double>(d.QFI.begin(), d.QFI.begin() + 4));
+  for (std::size_t v = 0; v < t.QFI.size(); ++v)
+    EXPECT_EQ(std::signbit(t.QFI[v]), std::signbit(d.QFI[v]));
   std::vector<std::pair<int, double>> springs;
   for (int k = 0; k < d.b.NSPR; ++k)
     springs.emplace_back(d.b.IVSPR[static_cast<std::size_t>(k)] - 1,
@@ -309,7 +205,7 @@ void expect_equivalent(const std::string& bar_text, const std::string& truss_tex
   EXPECT_EQ(t.monitors, free);
 
   StructureData td = d;
-  td.IBC = t.IBC;
+  std::copy(t.IBC.begin(), t.IBC.end(), td.IBC.begin());
   expect_same_controls(read_controls(TR, td), bar_controls);
 }
 
