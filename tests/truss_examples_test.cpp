@@ -38,8 +38,8 @@ TEST(TrussExamples, ReadAsTheTrussRecords) {
   }
 }
 
-// The closed-form values the examples quote, held to the closed forms of their structures:
-// the quoted digits must be those the value rounds to.
+// The closed-form values the examples and their README quote, held to the closed forms of
+// their structures: the quoted digits must be those the value rounds to.
 TEST(TrussExamples, QuoteTheirClosedForms) {
   const TwoBar two{50, 10, 1, {2.0e5, 1, 0, 0}, Strain::kGreen};
   const Pyramid six{6, 50, 8, 1, {2.0e5, 1, 0, 0}, Strain::kEngineering};
@@ -64,6 +64,10 @@ TEST(TrussExamples, QuoteTheirClosedForms) {
       // The peak of the engineering-strain path, between the drops 3.4006 and 3.4008.
       {"pyramid.dat", "922.29", load_factor(six, 3.4007)},
       {"pyramid.dat", "-922.29", load_factor(six, 16 - 3.4007)},
+      {"README.md", "580.65", green_limit_load(as_pyramid(two))},
+      {"README.md", "4.2265", green_limit_drop(as_pyramid(two))},
+      {"README.md", "15.774", 2 * two.h - green_limit_drop(as_pyramid(two))},
+      {"README.md", "922.29", load_factor(six, 3.4007)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
