@@ -108,8 +108,8 @@ def parse(argv):
     return a
 
 
-def dome_text(a):
-    """The whole input as a list of lines."""
+def dome_text(a, argv):
+    """The whole input as a list of lines; argv, the arguments, go into its last comment."""
     nodes = lattice(a.rings)
     xyz = coordinates(a.rings, a.span, a.rise)
     members = bars(nodes)
@@ -144,13 +144,13 @@ def dome_text(a):
     out.append("4  50.0  0.01  0    ITDES FACMX FACMN ISWCH")
     out.append("%s  %s  %s    DLDES DLMX DLMN" % (f(dl), f(dlmx), f(dlmn)))
     out.append("")
-    out.append("Written by dome.py %s" % " ".join(sys.argv[1:]))
+    out.append("Written by dome.py %s" % " ".join(argv))
     return out
 
 
 def main(argv):
     a = parse(argv)
-    sys.stdout.write("\n".join(dome_text(a)) + "\n")
+    sys.stdout.write("\n".join(dome_text(a, argv)) + "\n")
     return 0
 
 
