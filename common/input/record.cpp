@@ -21,18 +21,19 @@ int to_int(std::string_view s) {
 constexpr std::size_t kHelpColumn = 26;
 constexpr std::size_t kWidth = 80;
 
-// Why `value` is outside `a` ("A or B", "A to B", "at least A", "above A", "not 0"; B may be NV),
-// or nothing when it is inside.
-std::string outside(std::string_view a, double value, int NV) {
+// Why `value` is outside `a` ("A or B", "A to B", "at least A", "above A", "not 0"; B may be NV
+// or NN), or nothing when it is inside.
+std::string outside(std::string_view a, double value, Counts counts) {
   if (a == "not 0") return value == 0.0 ? "zero" : "";
   if (a.rfind("at least ", 0) == 0)
     return value < to_int(a.substr(9)) ? "below " + std::string(a.substr(9)) : "";
   if (a.rfind("above ", 0) == 0) return value > to_int(a.substr(6)) ? "" : "not " + std::string(a);
   if (const auto to = a.find(" to "); to != std::string_view::npos) {
     const std::string_view hi_text = a.substr(to + 4);
-    const int hi = hi_text == "NV" ? NV : to_int(hi_text);
+    const bool counted = hi_text == "NV" || hi_text == "NN";
+    const int hi = hi_text == "NV" ? counts.NV : hi_text == "NN" ? counts.NN : to_int(hi_text);
     if (value < to_int(a.substr(0, to)) || value > hi)
-      return "outside " + std::string(a) + (hi_text == "NV" ? " = " + std::to_string(hi) : "");
+      return "outside " + std::string(a) + (counted ? " = " + std::to_string(hi) : "");
     return "";
   }
   if (const auto o = a.find(" or "); o != std::string_view::npos)
@@ -97,7 +98,7 @@ void RecordRead::read(Reader& IR, std::initializer_list<Into> into) {
         // The read's joined place so far, for the messages of these checks.
         joined_ = IR.joined();
         if (q.at_read) check(q, label, value, w);
-        if (!q.usual.empty() && !outside(q.usual, value, counts_.NV).empty())
+        if (!q.usual.empty() && !outside(q.usual, value, counts_).empty())
           IR.warn_in_read(w.line, label, w.text, std::string(q.unusual));
       }
     }
@@ -160,7 +161,7 @@ void RecordRead::warn(std::string_view name, const std::string& value,
 
 void RecordRead::check(const Quantity& q, const std::string& label, double value,
                        const Where& w) const {
-  const std::string reason = outside(q.admits, value, counts_.NV);
+  const std::string reason = outside(q.admits, value, counts_);
   if (reason.empty()) return;
   const std::string why = q.why.empty() ? reason : std::string(q.why);
   if (!q.stop.empty())

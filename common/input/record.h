@@ -34,8 +34,8 @@ struct Quantity {
   Kind kind;
   // Empty: one value. Otherwise the values name(1..extent): "2", "NV" or "NSPR".
   std::string_view extent = {};
-  // The values admitted, when the program checks them: "A or B", "A to B" (B may be NV),
-  // "at least A", "above A" or "not 0". Empty: any value of its kind.
+  // The values admitted, when the program checks them: "A or B", "A to B" (B may be NV or NN,
+  // the number of nodes), "at least A", "above A" or "not 0". Empty: any value of its kind.
   std::string_view admits = {};
   // The reason a refused value is given, when the one made from `admits` says too little.
   std::string_view why = {};
@@ -69,6 +69,7 @@ struct Record {
 struct Counts {
   int NV = 0;
   int NSPR = 0;
+  int NN = 0;  // the upper bound of "A to NN"
 };
 
 // The variable (or first of the variables) one quantity of a record is read into.
