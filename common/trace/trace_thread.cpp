@@ -80,7 +80,7 @@ Trace::Rec& Trace::next_rec() {
 
 void Trace::commit() {
   Batch& b = batches_[static_cast<std::size_t>(head_)];
-  if (sink_) to_sink(b.rows[static_cast<std::size_t>(b.n)]);
+  if (sink_) to_sink(b.rows[static_cast<std::size_t>(b.n)], dt_of(b, b.n));
   ++b.n;
   if (!to_file_) {
     put_batch(b);
@@ -145,9 +145,9 @@ void Trace::put_batch(Batch& b) {
   for (int i = 0; i < b.n; ++i) {
     const Rec& r = b.rows[static_cast<std::size_t>(i)];
     if (r.is_pass) {
-      put_pass(r);
+      put_pass(r, dt_of(b, i));
     } else {
-      put_increment(r);
+      put_increment(r, dt_of(b, i));
     }
   }
   b.n = 0;
