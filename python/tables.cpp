@@ -237,7 +237,8 @@ TableSink::TableSink() : b_(std::make_unique<Builders>(TraceLayout())) {}
 TableSink::~TableSink() = default;
 
 void TableSink::monitors(std::span<const std::string> names) {
-  b_ = std::make_unique<Builders>(TraceLayout(std::vector<std::string>(names.begin(), names.end())));
+  b_ =
+      std::make_unique<Builders>(TraceLayout(std::vector<std::string>(names.begin(), names.end())));
 }
 
 void TableSink::constant(std::string_view name, std::string_view value) {

@@ -213,8 +213,7 @@ namespace {
 // holds, and no more than `most`): the record then no longer depends on the caller's
 // storage. Returns how many.
 template <std::size_t N>
-std::uint8_t kept(std::span<const double> from, std::array<double, N>& into,
-                  std::size_t most = N) {
+std::uint8_t kept(std::span<const double> from, std::array<double, N>& into, std::size_t most = N) {
   const std::size_t n = std::min({from.size(), N, most});
   std::copy_n(from.begin(), n, into.begin());
   return static_cast<std::uint8_t>(n);
@@ -256,8 +255,8 @@ void Trace::use_monitors(std::vector<std::string> names) {
     batches_[static_cast<std::size_t>(k)].side.reset(
         side_width_ ? new double[static_cast<std::size_t>(kBatchRows * side_width_)] : nullptr);
   // Room for the longest row: the bar's, and the text of every monitor's value.
-  rows_.reset(new char[kTraceFlushSize + kTraceRowRoom +
-                       static_cast<std::size_t>(n) * (kShortestMax + 1)]);
+  rows_.reset(
+      new char[kTraceFlushSize + kTraceRowRoom + static_cast<std::size_t>(n) * (kShortestMax + 1)]);
   if (sink_) sink_->monitors(layout_.monitors());
 }
 

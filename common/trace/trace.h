@@ -77,7 +77,7 @@ struct IncrementRow {
   std::optional<double> stiff_factor;
   std::optional<int> neg_pivots;
   std::optional<int> bifurcation;  // bartruss: 1 when neg_pivots changed by more than one
-  const char* status = nullptr;  // "converged", "failed", "last_pass"; null: not iterated
+  const char* status = nullptr;    // "converged", "failed", "last_pass"; null: not iterated
   std::optional<int> switched;
   std::optional<int> sign;
 };

@@ -46,14 +46,14 @@ class TraceLayout {
 
   // The cells the writer makes of a row, worked out once for the layout.
   struct Shape {
-    int dt = 0;            // the displacements' cells: dt1..dt5, or the monitors
-    int reac = 0;          // the reactions' cells (0: none)
-    bool axial = false;    // an axial-force cell
+    int dt = 0;          // the displacements' cells: dt1..dt5, or the monitors
+    int reac = 0;        // the reactions' cells (0: none)
+    bool axial = false;  // an axial-force cell
     bool bifurcation = false;
-    int pass_cut = 0;      // the empty cells of a pass cut short after its test
-    int pass_tail = 0;     // the empty cells after a pass's arc-length root
-    int status = 0;        // the index of the status cell
-    int message = 0;       // the index of the message cell (the last)
+    int pass_cut = 0;   // the empty cells of a pass cut short after its test
+    int pass_tail = 0;  // the empty cells after a pass's arc-length root
+    int status = 0;     // the index of the status cell
+    int message = 0;    // the index of the message cell (the last)
   };
   const Shape& shape() const { return shape_; }
 

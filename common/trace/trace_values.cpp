@@ -77,8 +77,7 @@ void Trace::to_sink(const Rec& x, std::span<const double> dt) {
     if (x.n1 > 0) integer(row[TraceCol::passes], x.n1);
     if (x.given & kStiffFactor) real(row[TraceCol::stiff_factor], x.x[5]);
     if (x.given & kNegPivots) integer(row[TraceCol::neg_pivots], x.n2);
-    if (shape.bifurcation && (x.given & kBifurcation))
-      integer(row[TraceCol::bifurcation], x.n5);
+    if (shape.bifurcation && (x.given & kBifurcation)) integer(row[TraceCol::bifurcation], x.n5);
     const std::string_view status(x.status);
     row[TraceCol::status] = {!status.empty(), 0.0, 0, status};
     if (x.given & kSwitched) integer(row[TraceCol::switched], x.n3);
