@@ -145,8 +145,8 @@ class Builder {
   std::vector<std::size_t> from_;
 };
 
-// The layout of a trace with this header: bartruss's has its monitors' columns between the
-// load factor and the line-search trials.
+// The layout of a trace with this header: bartruss's has its monitors' columns (none when
+// the run ended before it knew them) between the load factor and the line-search trials.
 TraceLayout layout_of(const std::vector<std::pair<std::string, std::string>>& constants,
                       const std::vector<std::string_view>& header) {
   const bool truss = std::find(constants.begin(), constants.end(),
@@ -155,8 +155,8 @@ TraceLayout layout_of(const std::vector<std::pair<std::string, std::string>>& co
   if (!truss) return {};
   const auto from = std::find(header.begin(), header.end(), column(TraceCol::load_factor).name);
   const auto to = std::find(header.begin(), header.end(), column(TraceCol::ls_trials).name);
-  if (from == header.end() || to <= from + 1)
-    throw std::runtime_error("the truss trace has no monitors' columns");
+  if (from == header.end() || to == header.end() || to < from)
+    throw std::runtime_error("a truss trace's header without its load_factor and ls_trials");
   return TraceLayout(std::vector<std::string>(from + 1, to));
 }
 

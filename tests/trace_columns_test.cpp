@@ -452,6 +452,30 @@ TEST_P(TraceLayouts, PythonTablesOfTheRecordsAreThoseOfTheText) {
   EXPECT_EQ(static_cast<std::size_t>(monitor_columns), monitors);
 }
 
+// A bartruss trace of a run that ended before it knew its monitors: the Python tables read
+// from its text and those of its records have its columns, none for monitors, and its end.
+TEST(TrussTables, RunEndedBeforeItsMonitors) {
+  std::ostringstream out;
+  nlbar::inmem::TableSink sink;
+  {
+    nlbar::Trace tr(&out, "bartruss", "dome.dat", &sink);
+    tr.end(2, "NODE 14 IS NOT A NODE");
+    tr.flush();
+  }
+  const nlbar::inmem::Tables taken = sink.take();
+  const nlbar::inmem::Tables read = nlbar::inmem::parse_trace(out.str());
+  for (const nlbar::inmem::Tables* t : {&taken, &read}) {
+    EXPECT_TRUE(t->ended);
+    EXPECT_EQ(t->exit_code, 2);
+    EXPECT_EQ(t->message, "NODE 14 IS NOT A NODE");
+    std::vector<std::string> names;
+    for (const nlbar::inmem::Column& c : t->increments.columns) names.push_back(c.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"inc", "conv_factor", "load_factor", "load_step",
+                                               "arc_length", "passes", "stiff_factor", "neg_pivots",
+                                               "bifurcation", "status", "switched", "sign"}));
+  }
+}
+
 // Every example of every program: its rows fill only the columns declared for the program,
 // and together they fill every one (but dt5 and reac5: every bar example has NV = 4). A
 // program not built in this tree, or without examples, is skipped.

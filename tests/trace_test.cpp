@@ -293,6 +293,23 @@ TEST(TraceRows, TrussLayoutWorkedByHand) {
   for (std::size_t i = 4; i < got.size(); ++i) EXPECT_EQ(cells(got[i]).size(), 26u) << i;
 }
 
+// A bartruss run that ends while it reads its input, before it knows its monitors: its header
+// is that of its columns without the monitors' group (23 cells), its end row fits it.
+TEST(TraceRows, TrussRunEndedBeforeItsMonitors) {
+  std::ostringstream out;
+  {
+    Trace tr(&out, "bartruss", "dome.dat");
+    tr.end(2, "NODE 14 IS NOT A NODE");
+    tr.flush();
+  }
+  EXPECT_EQ(out.str(),
+            "# nlbar trace = 1\n# program = bartruss\n# input = dome.dat\n"
+            "kind,inc,pass,conv_factor,oob_norm,ref_norm,load_factor,ls_trials,ls_step,ls_ratios,"
+            "acc_a,acc_b,arc_root,load_step,arc_length,passes,stiff_factor,neg_pivots,bifurcation,"
+            "status,switched,sign,message\n"
+            "end,,,,,,,,,,,,,,,,,,,2,,,NODE 14 IS NOT A NODE\n");
+}
+
 // Monitor column names, and the layouts the trace refuses: no monitors, a name that would
 // break the cells, monitors set once rows have begun.
 TEST(TraceRows, MonitorNamesAndRefusals) {

@@ -245,6 +245,7 @@ std::span<const double> Trace::dt_of(const Batch& b, int i) const {
 }
 
 void Trace::use_monitors(std::vector<std::string> names) {
+  if (names.empty()) throw std::invalid_argument("a truss trace without monitors");
   TraceLayout layout(std::move(names));
   if (rows_begun_) throw std::logic_error("the trace's monitors are set after its first row");
   if (!out_) return;

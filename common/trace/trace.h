@@ -108,7 +108,8 @@ class TraceSink {
   virtual ~TraceSink() = default;
   // A constant data line: its name and the text of its values.
   virtual void constant(std::string_view name, std::string_view value) = 0;
-  // The rows to come are bartruss's, with these monitors' columns (see Trace::use_monitors).
+  // The rows to come are bartruss's, with these monitors' columns: at the start with none, and
+  // again when the program knows its monitors (Trace::use_monitors), before its first row.
   virtual void monitors(std::span<const std::string> names) { static_cast<void>(names); }
   // A pass or an increment row (the views in it last until the call returns).
   virtual void row(const TraceValues& row) = 0;

@@ -13,12 +13,12 @@ std::string monitor_column(int node, int DIR) {
   return "u" + std::to_string(node) + "xyz"[DIR - 1];
 }
 
-TraceLayout::TraceLayout() : header_(kTraceHeader) {
+TraceLayout::TraceLayout() {
   lay_out();
 }
 
-TraceLayout::TraceLayout(std::vector<std::string> monitors) : monitors_(std::move(monitors)) {
-  if (monitors_.empty()) throw std::invalid_argument("a truss trace without monitors");
+TraceLayout::TraceLayout(std::vector<std::string> monitors)
+    : truss_(true), monitors_(std::move(monitors)) {
   for (const std::string& m : monitors_) {
     if (m.empty() || m.find_first_of(",\"\r\n") != std::string::npos)
       throw std::invalid_argument("the trace column name \"" + m + "\"");

@@ -22,17 +22,17 @@ class TraceLayout {
  public:
   // The bar programs' layout: their header is kTraceHeader.
   TraceLayout();
-  // bartruss's layout, one column per name in the monitors' order. Throws
-  // std::invalid_argument when there is none, or a name is empty or holds a comma, a quote or
-  // a line end (it would break the rows' cells).
+  // bartruss's layout, one column per name in the monitors' order; none before the monitors
+  // are known (a run that ends while it reads its input). Throws std::invalid_argument when a
+  // name is empty or holds a comma, a quote or a line end (it would break the rows' cells).
   explicit TraceLayout(std::vector<std::string> monitors);
 
-  bool truss() const { return !monitors_.empty(); }
+  bool truss() const { return truss_; }
   // The program bits whose declared columns the rows have.
   std::uint8_t programs() const { return truss() ? std::uint8_t{kBartruss} : kBarPrograms; }
   const std::vector<std::string>& monitors() const { return monitors_; }
   // The header row, ended by a line end.
-  std::string_view header() const { return header_; }
+  std::string_view header() const { return truss_ ? std::string_view(header_) : kTraceHeader; }
   // The cells of a row.
   int cells() const { return cells_; }
   // Whether the rows have the column; the index of its cell (for the monitors' group, that of
@@ -60,8 +60,9 @@ class TraceLayout {
  private:
   void lay_out();
 
+  bool truss_ = false;
   std::vector<std::string> monitors_;
-  std::string header_;
+  std::string header_;  // bartruss's (the bar programs' is kTraceHeader)
   int cells_ = 0;
   Shape shape_;
 };

@@ -22,6 +22,9 @@ namespace nlbar {
 Trace::Trace(std::ostream* out, std::string_view program, std::string_view input, TraceSink* sink)
     : out_(out), sink_(sink) {
   if (!out_) return;
+  // bartruss's header is its own from the start: a run that ends before it knows its monitors
+  // has the header of its columns without them.
+  if (program == kTraceProgramNames.back()) layout_ = TraceLayout(std::vector<std::string>{});
   // An in-memory stream may be read by its owner while the run goes on: only a file's rows
   // are written by another thread.
   to_file_ = dynamic_cast<OutputFile*>(out_->rdbuf()) != nullptr ||
@@ -37,6 +40,7 @@ Trace::Trace(std::ostream* out, std::string_view program, std::string_view input
     sink_->constant("nlbar trace", "1");
     sink_->constant("program", program);
     sink_->constant("input", input);
+    if (layout_.truss()) sink_->monitors(layout_.monitors());
   }
 }
 
