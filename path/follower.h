@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+#include "common/report/report.h"
+#include "common/trace/trace.h"
 #include "path/arciter.h"
 #include "path/autinc.h"
 #include "path/controls.h"
@@ -16,8 +18,6 @@
 #include "path/pass.h"
 #include "path/path.h"
 #include "path/predct.h"
-#include "common/report/report.h"
-#include "common/trace/trace.h"
 
 namespace nlbar::arc {
 
@@ -86,8 +86,8 @@ class PathFollower {
     if (CSTIF0 == 0.0) return {Stiffness::no_work, 0.0, t.NNEG};
     const double CSTIF = CSTIFR / CSTIF0;
     steps.DL = std::sqrt(S2);
-    IW.write(R"(/ 1X "CURRENT STIFF. FACTOR = " G13.4 1X "NO. OF NEG. PIVS. = " I5)"_layout,
-             CSTIF, t.NNEG);
+    IW.write(R"(/ 1X "CURRENT STIFF. FACTOR = " G13.4 1X "NO. OF NEG. PIVS. = " I5)"_layout, CSTIF,
+             t.NNEG);
     return {Stiffness::defined, CSTIF, t.NNEG};
   }
 
@@ -131,8 +131,8 @@ class PathFollower {
   void size_next(const State& start) {
     const ITCTL& it = records_.itctl;
     if (it.IAUTO != 1) return;
-    size_next_increment<S>({it.ITE, it.ITEMX, it.BETA, c_.BETOK},
-                           {c_.ITDES, {c_.FACMX, c_.FACMN}}, steps, state, start, sys_.size());
+    size_next_increment<S>({it.ITE, it.ITEMX, it.BETA, c_.BETOK}, {c_.ITDES, {c_.FACMX, c_.FACMN}},
+                           steps, state, start, sys_.size());
   }
 
  private:

@@ -2,6 +2,7 @@
 // makes them.
 #include "python/tables.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -39,19 +40,19 @@ long long to_int(std::string_view s) {
 }
 
 // A table being filled from the rows of one kind: its columns are the declared columns that
-// rows of that kind have (but the kind itself), each with the header index it takes its cells
-// from when the rows are read as text.
+// rows of that kind have in the trace's layout (but the kind itself; a truss's monitors one
+// each), each with the header index it takes its cells from when the rows are read as text.
 class Builder {
  public:
-  explicit Builder(RowKind kind) {
+  Builder(RowKind kind, const TraceLayout& layout) {
     for (const TraceColumn& d : kTraceColumns) {
-      if (!(d.rows & kind) || d.col == TraceCol::kind) continue;
-      Column c;
-      c.name = d.name;
-      c.text = d.cell == CellKind::text || d.cell == CellKind::reals;
-      c.integer = d.cell == CellKind::integer;
-      table_.columns.push_back(std::move(c));
-      cols_.push_back(d.col);
+      if (!(d.rows & kind) || d.col == TraceCol::kind || !layout.has(d.col)) continue;
+      if (d.col != TraceCol::monitors) {
+        add_column(d, d.name, -1);
+        continue;
+      }
+      for (std::size_t m = 0; m < layout.monitors().size(); ++m)
+        add_column(d, layout.monitors()[m], static_cast<int>(m));
     }
   }
 
@@ -86,8 +87,17 @@ class Builder {
   void add(const TraceValues& row) {
     for (std::size_t k = 0; k < cols_.size(); ++k) {
       Column& c = table_.columns[k];
-      const TraceCell& cell = row[cols_[k]];
-      const bool whole = column(cols_[k]).cell == CellKind::integer;
+      const auto [col, monitor] = cols_[k];
+      if (monitor >= 0) {
+        const auto m = static_cast<std::size_t>(monitor);
+        if (m < row.monitors.size())
+          c.reals.push_back(row.monitors[m]);
+        else
+          empty(c);
+        continue;
+      }
+      const TraceCell& cell = row[col];
+      const bool whole = column(col).cell == CellKind::integer;
       if (c.text)
         c.texts.emplace_back(cell.given ? cell.text : std::string_view());
       else if (!cell.given)
@@ -117,10 +127,38 @@ class Builder {
     c.integer = false;
   }
 
+  void add_column(const TraceColumn& d, std::string_view name, int monitor) {
+    Column c;
+    c.name = name;
+    c.text = d.cell == CellKind::text || d.cell == CellKind::reals;
+    c.integer = d.cell == CellKind::integer;
+    table_.columns.push_back(std::move(c));
+    cols_.push_back({d.col, monitor});
+  }
+
+  struct Source {
+    TraceCol col;
+    int monitor;  // the index in the monitors' group, -1 for any other column
+  };
   Table table_;
-  std::vector<TraceCol> cols_;
+  std::vector<Source> cols_;
   std::vector<std::size_t> from_;
 };
+
+// The layout of a trace with this header: bartruss's has its monitors' columns (none when
+// the run ended before it knew them) between the load factor and the line-search trials.
+TraceLayout layout_of(const std::vector<std::pair<std::string, std::string>>& constants,
+                      const std::vector<std::string_view>& header) {
+  const bool truss = std::find(constants.begin(), constants.end(),
+                               std::pair<std::string, std::string>(
+                                   "program", kTraceProgramNames.back())) != constants.end();
+  if (!truss) return {};
+  const auto from = std::find(header.begin(), header.end(), column(TraceCol::load_factor).name);
+  const auto to = std::find(header.begin(), header.end(), column(TraceCol::ls_trials).name);
+  if (from == header.end() || to == header.end() || to < from)
+    throw std::runtime_error("a truss trace's header without its load_factor and ls_trials");
+  return TraceLayout(std::vector<std::string>(from + 1, to));
+}
 
 }  // namespace
 
@@ -128,7 +166,7 @@ Tables parse_trace(std::string_view trace) {
   Tables t;
   std::size_t at = 0;
   std::vector<std::string_view> header;
-  Builder passes(kPassRow), increments(kIncrementRow);
+  Builder passes(kPassRow, TraceLayout()), increments(kIncrementRow, TraceLayout());
   while (at < trace.size()) {
     const std::size_t end = trace.find('\n', at);
     if (end == std::string_view::npos) break;  // cut in the middle of a row
@@ -142,6 +180,9 @@ Tables parse_trace(std::string_view trace) {
     }
     if (header.empty()) {
       header = split(line);
+      const TraceLayout layout = layout_of(t.constants, header);
+      passes = Builder(kPassRow, layout);
+      increments = Builder(kIncrementRow, layout);
       passes.bind(header);
       increments.bind(header);
       continue;
@@ -186,12 +227,19 @@ Tables parse_trace(std::string_view trace) {
 }
 
 struct TableSink::Builders {
-  Builder passes{kPassRow};
-  Builder increments{kIncrementRow};
+  explicit Builders(const TraceLayout& layout)
+      : passes(kPassRow, layout), increments(kIncrementRow, layout) {}
+  Builder passes;
+  Builder increments;
 };
 
-TableSink::TableSink() : b_(std::make_unique<Builders>()) {}
+TableSink::TableSink() : b_(std::make_unique<Builders>(TraceLayout())) {}
 TableSink::~TableSink() = default;
+
+void TableSink::monitors(std::span<const std::string> names) {
+  b_ =
+      std::make_unique<Builders>(TraceLayout(std::vector<std::string>(names.begin(), names.end())));
+}
 
 void TableSink::constant(std::string_view name, std::string_view value) {
   t_.constants.emplace_back(name, value);

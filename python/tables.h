@@ -1,9 +1,11 @@
 // The rows of a run trace as columns: one table of the pass rows and one of the increment
 // rows, each column a contiguous array the module hands to Python without a copy. Their
-// columns are the trace's declared ones (common/trace/trace_columns.h).
+// columns are the trace's declared ones (common/trace/trace_columns.h), those of its layout:
+// a truss trace's monitored displacements are a column each, named as in its header.
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +59,7 @@ class TableSink : public TraceSink {
   TableSink();
   ~TableSink() override;
   void constant(std::string_view name, std::string_view value) override;
+  void monitors(std::span<const std::string> names) override;
   void row(const TraceValues& row) override;
   void end(int exit_code, std::string_view message) override;
   // The end row came.

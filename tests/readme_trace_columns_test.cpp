@@ -25,11 +25,12 @@ std::vector<std::string> split(const std::string& s, char sep) {
   return c;
 }
 
-// The README's column table: a row names one column, a range (`dt1`..`dt5`) or a list
-// (`acc_a`, `acc_b`), all of one type, unit and programs; together the rows name every column in
-// the header's order. A column's `pass` cell is filled when pass rows have it, its `increment`
-// cell when increment rows do (or, for the columns of the stop and end rows, to say what
-// those hold, naming `stop` or `end` exactly when those rows have it).
+// The README's column table: a row names one column (bartruss's monitors' group by its pattern,
+// `u<node><direction>`), a range (`dt1`..`dt5`) or a list (`acc_a`, `acc_b`), all of one type,
+// unit and programs; together the rows name every declared column in the declaration's order
+// (that of the bar programs' header and of bartruss's). A column's `pass` cell is filled when pass
+// rows have it, its `increment` cell when increment rows do (or, for the columns of the stop and
+// end rows, to say what those hold, naming `stop` or `end` exactly when those rows have it).
 std::vector<std::string> readme_names(std::string cell) {
   std::vector<std::string> names;
   const std::size_t range = cell.find("`..`");

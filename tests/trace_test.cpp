@@ -15,6 +15,7 @@
 #include <random>
 #include <span>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,127 @@ TEST(TraceRows, LargeStrainConstantData) {
                                             "# NSPR = 0", "# K15 = 7"}));
 }
 
+// A truss trace worked out by hand: the header of bartruss's columns with its three monitors
+// in place of dt1..dt5 (26 cells), a pass row, increment rows with and without a bifurcation
+// and with fewer displacements than monitors, a pass cut short, the stop and end rows. The
+// reactions and the axial force the rows carry have no cells in this layout. Reals are in
+// their shortest round-trip form: 0.1 + 0.2 needs 17 digits, 1/3 sixteen.
+TEST(TraceRows, TrussLayoutWorkedByHand) {
+  std::ostringstream out;
+  {
+    Trace tr(&out, "bartruss", "dome.dat");
+    tr.constant("NN", 13);
+    tr.use_monitors({"u13z", "u2x", "u7y"});
+    const double dt[] = {-0.0, 0.1 + 0.2, -2.5e-7};
+    const double ratios[] = {0.5};
+    const double reac[] = {5.0, 6.0};
+    tr.start_increment(1);
+    tr.pass({.pass = 0,
+             .conv_factor = 0.5,
+             .oob_norm = 2,
+             .ref_norm = 4,
+             .load_factor = 0.1,
+             .dt = dt,
+             .axial_force = 99,
+             .ls_trials = 1,
+             .ls_step = 1,
+             .ls_ratios = ratios,
+             .acc_a = {},
+             .acc_b = {},
+             .arc_root = 0.1});
+    nlbar::IncrementRow i1;
+    i1.load_factor = 0.1;
+    i1.dt = dt;
+    i1.reac = reac;
+    i1.axial_force = 99;
+    i1.load_step = 0.1;
+    i1.arc_length = 1.0 / 3.0;
+    i1.stiff_factor = 0.75;
+    i1.neg_pivots = 2;
+    i1.bifurcation = 1;
+    i1.status = "converged";
+    i1.switched = 0;
+    i1.sign = -1;
+    tr.increment(i1);
+    tr.start_increment(2, 0.2);
+    const double two[] = {1.5, 2.5};
+    nlbar::PassRow p2;
+    p2.conv_factor = 1e-9;
+    p2.oob_norm = 1e-8;
+    p2.ref_norm = 10;
+    p2.dt = two;
+    tr.pass(p2);
+    nlbar::IncrementRow i2;
+    i2.load_factor = 0.2;
+    i2.dt = two;
+    i2.neg_pivots = 3;
+    i2.bifurcation = 0;
+    i2.status = "converged";
+    tr.increment(i2);
+    tr.start_increment(3, 0.3);
+    tr.tested(1, 1e21, 3, 3e-21);
+    tr.stop("ITER 100");
+    tr.end(1, "ITER 100");
+    tr.flush();
+  }
+  const std::vector<std::string> expected{
+      "# nlbar trace = 1",
+      "# program = bartruss",
+      "# input = dome.dat",
+      "# NN = 13",
+      "kind,inc,pass,conv_factor,oob_norm,ref_norm,load_factor,u13z,u2x,u7y,ls_trials,ls_step,"
+      "ls_ratios,acc_a,acc_b,arc_root,load_step,arc_length,passes,stiff_factor,neg_pivots,"
+      "bifurcation,status,switched,sign,message",
+      "pass,1,0,0.5,2,4,0.1,-0,0.30000000000000004,-2.5e-07,1,1,0.5,,,0.1,,,,,,,,,,",
+      "increment,1,,0.5,,,0.1,-0,0.30000000000000004,-2.5e-07,,,,,,,0.1,0.3333333333333333,1,"
+      "0.75,2,1,converged,0,-1,",
+      "pass,2,0,1e-09,1e-08,10,0.2,1.5,2.5,,,,,,,,,,,,,,,,,",
+      "increment,2,,1e-09,,,0.2,1.5,2.5,,,,,,,,,,1,,3,0,converged,,,",
+      "pass,3,1,1e+21,3,3e-21,,,,,,,,,,,,,,,,,,,,",
+      "stop,,,,,,,,,,,,,,,,,,,,,,,,,ITER 100",
+      "end,,,,,,,,,,,,,,,,,,,,,,1,,,ITER 100",
+  };
+  const std::vector<std::string> got = lines(out.str());
+  EXPECT_EQ(got, expected);
+  for (std::size_t i = 4; i < got.size(); ++i) EXPECT_EQ(cells(got[i]).size(), 26u) << i;
+}
+
+// A bartruss run that ends while it reads its input, before it knows its monitors: its header
+// is that of its columns without the monitors' group (23 cells), its end row fits it.
+TEST(TraceRows, TrussRunEndedBeforeItsMonitors) {
+  std::ostringstream out;
+  {
+    Trace tr(&out, "bartruss", "dome.dat");
+    tr.end(2, "NODE 14 IS NOT A NODE");
+    tr.flush();
+  }
+  EXPECT_EQ(out.str(),
+            "# nlbar trace = 1\n# program = bartruss\n# input = dome.dat\n"
+            "kind,inc,pass,conv_factor,oob_norm,ref_norm,load_factor,ls_trials,ls_step,ls_ratios,"
+            "acc_a,acc_b,arc_root,load_step,arc_length,passes,stiff_factor,neg_pivots,bifurcation,"
+            "status,switched,sign,message\n"
+            "end,,,,,,,,,,,,,,,,,,,2,,,NODE 14 IS NOT A NODE\n");
+}
+
+// Monitor column names, and the layouts the trace refuses: no monitors, a name that would
+// break the cells, monitors set once rows have begun.
+TEST(TraceRows, MonitorNamesAndRefusals) {
+  EXPECT_EQ(nlbar::monitor_column(13, 3), "u13z");
+  EXPECT_EQ(nlbar::monitor_column(2, 1), "u2x");
+  EXPECT_EQ(nlbar::monitor_column(7, 2), "u7y");
+  EXPECT_THROW(nlbar::monitor_column(0, 1), std::invalid_argument);
+  EXPECT_THROW(nlbar::monitor_column(1, 4), std::invalid_argument);
+  std::ostringstream out;
+  Trace tr(&out, "bartruss", "a.dat");
+  for (const std::vector<std::string>& names :
+       std::vector<std::vector<std::string>>{{}, {"u1x", ""}, {"u1,x"}, {"u\"1x"}, {"u1x\n"}})
+    EXPECT_THROW(tr.use_monitors(names), std::invalid_argument) << names.size();
+  tr.use_monitors({"u1x"});
+  tr.start_increment(1);
+  tr.increment({});
+  EXPECT_THROW(tr.use_monitors({"u1x", "u2x"}), std::logic_error);
+}
+
 // A long run's rows go to the file as they come: the writer holds a bounded piece, never the
 // whole trace, and the stream grows by at most that piece and one row at a time.
 TEST(TraceRows, RowsReachTheFileWhileTheRunGoesOn) {
@@ -235,14 +357,17 @@ TEST(TraceRows, RowsReachTheFileWhileTheRunGoesOn) {
 }
 
 // Rows of every shape for `n` increments: passes with and without line searches, values
-// repeated, negated and not finite, increments with and without a status.
-void write_rows(Trace& tr, int n) {
+// repeated, negated and not finite, increments with and without a status. The rows have up to
+// `width` displacements (the bar's five, or a truss's monitors), some fewer.
+void write_rows(Trace& tr, int n, std::size_t width = 5) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   for (int inc = 1; inc <= n; ++inc) {
     const double x = inc * 0.1;
     tr.start_increment(inc, x);
-    const std::vector<double> dt{x, -x, 0.0, inc % 7 == 0 ? nan : 1.0 / inc, -inf};
+    std::vector<double> dt{x, -x, 0.0, inc % 7 == 0 ? nan : 1.0 / inc, -inf};
+    for (std::size_t k = dt.size(); k < width; ++k) dt.push_back(x * static_cast<double>(k));
+    const std::size_t most = width - 2;
     const std::vector<double> ratios{0.5, -x, 1e-300};
     for (int pass = 0; pass <= inc % 3; ++pass) {
       nlbar::PassRow p;
@@ -250,7 +375,7 @@ void write_rows(Trace& tr, int n) {
       p.conv_factor = 1.0 / (pass + inc);
       p.oob_norm = -p.conv_factor;
       p.ref_norm = 1e5;
-      p.dt = std::span<const double>(dt).first(static_cast<std::size_t>(3 + inc % 3));
+      p.dt = std::span<const double>(dt).first(most + static_cast<std::size_t>(inc % 3));
       p.axial_force = -x * 3;
       if (pass == 1) {
         p.load_factor = x * x;
@@ -263,11 +388,13 @@ void write_rows(Trace& tr, int n) {
     }
     nlbar::IncrementRow r;
     r.load_factor = x;
-    r.dt = std::span<const double>(dt).first(4);
-    r.reac = std::span<const double>(dt).subspan(1);
+    r.dt = std::span<const double>(dt).first(width - 1);
+    r.reac = std::span<const double>(dt).subspan(1, 4);
     r.axial_force = -x * 3;
     if (inc % 5 != 0) r.status = inc % 4 == 0 ? "failed" : "converged";
     if (inc % 2 == 0) r.sign = -1;
+    r.neg_pivots = inc % 4;
+    r.bifurcation = inc % 4 == 3 ? 1 : 0;
     tr.increment(r);
   }
 }
@@ -275,27 +402,35 @@ void write_rows(Trace& tr, int n) {
 // A file's rows are gathered in batches and written by the trace's own thread; they must come
 // out as the same bytes, in the same order, as the same rows written to an in-memory stream
 // at once (the path the hand-worked rows above check), whether the run ends normally or stops,
-// and whatever the number of rows left in the last batch.
+// and whatever the number of rows left in the last batch. The same for a truss with more
+// monitors than a record holds, whose displacements travel in the batches' side store.
 TEST(TraceFile, RowsWrittenByTheTraceThreadAreTheSameBytes) {
   nlbar::test::TempDir tmp{"trace-file"};
-  for (const int n : {1, 60, 1000, 3001}) {
-    for (const bool stops : {false, true}) {
-      const fs::path file = fs::path(tmp.path()) / "t.csv";
-      std::ostringstream mem;
-      {
-        std::ofstream f(file, std::ios::binary);
-        Trace a(&f, "bararc", "in.dat");
-        Trace b(&mem, "bararc", "in.dat");
-        for (Trace* t : {&a, &b}) {
-          t->constant("NV", 5);
-          write_rows(*t, n);
-          if (stops) t->stop("ITER 100");
-          t->flush();
+  const std::vector<std::string> eight{"u1x", "u1z", "u2x", "u2z", "u3x", "u3z", "u14x", "u14z"};
+  for (const std::size_t monitors : {std::size_t{0}, eight.size()}) {
+    for (const int n : {1, 60, 1000, 3001}) {
+      for (const bool stops : {false, true}) {
+        const fs::path file = fs::path(tmp.path()) / "t.csv";
+        std::ostringstream mem;
+        {
+          std::ofstream f(file, std::ios::binary);
+          const char* const program = monitors ? "bartruss" : "bararc";
+          Trace a(&f, program, "in.dat");
+          Trace b(&mem, program, "in.dat");
+          for (Trace* t : {&a, &b}) {
+            t->constant("NV", 5);
+            if (monitors) t->use_monitors(eight);
+            write_rows(*t, n, monitors ? monitors : 5);
+            if (stops) t->stop("ITER 100");
+            t->flush();
+          }
         }
+        const std::string got = nlbar::test::read_file(file.string());
+        const std::string where = std::to_string(monitors) + " monitors, " + std::to_string(n) +
+                                  " increments, stops " + std::to_string(stops);
+        EXPECT_EQ(got.size(), mem.str().size()) << where;
+        EXPECT_TRUE(got == mem.str()) << where;
       }
-      const std::string got = nlbar::test::read_file(file.string());
-      EXPECT_EQ(got.size(), mem.str().size()) << n << " increments, stops " << stops;
-      EXPECT_TRUE(got == mem.str()) << n << " increments, stops " << stops;
     }
   }
 }

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
+#include <tuple>
+#include <utility>
 
 #include "common/trace/trace_digits.h"
 #include "common/trace/trace_thread.h"
@@ -17,10 +20,10 @@ namespace nlbar {
 
 namespace {
 
-constexpr auto kDtCells = static_cast<std::size_t>(cells_between(TraceCol::dt1, TraceCol::dt5));
-
-constexpr auto kReacCells =
-    static_cast<std::size_t>(cells_between(TraceCol::reac1, TraceCol::reac5));
+// The empty cells of an increment row between its axial force and its load step: the same in
+// both layouts.
+constexpr int kIncrementGap = cells_between(TraceCol::ls_trials, TraceCol::arc_root);
+static_assert(kIncrementGap == cells_between(TraceCol::ls_trials, TraceCol::arc_root, kBartruss));
 
 void append_int(std::string& out, long long v) {
   char buf[24];
@@ -113,7 +116,7 @@ void Trace::structure(const BARDAT& b, const BARSTA& s, int NV, const Vec& QFI, 
 void Trace::begin_rows() {
   if (rows_begun_) return;
   rows_begun_ = true;
-  buf_ += kTraceHeader;
+  buf_ += layout_.header();
 }
 
 // A row is built in place after the whole rows held, and counted as held when it is complete.
@@ -176,11 +179,14 @@ void Trace::cell_reals(std::span<const double> v, std::size_t cells) {
   }
 }
 
-// n <= 16: one fixed copy, the row has room. The longest runs are those of a pass cut short.
-static_assert(cells_between(TraceCol::load_factor, TraceCol::ls_trials) <= 16 &&
-              cells_between(TraceCol::ls_step, TraceCol::message) <= 16);
+// Fixed copies of 16 commas, the row has room: the bar's runs take one (the longest is that
+// of a pass cut short), a truss's may take more.
 void Trace::cell_empty(int n) {
   static constexpr char kCommas[] = ",,,,,,,,,,,,,,,,";
+  for (; n > 16; n -= 16) {
+    std::memcpy(p_, kCommas, 16);
+    p_ += 16;
+  }
   std::memcpy(p_, kCommas, 16);
   p_ += n;
 }
@@ -204,10 +210,11 @@ void Trace::start_increment(int inc, double load_factor) {
 
 namespace {
 // The values a row's span points to, copied into the record's own array (as many as it
-// holds): the record then no longer depends on the caller's storage. Returns how many.
+// holds, and no more than `most`): the record then no longer depends on the caller's
+// storage. Returns how many.
 template <std::size_t N>
-std::uint8_t kept(std::span<const double> from, std::array<double, N>& into) {
-  const std::size_t n = std::min(from.size(), N);
+std::uint8_t kept(std::span<const double> from, std::array<double, N>& into, std::size_t most = N) {
+  const std::size_t n = std::min({from.size(), N, most});
   std::copy_n(from.begin(), n, into.begin());
   return static_cast<std::uint8_t>(n);
 }
@@ -247,14 +254,15 @@ void Trace::pass(const PassRow& r) {
   x.x[7] = given(g, kAccB, r.acc_b);
   x.x[8] = given(g, kArcRoot, r.arc_root);
   x.given = g;
-  x.ndt = kept(r.dt, x.dt);
+  x.ndt = keep_dt(r.dt, x);
   x.nmore = kept(r.ls_ratios, x.more);
   ++passes_;
   last_conv_ = r.conv_factor;
   commit();
 }
 
-void Trace::put_pass(const Rec& x) {
+void Trace::put_pass(const Rec& x, std::span<const double> dt) {
+  const TraceLayout::Shape& shape = layout_.shape();
   p_ = std::copy_n("pass", 4, rows_.get() + rows_len_);
   cell_int(x.inc);
   cell_int(x.n1);
@@ -262,15 +270,16 @@ void Trace::put_pass(const Rec& x) {
   cell_real(x.x[1]);
   cell_real(x.x[2]);
   if (x.given & kCut) {
-    cell_empty(cells_between(TraceCol::load_factor, TraceCol::ls_trials));
-    cell_empty(cells_between(TraceCol::ls_step, TraceCol::message));
+    cell_empty(shape.pass_cut);
     end_row();
     return;
   }
   cell_real(x.x[3]);
-  cell_reals({x.dt.data(), x.ndt}, kDtCells);
-  cell_empty(cells_between(TraceCol::reac1, TraceCol::reac5));
-  cell_real(x.x[4]);
+  cell_reals(dt, static_cast<std::size_t>(shape.dt));
+  if (shape.axial) {
+    cell_empty(shape.reac);
+    cell_real(x.x[4]);
+  }
   cell_int_if(x.given & kLsTrials, x.n2);
   cell_real_if(x.given & kLsStep, x.x[5]);
   // The ratios share one cell: the first one's comma opens it, the others are joined by ';'.
@@ -283,7 +292,7 @@ void Trace::put_pass(const Rec& x) {
   cell_real_if(x.given & kAccA, x.x[6]);
   cell_real_if(x.given & kAccB, x.x[7]);
   cell_real_if(x.given & kArcRoot, x.x[8]);
-  cell_empty(cells_between(TraceCol::load_step, TraceCol::message));
+  cell_empty(shape.pass_tail);
   end_row();
 }
 
@@ -316,6 +325,7 @@ void Trace::increment(const IncrementRow& r) {
   x.n2 = given(g, kNegPivots, r.neg_pivots);
   x.n3 = given(g, kSwitched, r.switched);
   x.n4 = given(g, kSign, r.sign);
+  x.n5 = given(g, kBifurcation, r.bifurcation);
   x.x[0] = last_conv_;
   x.x[1] = r.load_factor;
   x.x[2] = r.axial_force;
@@ -323,8 +333,8 @@ void Trace::increment(const IncrementRow& r) {
   x.x[4] = given(g, kArcLength, r.arc_length);
   x.x[5] = given(g, kStiffFactor, r.stiff_factor);
   x.given = g;
-  x.ndt = kept(r.dt, x.dt);
-  x.nmore = kept(r.reac, x.more);
+  x.ndt = keep_dt(r.dt, x);
+  x.nmore = kept(r.reac, x.more, static_cast<std::size_t>(layout_.shape().reac));
   const std::string_view st = r.status ? r.status : "";
   const std::size_t ns = std::min(st.size(), sizeof x.status - 1);
   std::copy_n(st.begin(), ns, x.status);
@@ -333,22 +343,26 @@ void Trace::increment(const IncrementRow& r) {
   commit();
 }
 
-void Trace::put_increment(const Rec& x) {
+void Trace::put_increment(const Rec& x, std::span<const double> dt) {
+  const TraceLayout::Shape& shape = layout_.shape();
   p_ = std::copy_n("increment", 9, rows_.get() + rows_len_);
   cell_int(x.inc);
   cell_empty(1);                   // pass
   cell_real_if(x.n1 > 0, x.x[0]);  // the last pass's convergence factor
   cell_empty(cells_between(TraceCol::oob_norm, TraceCol::ref_norm));
   cell_real(x.x[1]);
-  cell_reals({x.dt.data(), x.ndt}, kDtCells);
-  cell_reals({x.more.data(), x.nmore}, kReacCells);
-  cell_real(x.x[2]);
-  cell_empty(cells_between(TraceCol::ls_trials, TraceCol::arc_root));
+  cell_reals(dt, static_cast<std::size_t>(shape.dt));
+  if (shape.axial) {
+    cell_reals({x.more.data(), x.nmore}, static_cast<std::size_t>(shape.reac));
+    cell_real(x.x[2]);
+  }
+  cell_empty(kIncrementGap);
   cell_real_if(x.given & kLoadStep, x.x[3]);
   cell_real_if(x.given & kArcLength, x.x[4]);
   cell_int_if(x.n1 > 0, x.n1);
   cell_real_if(x.given & kStiffFactor, x.x[5]);
   cell_int_if(x.given & kNegPivots, x.n2);
+  if (shape.bifurcation) cell_int_if(x.given & kBifurcation, x.n5);
   cell_text(x.status);  // empty when the increment was not iterated
   cell_int_if(x.given & kSwitched, x.n3);
   cell_int_if(x.given & kSign, x.n4);
@@ -378,13 +392,14 @@ void Trace::last_row(std::string_view kind, std::string_view status, std::string
   drain();
   buf_.append(rows_.get(), rows_len_);
   rows_len_ = 0;
+  const TraceLayout::Shape& shape = layout_.shape();
   buf_ += kind;
   if (status.empty()) {
-    buf_.append(kTraceCols - 1, ',');
+    buf_.append(static_cast<std::size_t>(shape.message), ',');
   } else {
-    buf_.append(at(TraceCol::status), ',');
+    buf_.append(static_cast<std::size_t>(shape.status), ',');
     buf_ += status;
-    buf_.append(at(TraceCol::message) - at(TraceCol::status), ',');
+    buf_.append(static_cast<std::size_t>(shape.message - shape.status), ',');
   }
   // A message holding a comma or a quote is quoted, its quotes doubled.
   if (message.find_first_of(",\"") == std::string_view::npos) {

@@ -6,7 +6,10 @@
 // trace without it was cut short (the process killed). Every row has all the columns; a quantity
 // the program or the row kind does not have is an empty cell. Reals are written in the shortest
 // form that reads back to the same double. The columns are declared in trace_columns.h; a
-// sink may take the rows as values beside their text (the Python tables).
+// sink may take the rows as values beside their text (the Python tables). The bar programs'
+// rows have one layout; bartruss's (use_monitors) have its monitored displacements in place
+// of the bar's displacements, no reactions or axial force, and a bifurcation flag
+// (trace_layout.h).
 //
 // A trace that is off (no file asked for) ignores every call; the programs test on() before
 // they gather a row, so a run without a trace pays one branch per hook. A trace on a file
@@ -23,9 +26,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/trace/trace_columns.h"
 #include "common/trace/trace_digits.h"
+#include "common/trace/trace_layout.h"
 #include "common/types/types.h"
 
 namespace nlbar {
@@ -40,7 +45,9 @@ class TraceWriteError : public std::runtime_error {
 // (conv_factor = oob_norm / ref_norm, as in the report's "ITERN. NO." line) and the state the
 // pass's correction led to (load factor, displacements, axial force); a pass that converges
 // corrects nothing, so both are then the same state. The line-search, acceleration and
-// arc-length cells are the path-following program's; empty ones are not written.
+// arc-length cells are the path-following programs'; empty ones are not written. The
+// displacements are dt1..dt5 of the bar (cells past the last value empty), or bartruss's
+// monitored ones in the monitors' order; the axial force is the bar's only.
 struct PassRow {
   int pass = 0;
   double conv_factor = 0.0;
@@ -58,7 +65,8 @@ struct PassRow {
 };
 
 // The end of an increment. The passes used and the last convergence factor are filled in by
-// the trace from the pass rows of the increment (empty when it had none: no iterations).
+// the trace from the pass rows of the increment (empty when it had none: no iterations). The
+// displacements are as in PassRow; the reactions and the axial force are the bar's only.
 struct IncrementRow {
   double load_factor = 0.0;
   std::span<const double> dt;
@@ -68,7 +76,8 @@ struct IncrementRow {
   std::optional<double> arc_length;
   std::optional<double> stiff_factor;
   std::optional<int> neg_pivots;
-  const char* status = nullptr;  // "converged", "failed", "last_pass"; null: not iterated
+  std::optional<int> bifurcation;  // bartruss: 1 when neg_pivots changed by more than one
+  const char* status = nullptr;    // "converged", "failed", "last_pass"; null: not iterated
   std::optional<int> switched;
   std::optional<int> sign;
 };
@@ -76,7 +85,9 @@ struct IncrementRow {
 // A row's cells as values, for a reader of the trace in the same process (the Python tables),
 // which takes them in place of the text: a real cell holds the double its text reads back to,
 // an integer cell its number, a text cell and a cell of reals (the line-search ratios) the
-// text the trace writes. A cell not given is empty in the text.
+// text the trace writes. A cell not given is empty in the text. The cells of the monitors'
+// group of bartruss come as their own values, one per monitor (fewer when the row's cells end
+// early, none in a pass cut short); the group's cell in `cells` is never given.
 struct TraceCell {
   bool given = false;
   double real = 0.0;
@@ -86,6 +97,7 @@ struct TraceCell {
 struct TraceValues {
   RowKind kind = kPassRow;
   std::array<TraceCell, kTraceCols> cells{};
+  std::span<const double> monitors;
   const TraceCell& operator[](TraceCol c) const { return cells[at(c)]; }
   TraceCell& operator[](TraceCol c) { return cells[at(c)]; }
 };
@@ -96,6 +108,9 @@ class TraceSink {
   virtual ~TraceSink() = default;
   // A constant data line: its name and the text of its values.
   virtual void constant(std::string_view name, std::string_view value) = 0;
+  // The rows to come are bartruss's, with these monitors' columns: at the start with none, and
+  // again when the program knows its monitors (Trace::use_monitors), before its first row.
+  virtual void monitors(std::span<const std::string> names) { static_cast<void>(names); }
   // A pass or an increment row (the views in it last until the call returns).
   virtual void row(const TraceValues& row) = 0;
   // The end row.
@@ -116,6 +131,13 @@ class Trace {
   Trace& operator=(const Trace&) = delete;
 
   bool on() const { return out_ != nullptr; }
+
+  // The rows are bartruss's (trace_layout.h): its columns, with one per monitored
+  // displacement, named `names` (monitor_column) in the order of the rows' dt values. Called
+  // before the first row; a sink takes the names then. Throws std::invalid_argument for names
+  // TraceLayout refuses, std::logic_error after the first row.
+  void use_monitors(std::vector<std::string> names);
+  const TraceLayout& layout() const { return layout_; }
 
   // One line of constant data. Constant data end at the first row.
   void constant(std::string_view name, double value);
@@ -155,16 +177,17 @@ class Trace {
   // ratios of a long line search).
   struct alignas(64) Rec {
     bool is_pass = false;
-    std::uint8_t ndt = 0;    // values in dt
     std::uint8_t nmore = 0;  // values in more: a pass's ratios, an increment's reactions
     // The optional cells that hold a value, one bit each, and a bit for a pass cut short
     // (trace.cpp).
     std::uint8_t given = 0;
+    int ndt = 0;  // displacements: in dt, or in the batch's side store
     int inc = 0;
     int n1 = 0;  // a pass: its number; an increment: its passes
     int n2 = 0;  // a pass: line-search trials; an increment: negative pivots
     int n3 = 0;  // an increment: switched
     int n4 = 0;  // an increment: sign
+    int n5 = 0;  // an increment: bifurcation
     // A pass: the convergence factor, the two norms, the load factor, the axial force, the
     // line-search step, the acceleration's a and b, the arc-length root. An increment: the
     // last pass's convergence factor, the load factor, the axial force, the load step, the
@@ -190,26 +213,33 @@ class Trace {
     kStiffFactor = 4,
     kNegPivots = 8,
     kSwitched = 16,
-    kSign = 32
+    kSign = 32,
+    kBifurcation = 64
   };
   static constexpr int kBatchRows = 128;
   static constexpr int kBatches = 8;
   struct alignas(64) Batch {
     std::array<Rec, kBatchRows> rows;
     int n = 0;
+    // The displacements of the rows when a row has more than a record holds (a truss with
+    // many monitors): row i's from i * side_width_ on. Kept beside the records so that the
+    // bar's rows stay the size they are.
+    std::unique_ptr<double[]> side;
   };
   struct Writer;  // the thread that writes the rows of a file trace
 
   Rec& next_rec();
+  int keep_dt(std::span<const double> dt, Rec& x);
+  std::span<const double> dt_of(const Batch& b, int i) const;
   void commit();
   void hand_over();
   void drain();
   void put_batch(Batch& b);
   void writer_loop(int tail);
-  void to_sink(const Rec& r);
+  void to_sink(const Rec& r, std::span<const double> dt);
   void constant_to_sink(std::string_view name, std::size_t from);
-  void put_pass(const Rec& r);
-  void put_increment(const Rec& r);
+  void put_pass(const Rec& r, std::span<const double> dt);
+  void put_increment(const Rec& r, std::span<const double> dt);
   void cut_pass();
   void last_row(std::string_view kind, std::string_view status, std::string_view message);
   bool write_out();
@@ -225,6 +255,9 @@ class Trace {
   void end_row();
 
   std::ostream* out_ = nullptr;
+  // Set before the first row, then only read (by both threads).
+  TraceLayout layout_;
+  int side_width_ = 0;  // 0: every row's displacements fit in its record
   // What writes the text (the writer thread, while it runs) uses alone; this group and the one
   // of the run's thread below start on cache lines of their own, so that the two threads never
   // write the same line.

@@ -2,6 +2,10 @@
 // unit, the programs whose pass and increment rows have it, and the row kinds that have it.
 // The trace writer's header and cell layout, the Python tables, barpath's trace reader and the
 // README's column table are all made from or checked against this one table.
+//
+// A program's header holds the columns declared for it. The bar programs share one header
+// (kTraceHeader); bartruss has its own, with a group of columns in place of dt1..dt5, one per
+// monitored displacement (TraceCol::monitors), sized at run time (trace_layout.h).
 #pragma once
 
 #include <array>
@@ -25,6 +29,7 @@ enum class TraceCol : std::uint8_t {
   dt3,
   dt4,
   dt5,
+  monitors,  // bartruss: a group of columns, one per monitored displacement
   reac1,
   reac2,
   reac3,
@@ -42,6 +47,7 @@ enum class TraceCol : std::uint8_t {
   passes,
   stiff_factor,
   neg_pivots,
+  bifurcation,
   status,
   switched,
   sign,
@@ -65,15 +71,27 @@ enum class Unit : std::uint8_t { none, force, length };
 // The row kinds, as bits of a set.
 enum RowKind : std::uint8_t { kPassRow = 1, kIncrementRow = 2, kStopRow = 4, kEndRow = 8 };
 // The programs, as bits of a set, in the order of the project's program list.
-enum ProgramBit : std::uint8_t { kBarinc = 1, kBarnew = 2, kBaritr = 4, kBararc = 8 };
-inline constexpr std::uint8_t kAllPrograms = kBarinc | kBarnew | kBaritr | kBararc;
-// The programs that iterate: their passes, convergence factors and reactions.
-inline constexpr std::uint8_t kIterating = kBarnew | kBaritr | kBararc;
+enum ProgramBit : std::uint8_t {
+  kBarinc = 1,
+  kBarnew = 2,
+  kBaritr = 4,
+  kBararc = 8,
+  kBartruss = 16
+};
+// The programs of the one bar, which share a header.
+inline constexpr std::uint8_t kBarPrograms = kBarinc | kBarnew | kBaritr | kBararc;
+inline constexpr std::uint8_t kAllPrograms = kBarPrograms | kBartruss;
+// The programs that iterate: their passes, convergence factors and increment states; the bar
+// programs among them also give the reactions (a truss's go to its fields file).
+inline constexpr std::uint8_t kIterating = kBarnew | kBaritr | kBararc | kBartruss;
+inline constexpr std::uint8_t kBarIterating = kIterating & kBarPrograms;
+// The path-following method: line search, acceleration, arc length, stiffness factor.
+inline constexpr std::uint8_t kPathFollowing = kBararc | kBartruss;
 // Pass rows are the iterating programs'; every program has increment rows. A column's
 // programs have it in those of its row kinds that they write.
 inline constexpr std::uint8_t kPassRowPrograms = kIterating;
-inline constexpr std::array<std::string_view, 4> kTraceProgramNames = {"barinc", "barnew", "baritr",
-                                                                       "bararc"};
+inline constexpr std::array<std::string_view, 5> kTraceProgramNames = {"barinc", "barnew", "baritr",
+                                                                       "bararc", "bartruss"};
 
 struct TraceColumn {
   TraceCol col;
@@ -91,40 +109,46 @@ inline constexpr std::uint8_t kRun = kPassRow | kIncrementRow;
 inline constexpr std::array<TraceColumn, kTraceCols> kTraceColumns = {{
     {TraceCol::kind,         "kind",         CellKind::text,    Unit::none,   kAllPrograms,
      kRun | kStopRow | kEndRow},
-    {TraceCol::inc,          "inc",          CellKind::integer, Unit::none,   kAllPrograms, kRun},
-    {TraceCol::pass,         "pass",         CellKind::integer, Unit::none,   kIterating,   kPassRow},
-    {TraceCol::conv_factor,  "conv_factor",  CellKind::real,    Unit::none,   kIterating,   kRun},
-    {TraceCol::oob_norm,     "oob_norm",     CellKind::real,    Unit::force,  kIterating,   kPassRow},
-    {TraceCol::ref_norm,     "ref_norm",     CellKind::real,    Unit::force,  kIterating,   kPassRow},
-    {TraceCol::load_factor,  "load_factor",  CellKind::real,    Unit::none,   kAllPrograms, kRun},
-    {TraceCol::dt1,          "dt1",          CellKind::real,    Unit::length, kAllPrograms, kRun},
-    {TraceCol::dt2,          "dt2",          CellKind::real,    Unit::length, kAllPrograms, kRun},
-    {TraceCol::dt3,          "dt3",          CellKind::real,    Unit::length, kAllPrograms, kRun},
-    {TraceCol::dt4,          "dt4",          CellKind::real,    Unit::length, kAllPrograms, kRun},
-    {TraceCol::dt5,          "dt5",          CellKind::real,    Unit::length, kAllPrograms, kRun},
-    {TraceCol::reac1,        "reac1",        CellKind::real,    Unit::force,  kIterating,   kIncrementRow},
-    {TraceCol::reac2,        "reac2",        CellKind::real,    Unit::force,  kIterating,   kIncrementRow},
-    {TraceCol::reac3,        "reac3",        CellKind::real,    Unit::force,  kIterating,   kIncrementRow},
-    {TraceCol::reac4,        "reac4",        CellKind::real,    Unit::force,  kIterating,   kIncrementRow},
-    {TraceCol::reac5,        "reac5",        CellKind::real,    Unit::force,  kIterating,   kIncrementRow},
-    {TraceCol::axial_force,  "axial_force",  CellKind::real,    Unit::force,  kAllPrograms, kRun},
-    {TraceCol::ls_trials,    "ls_trials",    CellKind::integer, Unit::none,   kBararc,      kPassRow},
-    {TraceCol::ls_step,      "ls_step",      CellKind::real,    Unit::none,   kBararc,      kPassRow},
-    {TraceCol::ls_ratios,    "ls_ratios",    CellKind::reals,   Unit::none,   kBararc,      kPassRow},
-    {TraceCol::acc_a,        "acc_a",        CellKind::real,    Unit::none,   kBararc,      kPassRow},
-    {TraceCol::acc_b,        "acc_b",        CellKind::real,    Unit::none,   kBararc,      kPassRow},
-    {TraceCol::arc_root,     "arc_root",     CellKind::real,    Unit::none,   kBararc,      kPassRow},
-    {TraceCol::load_step,    "load_step",    CellKind::real,    Unit::none,   kBararc,      kIncrementRow},
-    {TraceCol::arc_length,   "arc_length",   CellKind::real,    Unit::length, kBararc,      kIncrementRow},
-    {TraceCol::passes,       "passes",       CellKind::integer, Unit::none,   kIterating,   kIncrementRow},
-    {TraceCol::stiff_factor, "stiff_factor", CellKind::real,    Unit::none,   kBararc,      kIncrementRow},
-    {TraceCol::neg_pivots,   "neg_pivots",   CellKind::integer, Unit::none,   kBaritr | kBararc,
+    {TraceCol::inc,          "inc",          CellKind::integer, Unit::none,   kAllPrograms,   kRun},
+    {TraceCol::pass,         "pass",         CellKind::integer, Unit::none,   kIterating,     kPassRow},
+    {TraceCol::conv_factor,  "conv_factor",  CellKind::real,    Unit::none,   kIterating,     kRun},
+    {TraceCol::oob_norm,     "oob_norm",     CellKind::real,    Unit::force,  kIterating,     kPassRow},
+    {TraceCol::ref_norm,     "ref_norm",     CellKind::real,    Unit::force,  kIterating,     kPassRow},
+    {TraceCol::load_factor,  "load_factor",  CellKind::real,    Unit::none,   kAllPrograms,   kRun},
+    {TraceCol::dt1,          "dt1",          CellKind::real,    Unit::length, kBarPrograms,   kRun},
+    {TraceCol::dt2,          "dt2",          CellKind::real,    Unit::length, kBarPrograms,   kRun},
+    {TraceCol::dt3,          "dt3",          CellKind::real,    Unit::length, kBarPrograms,   kRun},
+    {TraceCol::dt4,          "dt4",          CellKind::real,    Unit::length, kBarPrograms,   kRun},
+    {TraceCol::dt5,          "dt5",          CellKind::real,    Unit::length, kBarPrograms,   kRun},
+    // The name stands for those of the group: u13z, u2x, ... (the node, then the direction).
+    {TraceCol::monitors,     "u<node><direction>",
+                                             CellKind::real,    Unit::length, kBartruss,      kRun},
+    {TraceCol::reac1,        "reac1",        CellKind::real,    Unit::force,  kBarIterating,  kIncrementRow},
+    {TraceCol::reac2,        "reac2",        CellKind::real,    Unit::force,  kBarIterating,  kIncrementRow},
+    {TraceCol::reac3,        "reac3",        CellKind::real,    Unit::force,  kBarIterating,  kIncrementRow},
+    {TraceCol::reac4,        "reac4",        CellKind::real,    Unit::force,  kBarIterating,  kIncrementRow},
+    {TraceCol::reac5,        "reac5",        CellKind::real,    Unit::force,  kBarIterating,  kIncrementRow},
+    {TraceCol::axial_force,  "axial_force",  CellKind::real,    Unit::force,  kBarPrograms,   kRun},
+    {TraceCol::ls_trials,    "ls_trials",    CellKind::integer, Unit::none,   kPathFollowing, kPassRow},
+    {TraceCol::ls_step,      "ls_step",      CellKind::real,    Unit::none,   kPathFollowing, kPassRow},
+    {TraceCol::ls_ratios,    "ls_ratios",    CellKind::reals,   Unit::none,   kPathFollowing, kPassRow},
+    {TraceCol::acc_a,        "acc_a",        CellKind::real,    Unit::none,   kPathFollowing, kPassRow},
+    {TraceCol::acc_b,        "acc_b",        CellKind::real,    Unit::none,   kPathFollowing, kPassRow},
+    {TraceCol::arc_root,     "arc_root",     CellKind::real,    Unit::none,   kPathFollowing, kPassRow},
+    {TraceCol::load_step,    "load_step",    CellKind::real,    Unit::none,   kPathFollowing, kIncrementRow},
+    {TraceCol::arc_length,   "arc_length",   CellKind::real,    Unit::length, kPathFollowing, kIncrementRow},
+    {TraceCol::passes,       "passes",       CellKind::integer, Unit::none,   kIterating,     kIncrementRow},
+    {TraceCol::stiff_factor, "stiff_factor", CellKind::real,    Unit::none,   kPathFollowing, kIncrementRow},
+    {TraceCol::neg_pivots,   "neg_pivots",   CellKind::integer, Unit::none,   kBaritr | kPathFollowing,
      kIncrementRow},
+    // 1 when the negative pivots changed by more than one over the increment: a probable
+    // bifurcation point passed (a limit point changes them by one).
+    {TraceCol::bifurcation,  "bifurcation",  CellKind::integer, Unit::none,   kBartruss,      kIncrementRow},
     // An increment's state; in the end row, the run's exit code.
     {TraceCol::status,       "status",       CellKind::text,    Unit::none,   kIterating,
      kIncrementRow | kEndRow},
-    {TraceCol::switched,     "switched",     CellKind::integer, Unit::none,   kBararc,      kIncrementRow},
-    {TraceCol::sign,         "sign",         CellKind::integer, Unit::none,   kBararc,      kIncrementRow},
+    {TraceCol::switched,     "switched",     CellKind::integer, Unit::none,   kPathFollowing, kIncrementRow},
+    {TraceCol::sign,         "sign",         CellKind::integer, Unit::none,   kPathFollowing, kIncrementRow},
     {TraceCol::message,      "message",      CellKind::text,    Unit::none,   kAllPrograms,
      kStopRow | kEndRow},
 }};
@@ -141,17 +165,24 @@ constexpr bool declared_in_order() {
 }
 static_assert(declared_in_order(), "kTraceColumns lists the columns in the order of TraceCol");
 
-// The header row, names joined by commas and ended by a line end.
+// Whether the rows of `layout` (kBarPrograms, or kBartruss) have the column.
+constexpr bool in_layout(const TraceColumn& c, std::uint8_t layout) {
+  return (c.programs & layout) != 0;
+}
+
+// The bar programs' header row, names joined by commas and ended by a line end.
 namespace detail {
 constexpr std::size_t header_size() {
   std::size_t n = 0;
-  for (const TraceColumn& c : kTraceColumns) n += c.name.size() + 1;
+  for (const TraceColumn& c : kTraceColumns)
+    if (in_layout(c, kBarPrograms)) n += c.name.size() + 1;
   return n;
 }
 constexpr std::array<char, header_size()> header_text() {
   std::array<char, header_size()> h{};
   std::size_t n = 0;
   for (const TraceColumn& c : kTraceColumns) {
+    if (!in_layout(c, kBarPrograms)) continue;
     for (char ch : c.name) h[n++] = ch;
     h[n++] = ',';
   }
@@ -164,9 +195,16 @@ inline constexpr std::array<char, header_size()> kHeaderText = header_text();
 inline constexpr std::string_view kTraceHeader(detail::kHeaderText.data(),
                                                detail::kHeaderText.size());
 
-// The number of cells from column `from` up to and including `to`.
-constexpr int cells_between(TraceCol from, TraceCol to) {
-  return static_cast<int>(at(to) - at(from)) + 1;
+// The number of cells from column `from` up to and including `to` in the rows of `layout`,
+// where the monitors' group is `monitors` cells wide.
+constexpr int cells_between(TraceCol from, TraceCol to, std::uint8_t layout = kBarPrograms,
+                            int monitors = 0) {
+  int n = 0;
+  for (std::size_t k = at(from); k <= at(to); ++k) {
+    const TraceColumn& c = kTraceColumns[k];
+    if (in_layout(c, layout)) n += c.col == TraceCol::monitors ? monitors : 1;
+  }
+  return n;
 }
 
 }  // namespace nlbar
