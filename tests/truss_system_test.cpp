@@ -367,5 +367,39 @@ TEST(TrussSystem, OneBarTrussFollowsTheOneBarPath) {
   EXPECT_EQ(out2.str(), out1.str());
 }
 
+// The pass row of a truss's trace holds its monitored displacements in the monitors' order
+// (here node 2's z before its x), whatever the dof order.
+TEST(TrussSystem, TracePassRowHoldsTheMonitors) {
+  TrussData d;
+  d.NN = 3;
+  d.NB = 2;
+  d.NDIM = 2;
+  d.ITYPE = 1;
+  d.X = {-1.0, 0.0, 1.0};
+  d.Y = {0.0, 0.0, 0.0};
+  d.Z = {0.0, 1.0, 0.0};
+  d.bars = {{1, 2, 1.0, 1.0, 0.0, 0.0, std::sqrt(2.0)}, {2, 3, 1.0, 1.0, 0.0, 0.0, std::sqrt(2.0)}};
+  d.IBC = {1, 0, 1, 1, 0, 1};
+  d.QFI.assign(6, 0.0);
+  d.monitors = {{2, 3, d.dof(2, 1)}, {2, 1, d.dof(2, 0)}};
+  std::ostringstream report, out;
+  Report IW(report);
+  TrussSystem sys(d, {0, IW});
+  {
+    Trace tr(&out, "bartruss", "t.dat");
+    tr.use_monitors({"u2z", "u2x"});
+    tr.start_increment(1, 0.5);
+    const Vector DT{0.0, 0.25, 0.0, 0.0, -1.5, 0.0};
+    const ConvergenceParts test{0.5, 2.0, 4.0};
+    sys.trace_pass(tr, PassRow{}, 3, test, DT, Vector{7.0, 8.0}, true);
+    tr.flush();
+  }
+  const std::string text = out.str();
+  const std::size_t at = text.find("\npass,");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string row = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+  EXPECT_EQ(row.substr(0, row.find(",,")), "pass,1,3,0.5,2,4,0.5,-1.5,0.25");
+}
+
 }  // namespace
 }  // namespace nlbar::truss

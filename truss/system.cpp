@@ -277,15 +277,17 @@ TrussSystem::Forces TrussSystem::bar_forces(const Vector& DT) const {
 }
 
 void TrussSystem::trace_pass(Trace& TR, PassRow row, int pass, const ConvergenceParts& test,
-                             const Vector& DT, const Forces& AN, bool corrected) const {
+                             const Vector& DT, const Forces& /*AN*/, bool /*corrected*/) const {
   row.pass = pass;
   row.conv_factor = test.BETA;
   row.oob_norm = test.oob_norm;
   row.ref_norm = test.ref_norm;
-  row.dt = DT;
-  row.axial_force = AN.empty() ? 0.0 : AN[0];
-  if (corrected && !d_.bars.empty())
-    row.axial_force = update(space_bar(d_, 0), gather(d_, d_.bars[0], DT.data())).AN;
+  // The truss's rows hold its monitored displacements in the monitors' order, and no axial
+  // force (a truss has one per bar): the trace copies the values before this returns.
+  Vector monitored;
+  monitored.reserve(d_.monitors.size());
+  for (const TrussMonitor& m : d_.monitors) monitored.push_back(DT[at(m.dof)]);
+  row.dt = monitored;
   TR.pass(row);
 }
 

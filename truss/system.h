@@ -80,8 +80,8 @@ class TrussSystem {
   // Out-of-balance forces against the loads Q and the reactions, springs' own included.
   void out_of_balance(const Vector& Q, const Vector& FI, const Vector& DT, Vector& RHS,
                       Vector& REAC) const;
-  // The trace's row of pass `pass` with the state DT: the axial force cell is bar 1's (of the
-  // corrected DT when `corrected`, found without changing the state).
+  // The trace's row of pass `pass` with the state DT: its monitored displacements (the rows of
+  // a truss's trace have no axial force, so AN and `corrected` are not needed).
   void trace_pass(Trace& TR, PassRow row, int pass, const ConvergenceParts& test, const Vector& DT,
                   const Forces& AN, bool corrected) const;
 
