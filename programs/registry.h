@@ -24,15 +24,17 @@
 #include "barinc/barinc.h"
 #include "baritr/baritr.h"
 #include "barnew/barnew.h"
+#include "bartruss/bartruss.h"
 #include "common/frame/frame.h"
 #include "common/input/record.h"
 #include "path/input2.h"
 
 namespace nlbar::programs {
 
-// The bar model a program solves: its input records come first, and its echo (the shallow bar
-// writes "EA = ", the large-strain bar "E = " and its element type) opens the report.
-enum class Model { shallow, large };
+// The structure model a program solves: its input records come first, and its echo (the
+// shallow bar writes "EA = ", the large-strain bar "E = " and its element type, the truss its
+// nodes and bars) opens the report.
+enum class Model { shallow, large, truss };
 
 // How a report line shows the program, once the report's echo has shown the bar model.
 struct Signature {
@@ -95,6 +97,15 @@ inline constexpr Program kPrograms[] = {
      .stops = {"INPUT 1000", "INPUT2 1009", "INPUT2 1100", "ITER 100", "ITER 30", "QSOLV 1",
                "LSLOOP 1", "LSLOOP 1002", "BARITR 1002", "FACTOR 1"},
      .signature = {" IAUTO = ", Signature::Match::line_start, Signature::When::so_far}},
+    // bararc's method on a truss of any size; barpath does not read its reports yet.
+    {.name = "bartruss",
+     .info = &kBARTRUSS,
+     .body = BARTRUSS,
+     .in_memory = bartruss_in_memory,
+     .model = Model::truss,
+     .controls = arc::control_records,
+     .stops = {"INPUT2 1009", "INPUT2 1100", "ITER 100", "ITER 30", "QSOLV 1", "LSLOOP 1",
+               "LSLOOP 1002", "FACTOR 1"}},
 };
 
 inline constexpr std::size_t kProgramCount = std::size(kPrograms);

@@ -179,7 +179,7 @@ CommandLine split_command_line(const ProgramInfo& info, const std::vector<std::s
 std::optional<std::size_t> own_file(const CommandLine& cl, const std::string& name) {
   const FileKey key = file_key(name);
   for (std::size_t k = 0; k < cl.files.size(); ++k)
-    if (file_key(cl.files[k]) == key) return k;
+    if (!cl.files[k].empty() && file_key(cl.files[k]) == key) return k;
   return std::nullopt;
 }
 
@@ -196,7 +196,7 @@ std::optional<InputError> own_files_apart(const ProgramInfo& info, const Command
   };
   for (std::size_t j = 1; j < cl.files.size(); ++j)
     for (std::size_t i = 0; i < j; ++i)
-      if (same_target(cl.files[i], cl.files[j]))
+      if (!cl.files[i].empty() && !cl.files[j].empty() && same_target(cl.files[i], cl.files[j]))
         return InputError(cl.files[j], "the file of " + called(j) + " is also the file of " +
                                            called(i) + "; they must be two files");
   return std::nullopt;

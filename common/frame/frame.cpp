@@ -139,7 +139,8 @@ int open_and_run(const ProgramInfo& info, const CommandLine& cl, Console& consol
                                  {"the report file", *report_name}};
   if (cl.trace) run_files.push_back({"the trace file", *cl.trace});
   for (std::size_t k = 0; k < cl.files.size(); ++k)
-    run_files.push_back({cl.files[k] + ", " + own_file_text(info, cl, k), cl.files[k]});
+    if (!cl.files[k].empty())
+      run_files.push_back({cl.files[k] + ", " + own_file_text(info, cl, k), cl.files[k]});
   if (const auto why = console_alias({console.out_fd, console.err_fd}, run_files))
     return fail(*why);
   // Opening an output changes nothing yet (see OutputFile): a run refused after this point,

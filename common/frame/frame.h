@@ -20,7 +20,8 @@ struct ProgramInfo {
   // a run that never prints it does not build it.
   std::string (*usage)() = nullptr;
   // Files the program opens by fixed name in the working directory (the restart files): the
-  // input and the report may be neither, or the run would overwrite one with the other.
+  // input and the report may be neither, or the run would overwrite one with the other. An
+  // empty name is a file the program writes only when its option names one (none otherwise).
   std::vector<std::string> fixed_files = {};
   // The options that name those files instead, one for each in the same order ("--resin" for
   // RESIN). A name given so takes the fixed one's place, with the same protections.
