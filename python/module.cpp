@@ -19,6 +19,7 @@
 #include "python/state.h"
 #include "python/tables.h"
 #include "shallow/shallow.h"
+#include "truss/input.h"
 
 namespace py = pybind11;
 
@@ -156,10 +157,12 @@ py::list records(const std::string& program) {
   if (p == nullptr)
     throw py::value_error("unknown program \"" + program + "\": one of " +
                           std::string(nlbar::programs::kNamesList.view()));
-  const bool shallow = p->model == nlbar::programs::Model::shallow;
+  using nlbar::programs::Model;
+  const std::vector<Record>& model = p->model == Model::shallow ? nlbar::shallow::kRecords
+                                     : p->model == Model::large ? nlbar::large::kRecords
+                                                                : nlbar::truss::kRecords;
   py::list l;
-  for (const Record& r : shallow ? nlbar::shallow::kRecords : nlbar::large::kRecords)
-    l.append(record_dict(r));
+  for (const Record& r : model) l.append(record_dict(r));
   for (const Record& r : p->controls()) l.append(record_dict(r));
   return l;
 }

@@ -93,11 +93,13 @@ TEST(Registry, EachEntryIsAProgramOfThePythonModule) {
   EXPECT_EQ(r.out, expected);
 }
 
-// barpath tells the program of a report and of a trace, which its page names.
+// barpath tells the program of a report and of a trace, which its page names: every entry
+// that has a report line barpath knows it by.
 TEST(Registry, BarpathFindsEachEntryInItsReportAndTrace) {
   for (const nlbar::programs::Program& p : kPrograms) {
     const std::string name(p.name);
     SCOPED_TRACE(name);
+    if (p.signature.text.empty()) continue;
     std::vector<std::string> inputs;
     for (const auto& e : fs::directory_iterator(nlbar::test::source_path("examples/" + name)))
       if (e.path().extension() == ".dat") inputs.push_back(e.path().string());

@@ -12,6 +12,9 @@ mkdir -p "$out/obj"
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fno-fast-math
        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
        -Wall -Wextra -Wpedantic -Werror -I"$root" -DNLBAR_VERSION=\"fuzz\"
+       # The truss's sparse factorisation (Eigen, header only) as a system header: its own
+       # code is not held to this project's warnings.
+       -isystem /usr/include/eigen3
        # The trace's power-of-ten table is computed at compile time; clang's default step
        # budget for constant evaluation is too small for it.
        -fconstexpr-steps=100000000)
@@ -21,12 +24,13 @@ flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fno-fast-mat
 mapfile -t programs < <(sed -n 's/^nlbar_program(\([a-z0-9_]*\)).*/\1/p' "$root/programs/programs.cmake")
 targets=(reader restart "${programs[@]}")
 srcs=("$root"/common/{stop,output,input,report,trace,frame,structure}/*.cpp "$root"/shallow/*.cpp
-      "$root"/large/*.cpp "$root"/path/*.cpp "$root"/restart/*.cpp
+      "$root"/large/*.cpp "$root"/path/*.cpp "$root"/restart/*.cpp "$root"/truss/*.cpp
       "$root"/tests/fuzz/targets.cpp)
 for p in "${programs[@]}"; do srcs+=("$root/$p"/*.cpp); done
 
 # One object per source (rebuilt when the source or any header is newer), compiled in parallel.
-newest_header=$(find "$root"/common "$root"/shallow "$root"/large "$root"/iter "${programs[@]/#/$root/}" \
+newest_header=$(find "$root"/common "$root"/shallow "$root"/large "$root"/iter "$root"/path \
+  "$root"/restart "$root"/truss "${programs[@]/#/$root/}" \
   "$root"/programs "$root"/tests/fuzz -name '*.h' -newer "$out/obj/.stamp" 2>/dev/null | head -1 || true)
 [ -f "$out/obj/.stamp" ] || newest_header=all
 objs=()

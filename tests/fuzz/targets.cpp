@@ -21,6 +21,7 @@
 #include "common/input/reader.h"
 #include "common/stop/stop.h"
 #include "restart/restart.h"
+#include "restart/truss_record.h"
 #include "tests/support/text.h"
 #include "tests/support/tmpdir.h"
 
@@ -337,8 +338,12 @@ int run_with_files(const programs::Program& program, const std::uint8_t* data, s
     } catch (const std::runtime_error& e) {
       require(false, "RESOUT is not a restart file", e.what());
     }
-    require(records.size() == 1 && records[0].size() == arc::kRestartBytes,
-            "RESOUT does not hold one restart record");
+    // The one bar's record has a fixed size; a truss's is headed by its counts.
+    const bool one_record =
+        records.size() == 1 && (program.model == programs::Model::truss
+                                    ? arc::is_truss_record(records[0])
+                                    : records[0].size() == arc::kRestartBytes);
+    require(one_record, "RESOUT does not hold one restart record");
   }
   return 0;
 }

@@ -85,7 +85,8 @@ def _maybe(path, mode):
 def command(program, input_path, cwd, *extra):
     """Runs `program` on `input_path` in `cwd` with a trace and RESOUT under fixed names."""
     args = ["--trace", "trace.csv"]
-    if program == "bararc":
+    restart = "RESOUT" in nlbar._core.program_files[program]
+    if restart:
         args += ["--resout", "resout.bin"] + list(extra)
     return Command(program, args + [input_path, "report.txt"], cwd, trace="trace.csv",
-                   resout="resout.bin" if program == "bararc" else None)
+                   resout="resout.bin" if restart else None)

@@ -27,7 +27,7 @@ class ExamplesAsTheCommands(unittest.TestCase):
                 self.assertEqual(r.exit_code, cmd.code)
                 self.assertEqual(r.trace, cmd.trace)
                 self.assertEqual(r.errors, cmd.err.splitlines())
-                if program == "bararc":
+                if program in ("bararc", "bartruss"):
                     # The command creates RESOUT empty; a run without automatic increments
                     # writes nothing to it.
                     self.assertEqual(r.resout or b"", cmd.resout)
