@@ -339,10 +339,9 @@ int run_with_files(const programs::Program& program, const std::uint8_t* data, s
       require(false, "RESOUT is not a restart file", e.what());
     }
     // The one bar's record has a fixed size; a truss's is headed by its counts.
-    const bool one_record =
-        records.size() == 1 && (program.model == programs::Model::truss
-                                    ? arc::is_truss_record(records[0])
-                                    : records[0].size() == arc::kRestartBytes);
+    const bool one_record = records.size() == 1 && (program.model == programs::Model::truss
+                                                        ? arc::is_truss_record(records[0])
+                                                        : records[0].size() == arc::kRestartBytes);
     require(one_record, "RESOUT does not hold one restart record");
   }
   return 0;
