@@ -92,6 +92,24 @@ inline const std::vector<Example>& examples() {
       {"bararc", "examples/bararc/restart_1.dat",
        lines_of(kRecords, {0, 1, 2, 3, 4, 5}, {4, 0}) +
            lines_of(arc_controls, {0, 1, 3, 5}, {4, 0})},
+      // The truss's records are a count and then that many lines: written out line by line.
+      {"bartruss", "examples/bartruss/two_bar.dat",
+       std::vector<std::vector<std::string>>{
+           {"integer NN", "integer NB", "integer NDIM", "integer ITYPE"},
+           {"real X", "real Z"},
+           {"real X", "real Z"},
+           {"real X", "real Z"},
+           {"integer I", "integer J", "real E", "real ARA", "real POISS", "real ANIT"},
+           {"integer I", "integer J", "real E", "real ARA", "real POISS", "real ANIT"},
+           {"integer NBC"},
+           {"integer NODE", "integer CX", "integer CZ"},
+           {"integer NODE", "integer CX", "integer CZ"},
+           {"integer NLD"},
+           {"integer NODE", "real QX", "real QZ"},
+           {"integer NSPR"},
+           {"integer NMON"},
+           {"integer NODE", "integer DIR"}} +
+           lines_of(arc_controls, {0, 1, 3, 5}, {6, 0})},
   };
   return kExamples;
 }
@@ -156,6 +174,11 @@ inline std::string keep_values(const std::string& line, std::size_t count) {
 // The RESOUT an earlier run of bararc left: a run that does not end normally keeps it.
 inline const std::string kEarlierResout = "RESOUT of an earlier run";
 
+// The programs that keep restart files (RESIN and RESOUT in the working directory).
+inline bool has_restart_files(const std::string& program) {
+  return program == "bararc" || program == "bartruss";
+}
+
 // One run in a fresh directory on `input` saved as in.dat, report to out.txt. A bararc run
 // finds an earlier RESOUT there and, when `resin` is given, that RESIN.
 struct Outcome {
@@ -169,7 +192,7 @@ inline Outcome run_on(const std::string& program, const std::string& input,
   Outcome o{TempDir("hostile_" + program), {}, {}};
   const std::string& dir = o.dir.path();
   write_file(dir + "/in.dat", input);
-  if (program == "bararc") write_file(dir + "/RESOUT", kEarlierResout);
+  if (has_restart_files(program)) write_file(dir + "/RESOUT", kEarlierResout);
   if (resin != nullptr) write_file(dir + "/RESIN", *resin);
   o.result = nlbar::test::run(exe(program), {"in.dat", "out.txt"}, dir);
   std::set<std::string> names;
@@ -200,7 +223,7 @@ inline void expect_input_error(const std::string& program, const Outcome& o,
   EXPECT_EQ(o.result.code, 2);
   EXPECT_EQ(o.result.err, program + ": " + message + "\n");
   EXPECT_EQ(o.result.out, "");
-  if (program == "bararc") {
+  if (has_restart_files(program)) {
     EXPECT_EQ(o.files, (std::vector<std::string>{"RESIN", "RESOUT", "in.dat", "out.txt"}));
     EXPECT_EQ(read_file(o.dir.path() + "/RESOUT"), kEarlierResout);
   } else {
