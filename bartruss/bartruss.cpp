@@ -64,10 +64,10 @@ structure and by bararc.
 )" + std::string(nlbar::kOptionsHelp) +
          R"(
 Exit codes: 0 normal end (BARTRUSS), 1 analysis stopped (ITER 100, ITER 30,
-LSLOOP 1002, FACTOR 1: a singular structure), or a run that ends with BARTRUSS
-although its last increment failed or no increment converged, 2 bad input or
-files (INPUT 1000, INPUT2 1009, INPUT2 1100, LSLOOP 1, the program's own checks
-of the input and of the restart files) or an output that could not be written.
+QSOLV 1, LSLOOP 1002, FACTOR 1: a singular structure), or a run that ends with
+BARTRUSS although its last increment failed or no increment converged, 2 bad
+input or files (INPUT2 1009, INPUT2 1100, LSLOOP 1, the program's own checks of
+the input and of the restart files) or an output that could not be written.
 )" + std::string(nlbar::kInterruptHelp) +
          R"(
 Example:  bartruss examples/bartruss/star_dome.dat star_dome.txt
