@@ -265,6 +265,7 @@ void run_bartruss(Units& u, RestartMemory* memory) {
   // 1. The restart files and the fields file, after the input and the report.
   RestartFiles restart(u.files.at(0), u.files.at(1), memory, "bartruss");
   restart.open();
+  FieldsFile file(memory != nullptr ? std::string() : u.files.at(2));
 
   // 2. The structure.
   const TrussData t = truss::read_truss(u.IR, u.IW);
@@ -274,7 +275,6 @@ void run_bartruss(Units& u, RestartMemory* memory) {
   truss::trace_structure(u.TR, t);
   trace_solution_controls(u.TR, c, sh);
 
-  FieldsFile file(memory != nullptr ? std::string() : u.files.at(2));
   truss::FieldsWriter fields(file.stream(), t, u.IR.file());
 
   // 4. Fresh state, or the state an earlier run left in RESIN.
