@@ -163,9 +163,10 @@ RunOutcome run_one(const RunRequest& request, const StopControl& control, bool a
   limits.max_increments = request.max_increments;
   // The restart files in memory: the run touches no file.
   arc::RestartMemory restart{request.resin, std::nullopt};
-  // The body's input error is kept whole, for the exception the module raises.
+  // The states of a program with fields, when asked for, in memory too.
   FieldsKeeper fields;
   const bool keep_fields = request.keep_fields && program.fields_in_memory != nullptr;
+  // The body's input error is kept whole, for the exception the module raises.
   auto body = [&](Units& u) {
     try {
       if (keep_fields)

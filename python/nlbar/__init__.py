@@ -295,8 +295,8 @@ def _finish(request, outcome, raise_errors, report):
 
 def run(program, input, *, resin=None, strict=False, name=None, raise_errors=True, report=True,
         fields=True):
-    """Runs `program` ("barinc", "barnew", "baritr", "bararc") on `input`: the input text (a
-    str) or a path (os.PathLike, read as the command reads it). `resin` is the bytes of the
+    """Runs `program` ("barinc", "barnew", "baritr", "bararc", "bartruss") on `input`: the
+    input text (a str) or a path (os.PathLike, read as the command reads it). `resin` is the bytes of the
     RESIN file for a restart (IRES = 1), for instance the resout of an earlier result.
     `strict` asks for the refusals of the command's --strict. `name` names a text input in
     messages and in the trace ("<input>" when not given; a path names itself). With
@@ -350,8 +350,8 @@ def run_many(inputs, threads=None, *, program=None, strict=False, raise_errors=T
     order. Each item is (program, input) or (program, input, resin), or just the input when
     `program` is given. With `raise_errors`, the first bad input (in list order) raises
     InputError once all runs are done; otherwise each result holds its own error. `report` and
-    `fields` are as for run. A KeyboardInterrupt ends every run at its next statement or increment and is
-    raised once all have ended.
+    `fields` are as for run. A KeyboardInterrupt ends every run at its next statement or
+    increment and is raised once all have ended.
 
     `executor` (a concurrent.futures.Executor: a process pool, a cluster's executor) runs the
     inputs instead, sent in tasks of `chunk_size` runs (None: about 32 tasks of at most 100

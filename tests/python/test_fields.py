@@ -16,30 +16,26 @@ EXAMPLES = ["two_bar.dat", "two_bar_mnr.dat", "pyramid.dat", "star_dome.dat"]
 
 
 def read_fields(path):
-    """The states of a --fields file: (increments, load factors, displacements, forces) as
-    lists, the displacements per node in the file's columns (uy left out in the plane)."""
+    """The states of a --fields file: (increments, load factors, displacements, forces, NDIM),
+    the displacements per node in the file's columns (uy left out in the plane). Each state
+    starts with its load row."""
     with open(path, newline="") as f:
         lines = [line for line in f if not line.startswith("#")]
-    states = {}
-    order = []
+    incs, loads, disps, forces = [], [], [], []
     ndim = 3
     for row in csv.DictReader(lines):
-        inc = int(row["inc"])
-        if inc not in states or row["kind"] == "load" and states[inc]["nodes"]:
-            order.append(inc)
-            states[inc] = {"load": None, "nodes": [], "bars": []}
-        s = states[inc]
         if row["kind"] == "load":
-            s["load"] = float(row["force"])
+            incs.append(int(row["inc"]))
+            loads.append(float(row["force"]))
+            disps.append([])
+            forces.append([])
         elif row["kind"] == "node":
-            if row["uy"] == "":
-                ndim = 2
-            cols = ("ux", "uz") if row["uy"] == "" else ("ux", "uy", "uz")
-            s["nodes"].append([float(row[c]) for c in cols])
+            ndim = 2 if row["uy"] == "" else 3
+            cols = ("ux", "uz") if ndim == 2 else ("ux", "uy", "uz")
+            disps[-1].append([float(row[c]) for c in cols])
         else:
-            s["bars"].append(float(row["force"]))
-    return (order, [states[i]["load"] for i in order], [states[i]["nodes"] for i in order],
-            [states[i]["bars"] for i in order], ndim)
+            forces[-1].append(float(row["force"]))
+    return incs, loads, disps, forces, ndim
 
 
 def fields_command(path, cwd, *extra):
@@ -71,7 +67,7 @@ class FieldsAsTheFile(unittest.TestCase):
                 self.assert_same(r.fields, fields_command(path, d))
 
     def test_failed_increments_and_a_restart(self):
-        # Two bars that cannot converge in 2 passes under load steps of 150: the states are
+        # Two bars that cannot converge in 3 passes under load steps of 150: the states are
         # the start and the increments that converged; then a restart from its RESOUT starts
         # from the state it left (increment 0 at that load factor).
         text = read(source("examples/bartruss/two_bar.dat"))

@@ -4,7 +4,6 @@ examples/bartruss/two_bar.dat; the star dome and lattice domes have their counts
 dome is dome.py's."""
 
 import math
-import os
 import pathlib
 import subprocess
 import sys

@@ -78,6 +78,9 @@ class TrussRefusals(unittest.TestCase):
              nlbar.InputError, "bartruss: <input>, line 5: J = 1: the bar joins node 1 to "
              "itself"),
             (dict(monitor=[]), nlbar.InputError, "NMON = 0"),
+            (dict(springs=[[2, 2, 10.0]]), nlbar.InputError,
+             "bartruss: <input>, line 13: DIR = 2: not 1 (x) or 3 (z), the directions of the "
+             "x-z plane"),
             (dict(ITYPE=5), nlbar.InputError, "<input>, line 1: ITYPE = 5"),
             (dict(IAUTO=2), nlbar.InputError, "<input>, line 15: IAUTO = 2"),
             # Faults of the call itself.
