@@ -1,7 +1,7 @@
 """nlbar.structures: the two-bar truss and the pyramid follow the closed-form path of a
 symmetric truss under an apex load for all four strain measures; the default two-bar truss is
-examples/bartruss/two_bar.dat; the star dome and lattice domes have their counts, and a lattice
-dome is dome.py's."""
+examples/bartruss/two_bar.dat, the star dome and the six-bar pyramid are the example files'
+structures; the lattice domes have their counts and are dome.py's."""
 
 import math
 import pathlib
@@ -9,7 +9,7 @@ import subprocess
 import sys
 import unittest
 
-from support import need_nlbar, need_numpy, nlbar, source
+from support import need_nlbar, need_numpy, nlbar, read, source
 
 
 def closed_form_load_factor(n, r, h, w, E, ARA, POISS, ITYPE, P0=1.0):
@@ -104,6 +104,15 @@ class Counts(unittest.TestCase):
     def test_star_dome(self):
         text = nlbar.structures.star_dome()
         self.assertEqual(records(text)[0], [13, 24, 3, 1])
+        # The example files' values, but for the last bits of the co-ordinates on circles.
+        for made, example in ((text, "star_dome.dat"),
+                              (nlbar.structures.pyramid(6, 50.0, 8.0, ITYPE=2), "pyramid.dat")):
+            ours = records(made)
+            theirs = records(read(source("examples/bartruss/" + example)))[:len(ours)]
+            self.assertEqual([len(v) for v in ours], [len(v) for v in theirs])
+            for a, b in zip(ours, theirs):
+                for x, y in zip(a, b):
+                    self.assertAlmostEqual(x, y, delta=1e-12 * max(1.0, abs(y)), msg=example)
         r = nlbar.run("bartruss", text)
         self.assertEqual((r.fields.NN, r.fields.NB), (13, 24))
         self.assertEqual((r.stop, len(r.increments)), ("BARTRUSS", 16))
