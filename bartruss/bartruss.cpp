@@ -116,7 +116,7 @@ class FieldsFile {
 class TrussRun {
  public:
   TrussRun(Units& u, Shared& sh, RestartFiles& restart, const TrussData& t,
-           const SolutionControls& c, truss::FieldsWriter& fields)
+           const SolutionControls& c, truss::FieldsSink& fields)
       : u(u),
         IR(u.IR),
         IW(u.IW),
@@ -153,7 +153,7 @@ class TrussRun {
   RestartFiles& restart;
   const TrussData& t;
   const SolutionControls& c;
-  truss::FieldsWriter& fields;
+  truss::FieldsSink& fields;
   TrussSystem sys;
   PathFollower<TrussSystem> path;
   PathFollower<TrussSystem>::State& state;
@@ -259,7 +259,8 @@ void TrussRun::finish() {
                        "from this file is refused";
 }
 
-void run_bartruss(Units& u, RestartMemory* memory) {
+// `sink`, when given, takes the states in place of the fields file.
+void run_bartruss(Units& u, RestartMemory* memory, truss::FieldsSink* sink) {
   Shared sh;
 
   // 1. The restart files and the fields file, after the input and the report.
@@ -275,7 +276,9 @@ void run_bartruss(Units& u, RestartMemory* memory) {
   truss::trace_structure(u.TR, t);
   trace_solution_controls(u.TR, c, sh);
 
-  truss::FieldsWriter fields(file.stream(), t, u.IR.file());
+  truss::FieldsWriter writer(file.stream(), t, u.IR.file());
+  truss::FieldsSink& fields = sink != nullptr ? *sink : writer;
+  fields.structure(t);
 
   // 4. Fresh state, or the state an earlier run left in RESIN.
   TrussRun run(u, sh, restart, t, c, fields);
@@ -287,17 +290,21 @@ void run_bartruss(Units& u, RestartMemory* memory) {
 
   // 6. End of run.
   run.finish();
-  file.close(fields);
+  file.close(writer);
 }
 
 }  // namespace
 
 void BARTRUSS(Units& u) {
-  run_bartruss(u, nullptr);
+  run_bartruss(u, nullptr, nullptr);
 }
 
 void bartruss_in_memory(Units& u, arc::RestartMemory& memory) {
-  run_bartruss(u, &memory);
+  run_bartruss(u, &memory, nullptr);
+}
+
+void bartruss_in_memory(Units& u, arc::RestartMemory& memory, truss::FieldsSink& fields) {
+  run_bartruss(u, &memory, &fields);
 }
 
 }  // namespace nlbar

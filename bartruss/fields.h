@@ -14,15 +14,30 @@
 
 namespace nlbar::truss {
 
-class FieldsWriter {
+// What takes the states of a run: the fields file, or a host that keeps them in memory.
+class FieldsSink {
+ public:
+  // The structure whose states follow, once before the first.
+  virtual void structure(const TrussData& t) = 0;
+  // The state of increment `inc` at load factor FACTOT: DT per dof (TrussData::dof), AN per bar.
+  virtual void state(int inc, double FACTOT, std::span<const double> DT,
+                     std::span<const double> AN) = 0;
+
+ protected:
+  ~FieldsSink() = default;
+};
+
+class FieldsWriter final : public FieldsSink {
  public:
   // Fields to `out` (null: none asked for, every call does nothing); `program` and `input`
   // head the file with the structure's sizes.
   FieldsWriter(std::ostream* out, const TrussData& t, const std::string& input);
 
   bool on() const { return out_ != nullptr; }
-  // The state of increment `inc` at load factor FACTOT.
-  void state(int inc, double FACTOT, std::span<const double> DT, std::span<const double> AN);
+  // The structure was given to the constructor, for the file's head.
+  void structure(const TrussData&) override {}
+  void state(int inc, double FACTOT, std::span<const double> DT,
+             std::span<const double> AN) override;
   // Writes what is held; false when the stream has failed.
   bool flush();
 

@@ -54,6 +54,9 @@ struct Program {
   // The body with the program's own files (ProgramInfo::fixed_files) held in memory; null for
   // a program that has none.
   void (*in_memory)(Units&, arc::RestartMemory&) = nullptr;
+  // The same giving every state of the run to a sink of fields; null for a program that has
+  // no fields.
+  void (*fields_in_memory)(Units&, arc::RestartMemory&, truss::FieldsSink&) = nullptr;
   Model model = Model::shallow;
   // The records after the bar model's.
   const std::vector<Record>& (*controls)() = nullptr;
@@ -102,6 +105,7 @@ inline constexpr Program kPrograms[] = {
      .info = &kBARTRUSS,
      .body = BARTRUSS,
      .in_memory = bartruss_in_memory,
+     .fields_in_memory = bartruss_in_memory,
      .model = Model::truss,
      .controls = arc::control_records,
      .stops = {"INPUT2 1009", "INPUT2 1100", "ITER 100", "ITER 30", "QSOLV 1", "LSLOOP 1",

@@ -14,6 +14,7 @@
 #include "common/input/record.h"
 #include "large/large.h"
 #include "programs/registry.h"
+#include "python/fields_view.h"
 #include "python/run.h"
 #include "python/signals.h"
 #include "python/state.h"
@@ -177,7 +178,7 @@ py::tuple rebuilt_by(const char* maker, py::tuple state) {
 
 RunRequest request(std::string program, std::string input, bool from_path, std::string name,
                    std::optional<py::bytes> resin, bool strict, int max_increments,
-                   bool keep_report) {
+                   bool keep_report, bool keep_fields) {
   RunRequest r;
   r.program = std::move(program);
   r.input = std::move(input);
@@ -187,6 +188,7 @@ RunRequest request(std::string program, std::string input, bool from_path, std::
   r.strict = strict;
   r.max_increments = max_increments;
   r.keep_report = keep_report;
+  r.keep_fields = keep_fields;
   return r;
 }
 
@@ -197,6 +199,7 @@ RunRequest request(std::string program, std::string input, bool from_path, std::
 PYBIND11_MODULE(_core, m) {
   using namespace nlbar::py_module;
   m.doc() = "The compiled part of nlbar: runs in memory and their tables.";
+  bind_fields(m);
 
   py::class_<ColumnView>(m, "Column", py::buffer_protocol(),
                          "One column of a trace table: a sequence of floats or ints, and a "
@@ -288,6 +291,8 @@ PYBIND11_MODULE(_core, m) {
       .def_property_readonly("warning_lines",
                              [](const Outcome& o) { return text(o.get().warnings); })
       .def_property_readonly("exit_code", [](const Outcome& o) { return o.get().exit_code; })
+      .def_property_readonly("fields",
+                             [](const Outcome& o) { return fields_object(o.get().fields); })
       .def_property_readonly("trace", [](const Outcome& o) { return text(o.get().trace); })
       .def_property_readonly("resout",
                              [](const Outcome& o) -> py::object {
@@ -327,9 +332,10 @@ PYBIND11_MODULE(_core, m) {
   m.def(
       "run",
       [](std::string program, std::string input, bool from_path, std::string name,
-         std::optional<py::bytes> resin, bool strict, int max_increments, bool report) {
+         std::optional<py::bytes> resin, bool strict, int max_increments, bool report,
+         bool fields) {
         RunRequest r = request(std::move(program), std::move(input), from_path, std::move(name),
-                               std::move(resin), strict, max_increments, report);
+                               std::move(resin), strict, max_increments, report, fields);
         PythonSignals signals;
         nlbar::inmem::RunOutcome o;
         {
@@ -340,18 +346,19 @@ PYBIND11_MODULE(_core, m) {
         return std::make_shared<Outcome>(std::move(o));
       },
       py::arg("program"), py::arg("input"), py::arg("from_path"), py::arg("name"), py::arg("resin"),
-      py::arg("strict"), py::arg("max_increments") = 2147483647, py::arg("report") = true);
+      py::arg("strict"), py::arg("max_increments") = 2147483647, py::arg("report") = true,
+      py::arg("fields") = false);
 
   m.def(
       "run_many",
-      [](const std::vector<py::tuple>& items, int threads, bool report) {
+      [](const std::vector<py::tuple>& items, int threads, bool report, bool fields) {
         std::vector<RunRequest> rs;
         rs.reserve(items.size());
         for (const py::tuple& t : items)
           rs.push_back(request(t[0].cast<std::string>(), t[1].cast<std::string>(),
                                t[2].cast<bool>(), t[3].cast<std::string>(),
                                t[4].cast<std::optional<py::bytes>>(), t[5].cast<bool>(), 2147483647,
-                               report));
+                               report, fields));
         PythonSignals signals;
         std::vector<RunOutcome> os;
         {
@@ -364,7 +371,7 @@ PYBIND11_MODULE(_core, m) {
         for (auto& o : os) out.push_back(std::make_shared<Outcome>(std::move(o)));
         return out;
       },
-      py::arg("items"), py::arg("threads"), py::arg("report") = true);
+      py::arg("items"), py::arg("threads"), py::arg("report") = true, py::arg("fields") = false);
 
   // A trace read from its text: its tables, and how the run ended (its end row) or that it
   // was cut short.

@@ -163,10 +163,15 @@ RunOutcome run_one(const RunRequest& request, const StopControl& control, bool a
   limits.max_increments = request.max_increments;
   // The restart files in memory: the run touches no file.
   arc::RestartMemory restart{request.resin, std::nullopt};
+  // The states of a program with fields, when asked for, in memory too.
+  FieldsKeeper fields;
+  const bool keep_fields = request.keep_fields && program.fields_in_memory != nullptr;
   // The body's input error is kept whole, for the exception the module raises.
   auto body = [&](Units& u) {
     try {
-      if (program.in_memory != nullptr)
+      if (keep_fields)
+        program.fields_in_memory(u, restart, fields);
+      else if (program.in_memory != nullptr)
         program.in_memory(u, restart);
       else
         program.body(u);
@@ -184,6 +189,7 @@ RunOutcome run_one(const RunRequest& request, const StopControl& control, bool a
                             {&trace, "trace", &tables}, program.info->fixed_files, request.strict);
   o.out_of_memory = o.out_of_memory || report_sink.out_of_memory() || trace_sink.out_of_memory();
   o.resout = std::move(restart.resout);
+  if (keep_fields && !o.out_of_memory) o.fields.fields = fields.take();
   if (request.keep_report) o.report = report_sink.take();
   o.out = std::move(out).str();
   // The command writes warnings among its error lines, in the order they come; every warning

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "python/fields.h"
 #include "python/tables.h"
 
 namespace nlbar::inmem {
@@ -24,7 +25,8 @@ struct RunRequest {
   std::optional<std::string> resin;  // the bytes of RESIN; none: no RESIN
   bool strict = false;
   int max_increments = 2147483647;
-  bool keep_report = true;  // false: the report is written nowhere, and costs no memory
+  bool keep_report = true;   // false: the report is written nowhere, and costs no memory
+  bool keep_fields = false;  // a program with fields (bartruss) keeps its states in memory
 };
 
 // The input error that ended a run, as the program found it.
@@ -59,6 +61,7 @@ struct RunOutcome {
   // The run ended for want of memory (its report, its trace or its own); `error` says where.
   bool out_of_memory = false;
   RunTables tables;
+  RunFields fields;  // none unless asked for and the program has them
   bool operator==(const RunOutcome&) const = default;
 };
 

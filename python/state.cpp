@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "python/fields_view.h"
+
 namespace py = pybind11;
 
 namespace nlbar::py_module {
@@ -56,11 +58,11 @@ py::tuple outcome_state(const RunOutcome& o) {
                            py::bytes(o.error->reason), o.error->os_error);
   return py::make_tuple(optional_bytes(o.report), py::bytes(o.out), py::bytes(o.err),
                         py::bytes(o.warnings), o.exit_code, py::bytes(o.trace),
-                        optional_bytes(o.resout), error, o.out_of_memory);
+                        optional_bytes(o.resout), error, o.out_of_memory, fields_state(o.fields));
 }
 
 RunOutcome outcome_from(const py::tuple& s) {
-  if (s.size() != 9) throw std::invalid_argument("not the state of an nlbar outcome");
+  if (s.size() != 10) throw std::invalid_argument("not the state of an nlbar outcome");
   RunOutcome o;
   o.report = optional_string(s[0]);
   o.out = s[1].cast<std::string>();
@@ -77,6 +79,7 @@ RunOutcome outcome_from(const py::tuple& s) {
                   e[6].cast<int>()};
   }
   o.out_of_memory = s[8].cast<bool>();
+  o.fields = fields_from(s[9]);
   return o;
 }
 

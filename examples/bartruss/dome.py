@@ -17,58 +17,26 @@ Example:
 """
 
 import argparse
-import math
+import importlib.util
+import os
 import sys
 
-# The six directions of the triangular lattice in axial co-ordinates, in the order that walks
-# round a hexagonal ring once; a ring of radius k starts k steps along direction 4.
-_DIRECTIONS = ((1, 0), (1, -1), (0, -1), (-1, 0), (-1, 1), (0, 1))
+
+def _shared():
+    """The dome's geometry, from the nlbar package's sources beside these examples (a source
+    tree), or from the installed package."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    path = os.path.join(here, "..", "..", "python", "nlbar", "_dome.py")
+    if os.path.exists(path):
+        spec = importlib.util.spec_from_file_location("nlbar_dome", path)
+        module = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(module)
+        return module
+    from nlbar import _dome
+    return _dome
 
 
-def lattice(rings):
-    """Axial co-ordinates of the nodes, crown first, ring by ring, each ring in walking order."""
-    nodes = [(0, 0)]
-    for k in range(1, rings + 1):
-        q, r = _DIRECTIONS[4][0] * k, _DIRECTIONS[4][1] * k
-        for dq, dr in _DIRECTIONS:
-            for _ in range(k):
-                nodes.append((q, r))
-                q, r = q + dq, r + dr
-    return nodes
-
-
-def ring_start(k):
-    """Index (from 0) of the first node of ring k."""
-    return 0 if k == 0 else 1 + 3 * k * (k - 1)
-
-
-def coordinates(rings, span, rise):
-    """Node co-ordinates on the spherical cap, in the order of lattice()."""
-    half = span / 2.0
-    radius = (half * half + rise * rise) / (2.0 * rise)
-    xyz = [(0.0, 0.0, rise)]
-    for k in range(1, rings + 1):
-        rho = half * k / rings
-        # The crown lies on the sphere's axis at z = rise: its centre is at z = rise - radius.
-        z = 0.0 if k == rings else math.sqrt(radius * radius - rho * rho) - (radius - rise)
-        for j in range(6 * k):
-            t = 2.0 * math.pi * j / (6 * k)
-            xyz.append((rho * math.cos(t), rho * math.sin(t), z))
-    return xyz
-
-
-def bars(nodes):
-    """Each lattice edge once, as node numbers (from 1), the lower number first."""
-    index = {p: i for i, p in enumerate(nodes)}
-    out = []
-    for i, (q, r) in enumerate(nodes):
-        # Three directions reach every edge once from one of its ends.
-        for dq, dr in _DIRECTIONS[:3]:
-            j = index.get((q + dq, r + dr))
-            if j is not None:
-                out.append((min(i, j) + 1, max(i, j) + 1))
-    out.sort()
-    return out
+_dome = _shared()
 
 
 def parse(argv):
@@ -95,12 +63,9 @@ def parse(argv):
     p.add_argument("--DLMX", type=float, help="largest arc length (default DLDES)")
     p.add_argument("--DLMN", type=float, help="smallest arc length (default DLDES / 25)")
     a = p.parse_args(argv)
-    if a.rings < 1:
-        p.error("--rings %d: a dome needs at least one ring" % a.rings)
-    if not a.span > 0.0 or not math.isfinite(a.span):
-        p.error("--span %r: the span must be above 0" % a.span)
-    if not 0.0 < a.rise <= a.span / 2.0:
-        p.error("--rise %r: the rise must be above 0 and at most span/2 (a hemisphere)" % a.rise)
+    fault = _dome.check(a.rings, a.span, a.rise)
+    if fault is not None:
+        p.error(fault)
     if a.E == 0.0 or not a.ARA > 0.0:
         p.error("--E %r --ARA %r: the bars need E not 0 and ARA above 0" % (a.E, a.ARA))
     if a.P == 0.0:
@@ -110,32 +75,25 @@ def parse(argv):
 
 def dome_text(a, argv):
     """The whole input as a list of lines; argv, the arguments, go into its last comment."""
-    nodes = lattice(a.rings)
-    xyz = coordinates(a.rings, a.span, a.rise)
-    members = bars(nodes)
-    nn = len(nodes)
-    outer = range(ring_start(a.rings) + 1, nn + 1)
-    free = range(1, ring_start(a.rings) + 1)
-    dl = a.DLDES
-    if dl is None:
-        dl = a.rise / 20.0 * (math.sqrt(len(free)) if a.load == "uniform" else 1.0)
+    d = _dome.dome(a.rings, a.span, a.rise, a.load)
+    xyz, members, outer = d["xyz"], d["bars"], d["outer"]
+    dl = d["DLDES"] if a.DLDES is None else a.DLDES
     dlmx = dl if a.DLMX is None else a.DLMX
     dlmn = dl / 25.0 if a.DLMN is None else a.DLMN
 
     f = repr
     out = ["%d  %d  3  %d    NN NB NDIM ITYPE - lattice dome of %d rings, span %s, rise %s"
-           % (nn, len(members), a.ITYPE, a.rings, f(a.span), f(a.rise))]
+           % (len(xyz), len(members), a.ITYPE, a.rings, f(a.span), f(a.rise))]
     out += ["%s  %s  %s" % (f(x), f(y), f(z)) for x, y, z in xyz]
     bar = "  ".join(f(v) for v in (a.E, a.ARA, a.POISS, a.ANIT))
     out += ["%d  %d  %s" % (i, j, bar) for i, j in members]
     out.append("%d    NBC - the outer ring restrained" % len(outer))
     out += ["%d  1  1  1" % n for n in outer]
-    loaded = [1] if a.load == "crown" else list(free)
+    loaded = d["loaded"]
     out.append("%d    NLD - %s load" % (len(loaded), a.load))
     out += ["%d  0.0  0.0  %s" % (n, f(-a.P)) for n in loaded]
     out.append("0    NSPR")
-    # The crown, and halfway out the first node of its ring (on the x axis).
-    monitors = [1] + ([ring_start(a.rings // 2) + 1] if a.rings >= 2 else [])
+    monitors = d["monitors"]
     out.append("%d    NMON - the crown in z%s"
                % (len(monitors), ", a node halfway out in z" if len(monitors) > 1 else ""))
     out += ["%d  3" % n for n in monitors]

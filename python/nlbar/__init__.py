@@ -28,9 +28,12 @@ import warnings
 from . import _core
 from . import _tables
 from . import inputs
+from . import structures
+from ._fields import Fields
 
-__all__ = ["run", "run_many", "read_trace", "Result", "InputError", "InputFileNotFoundError",
-           "NlbarWarning", "InputWarning", "TraceWarning", "inputs", "programs"]
+__all__ = ["run", "run_many", "read_trace", "Result", "Fields", "InputError",
+           "InputFileNotFoundError", "NlbarWarning", "InputWarning", "TraceWarning", "inputs",
+           "structures", "programs"]
 
 programs = tuple(_core.programs)
 
@@ -125,6 +128,8 @@ class Result:
     trace       the trace as the command's --trace file holds it
     resout      the bytes of the RESOUT file the run wrote (bararc), or None
     state       the restart record's values by name (AN ALN ARN CSTIF0 FACTOT DT), or None
+    fields      a bartruss run's states as numpy arrays (nlbar.Fields), or None (another
+                program, or fields=False)
     """
 
     __slots__ = ("program", "_o")
@@ -185,6 +190,11 @@ class Result:
     @property
     def resout(self):
         return self._o.resout
+
+    @property
+    def fields(self):
+        f = self._o.fields
+        return None if f is None else Fields(f)
 
     @property
     def state(self):
@@ -283,14 +293,16 @@ def _finish(request, outcome, raise_errors, report):
     return result
 
 
-def run(program, input, *, resin=None, strict=False, name=None, raise_errors=True, report=True):
-    """Runs `program` ("barinc", "barnew", "baritr", "bararc") on `input`: the input text (a
-    str) or a path (os.PathLike, read as the command reads it). `resin` is the bytes of the
+def run(program, input, *, resin=None, strict=False, name=None, raise_errors=True, report=True,
+        fields=True):
+    """Runs `program` ("barinc", "barnew", "baritr", "bararc", "bartruss") on `input`: the
+    input text (a str) or a path (os.PathLike, read as the command reads it). `resin` is the bytes of the
     RESIN file for a restart (IRES = 1), for instance the resout of an earlier result.
     `strict` asks for the refusals of the command's --strict. `name` names a text input in
     messages and in the trace ("<input>" when not given; a path names itself). With
     `report=False` the report is written nowhere (result.report is None): a long run then
-    holds only its trace in memory.
+    holds only its trace in memory. A bartruss run keeps its states in result.fields (the
+    values of the command's --fields file) unless `fields` is false.
 
     Each warning line of the input is also given to warnings.warn as an InputWarning. Bad
     input raises InputError with the command's message, unless `raise_errors` is false:
@@ -301,7 +313,8 @@ def run(program, input, *, resin=None, strict=False, name=None, raise_errors=Tru
     (Ctrl-C) ends the run at its next statement or increment, as SIGINT ends the command.
     """
     r = _request(program, input, resin, strict, name)
-    return _finish(r, _core.run(*r, report=bool(report)), raise_errors, report)
+    return _finish(r, _core.run(*r, report=bool(report), fields=bool(fields)), raise_errors,
+                   report)
 
 
 # The runs of one task sent to an executor, at most: a task costs a few milliseconds on a
@@ -309,18 +322,18 @@ def run(program, input, *, resin=None, strict=False, name=None, raise_errors=Tru
 _CHUNK = 100
 
 
-def _run_chunk(items, threads, report):
+def _run_chunk(items, threads, report, fields):
     """The outcomes of some runs, in a worker of an executor."""
-    return _core.run_many(items, threads, report)
+    return _core.run_many(items, threads, report, fields)
 
 
-def _run_on(executor, items, threads, report, chunk_size):
+def _run_on(executor, items, threads, report, fields, chunk_size):
     if chunk_size is None:
         # Some 32 tasks or more, to share the runs among the workers, of at most _CHUNK runs.
         chunk_size = max(1, min(_CHUNK, -(-len(items) // 32)))
     elif chunk_size < 1:
         raise ValueError("chunk_size must be at least 1")
-    futures = [executor.submit(_run_chunk, items[k:k + chunk_size], threads, report)
+    futures = [executor.submit(_run_chunk, items[k:k + chunk_size], threads, report, fields)
                for k in range(0, len(items), chunk_size)]
     try:
         return [o for f in futures for o in f.result()]
@@ -332,13 +345,13 @@ def _run_on(executor, items, threads, report, chunk_size):
 
 
 def run_many(inputs, threads=None, *, program=None, strict=False, raise_errors=True,
-             report=True, executor=None, chunk_size=None):
+             report=True, fields=True, executor=None, chunk_size=None):
     """Runs many inputs on `threads` threads (None: one per core) and returns their results in
     order. Each item is (program, input) or (program, input, resin), or just the input when
     `program` is given. With `raise_errors`, the first bad input (in list order) raises
-    InputError once all runs are done; otherwise each result holds its own error. `report` is
-    as for run. A KeyboardInterrupt ends every run at its next statement or increment and is
-    raised once all have ended.
+    InputError once all runs are done; otherwise each result holds its own error. `report` and
+    `fields` are as for run. A KeyboardInterrupt ends every run at its next statement or
+    increment and is raised once all have ended.
 
     `executor` (a concurrent.futures.Executor: a process pool, a cluster's executor) runs the
     inputs instead, sent in tasks of `chunk_size` runs (None: about 32 tasks of at most 100
@@ -356,12 +369,12 @@ def run_many(inputs, threads=None, *, program=None, strict=False, raise_errors=T
                                   strict, None))
     if threads is not None and threads < 1:
         raise ValueError("threads must be at least 1")
-    report = bool(report)
+    report, fields = bool(report), bool(fields)
     if executor is None:
-        outcomes = _core.run_many(items, 0 if threads is None else int(threads), report)
+        outcomes = _core.run_many(items, 0 if threads is None else int(threads), report, fields)
     else:
         outcomes = _run_on(executor, items, 1 if threads is None else int(threads), report,
-                           chunk_size)
+                           fields, chunk_size)
     for i, o in zip(items, outcomes):
         if o.out_of_memory:
             raise _out_of_memory(i, report)

@@ -1,4 +1,4 @@
-"""Input files by name: nlbar.inputs.barinc(...), .barnew, .baritr, .bararc.
+"""Input files by name: nlbar.inputs.barinc(...), .barnew, .baritr, .bararc, .bartruss.
 
 Each takes the quantities of the program's input records as keyword arguments, by the names of
 the README's record tables in upper or lower case (a list of values for QFI, IBC, Z, ...; a
@@ -25,6 +25,9 @@ per line:
 0.5 0.5 0.05
 >>> nlbar.run("bararc", text).stop
 'BARARC'
+
+nlbar.inputs.bartruss takes the truss as tables of rows (nodes, bars, supports, loads, springs,
+monitor) and its solution controls by name as bararc does.
 
 A record that the program reads only under a condition (the IVSPR of springs, the line-search
 controls when ILSMX is not 0, ...) takes its quantities only when the condition holds; one
@@ -93,17 +96,20 @@ class _Incomplete(Exception):
     had its say on the records before the fault."""
 
 
-def _build(program, given):
+def _build(program, given, records=None, first=1):
     """The input text of `program` from the keyword arguments `given`: the lines of the records
     made, the fault that stopped the making (None when all were made), and what is said of the
-    quantities given but not read."""
+    quantities given but not read. `records` (numbered from `first`) are the program's when
+    not given."""
+    if records is None:
+        records = _RECORDS[program]
     args = {}
     for key, v in given.items():
         upper = key.upper()
         if upper in args:
             raise TypeError("%s input: %s given twice (in two cases)" % (program, upper))
         args[upper] = v
-    known = [q["name"] for r in _RECORDS[program] for q in r["values"]]
+    known = [q["name"] for r in records for q in r["values"]]
     unknown = sorted(set(args) - set(known))
     if unknown:
         raise TypeError("%s input: no quantity %s; the records hold %s"
@@ -112,7 +118,7 @@ def _build(program, given):
     lines = []
     skipped = []
     try:
-        for number, rec in enumerate(_RECORDS[program], 1):
+        for number, rec in enumerate(records, first):
             if not _present(rec["present"], values):
                 skipped.extend((q["name"], number, rec["present"]) for q in rec["values"])
                 continue
@@ -198,6 +204,8 @@ def _make(program, quantities):
 
 def text(program, **quantities):
     """The input text of `program` (one of nlbar.programs) from its quantities by name."""
+    if program == "bartruss":
+        return bartruss(**quantities)
     return _make(program, quantities)
 
 
@@ -218,3 +226,60 @@ def _program_text(program):
 for _program in _core.programs:
     globals()[_program] = _program_text(_program)
 del _program
+
+# bartruss's structure records.
+_TRUSS_RECORDS = 7
+
+
+def bartruss(*, nodes, bars, supports=(), loads=(), springs=(), monitor, NDIM=None, ITYPE=1,
+             **controls):
+    """bartruss's input text: the structure from tables of rows (lists or numpy arrays), then
+    the solution controls by name as for bararc.
+
+    nodes     NN rows of X Z (NDIM 2) or X Y Z (NDIM 3), nodes 1 to NN in order
+    bars      NB rows of I J E ARA POISS ANIT
+    supports  rows of NODE and a code per direction (0 free, 1 restrained, -1 prescribed)
+    loads     rows of NODE and a value per direction at load factor 1
+    springs   rows of NODE DIR K (DIR 1 x, 2 y, 3 z)
+    monitor   rows of NODE DIR, at least one
+    NDIM      2 or 3; None: the number of values of a node's row
+
+    The counts (NN NB NBC NLD NSPR NMON) are the numbers of rows.
+
+    >>> import nlbar
+    >>> print(nlbar.inputs.bartruss(nodes=[[-50, 0], [0, 10], [50, 0]],
+    ...       bars=[[1, 2, 2e5, 1, 0, 0], [2, 3, 2e5, 1, 0, 0]],
+    ...       supports=[[1, 1, 1], [3, 1, 1]], loads=[[2, 0, -1]], monitor=[[2, 3]],
+    ...       FACI=1, NINC=24, IWRIT=0, IAUTO=1, IARC=1, IACC=0, IRES=0, BETOK=1e-6,
+    ...       ITERTY=1, ITEMX=10, ILSMX=0, ITDES=4, FACMX=50, FACMN=0.01, ISWCH=0,
+    ...       DLDES=1, DLMX=1, DLMN=0.05), end="")
+    3 2 2 1
+    -50.0 0.0
+    0.0 10.0
+    50.0 0.0
+    1 2 200000.0 1.0 0.0 0.0
+    2 3 200000.0 1.0 0.0 0.0
+    2
+    1 1 1
+    3 1 1
+    1
+    2 0.0 -1.0
+    0
+    1
+    2 3
+    1.0 24 0 1 1 0 0
+    1e-06 1 10 0
+    4 50.0 0.01 0
+    1.0 1.0 0.05
+    """
+    from . import _truss_input
+    lines = _truss_input.structure_lines(nodes, bars, supports, loads, springs, monitor, NDIM,
+                                         ITYPE, _real_text)
+    more, fault, unread = _build("bartruss", controls, _RECORDS["bartruss"][_TRUSS_RECORDS:],
+                                 _TRUSS_RECORDS + 1)
+    t = "\n".join(lines + more) + "\n"
+    _check("bartruss", t, fault)
+    from . import InputWarning
+    for message in unread:
+        warnings.warn(message, InputWarning, stacklevel=2)
+    return t

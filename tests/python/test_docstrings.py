@@ -34,7 +34,7 @@ def load_tests(loader, tests, pattern):
         os.chdir(here.pop())
 
     suite = unittest.TestSuite()
-    for module in (nlbar, nlbar.inputs, nlbar._tables, nlbar._core):
+    for module in (nlbar, nlbar.inputs, nlbar.structures, nlbar._tables, nlbar._core):
         suite.addTests(doctest.DocTestSuite(module, setUp=enter, tearDown=leave))
     # An empty suite would pass with nothing run: the examples are there to be run.
     assert suite.countTestCases() >= 2, suite.countTestCases()

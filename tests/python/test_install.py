@@ -38,6 +38,14 @@ class InstallPrefix(unittest.TestCase):
             self.assertEqual(run.returncode, 0, run.stderr)
             self.assertEqual(run.stdout.splitlines(),
                              [os.path.join(where, "nlbar", "__init__.py"), "BARINC"])
+            # The installed dome generator (1 ring: 7 nodes, 12 bars), away from the source tree,
+            # takes its geometry from the installed package.
+            dome = os.path.join(prefix, "share", "nlbar", "examples", "bartruss", "dome.py")
+            run = subprocess.run([sys.executable, dome, "--rings", "1", "--span", "10",
+                                  "--rise", "2"], capture_output=True, text=True, env=env,
+                                 cwd=prefix)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertEqual(run.stdout.split()[:4], ["7", "12", "3", "1"])
 
 
 if __name__ == "__main__":

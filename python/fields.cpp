@@ -1,0 +1,63 @@
+// The fields of a truss run in memory (see fields.h).
+#include "python/fields.h"
+
+#include <cmath>
+
+namespace nlbar::inmem {
+
+namespace {
+
+bool same_reals(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (!(a[k] == b[k] || (std::isnan(a[k]) && std::isnan(b[k])))) return false;
+  return true;
+}
+
+}  // namespace
+
+bool same(const TrussFields& a, const TrussFields& b) {
+  return a.NN == b.NN && a.NB == b.NB && a.NDIM == b.NDIM && a.increments == b.increments &&
+         same_reals(a.load_factors, b.load_factors) &&
+         same_reals(a.displacements, b.displacements) && same_reals(a.forces, b.forces);
+}
+
+bool RunFields::operator==(const RunFields& o) const {
+  if (!fields || !o.fields) return !fields && !o.fields;
+  return same(*fields, *o.fields);
+}
+
+void FieldsKeeper::structure(const truss::TrussData& t) {
+  t_ = &t;
+  f_ = std::make_shared<TrussFields>();
+  f_->NN = t.NN;
+  f_->NB = t.NB;
+  f_->NDIM = t.NDIM;
+}
+
+void FieldsKeeper::state(int inc, double FACTOT, std::span<const double> DT,
+                         std::span<const double> AN) {
+  TrussFields& f = *f_;
+  f.increments.push_back(inc);
+  f.load_factors.push_back(FACTOT);
+  // The dofs are numbered direction by direction; the arrays go node by node, as the file's
+  // rows do, so that a state's displacements are an (NN, NDIM) block.
+  for (int n = 1; n <= f.NN; ++n)
+    for (int s = 0; s < f.NDIM; ++s)
+      f.displacements.push_back(DT[static_cast<std::size_t>(t_->dof(n, s))]);
+  f.forces.insert(f.forces.end(), AN.begin(), AN.begin() + f.NB);
+}
+
+std::shared_ptr<const TrussFields> FieldsKeeper::take() {
+  t_ = nullptr;
+  // The arrays grew by doubling; the result holds the values alone.
+  if (f_) {
+    f_->increments.shrink_to_fit();
+    f_->load_factors.shrink_to_fit();
+    f_->displacements.shrink_to_fit();
+    f_->forces.shrink_to_fit();
+  }
+  return std::move(f_);
+}
+
+}  // namespace nlbar::inmem

@@ -1,0 +1,49 @@
+// The fields of a truss run kept in memory for the Python module: every state the fields file
+// would hold (the start, then every converged increment) as flat arrays that numpy views in
+// the shapes (states, NN, NDIM) and (states, NB). Nothing here touches the interpreter.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "bartruss/fields.h"
+#include "truss/model.h"
+
+namespace nlbar::inmem {
+
+struct TrussFields {
+  int NN = 0, NB = 0, NDIM = 0;
+  std::vector<long long> increments;  // per state
+  std::vector<double> load_factors;   // per state
+  std::vector<double> displacements;  // per state, node and direction (x z, or x y z)
+  std::vector<double> forces;         // per state and bar
+  std::size_t states() const { return increments.size(); }
+};
+
+// The same values, a not-a-number equal to one in the same place (a diverged run).
+bool same(const TrussFields& a, const TrussFields& b);
+
+// An outcome's fields; none for a run that keeps none. Equal when their values are.
+struct RunFields {
+  std::shared_ptr<const TrussFields> fields;
+  bool operator==(const RunFields& o) const;
+};
+
+// The sink a run in memory gives its states to: each value is stored once, node by node, in
+// arrays that grow by the state (memory that runs out ends the run as the report's would) and
+// are cut to their size when the run ends.
+class FieldsKeeper final : public truss::FieldsSink {
+ public:
+  void structure(const truss::TrussData& t) override;
+  void state(int inc, double FACTOT, std::span<const double> DT,
+             std::span<const double> AN) override;
+  // The fields kept; none when the run never read its structure.
+  std::shared_ptr<const TrussFields> take();
+
+ private:
+  std::shared_ptr<TrussFields> f_;
+  const truss::TrussData* t_ = nullptr;
+};
+
+}  // namespace nlbar::inmem
