@@ -185,7 +185,7 @@ void TrussRun::start() {
     TR.constant("RESIN_FACTOT", rec.FACTOT);
   }
   fields.state(0, state.FACTOT, state.DT, state.AN);
-  vtk.state({0, state.FACTOT, state.DT, state.AN});
+  vtk.state(t, {0, state.FACTOT, state.DT, state.AN});
 }
 
 void TrussRun::increment(int INC) {
@@ -230,7 +230,7 @@ void TrussRun::record(int INC, Control before, const IncrementTangent& tg, bool 
   const bool kept = std::string_view(status) == "converged";
   tally.count(INC, kept);
   if (kept) fields.state(INC, state.FACTOT, state.DT, state.AN);
-  if (kept) vtk.state({INC, state.FACTOT, state.DT, state.AN});
+  if (kept) vtk.state(t, {INC, state.FACTOT, state.DT, state.AN});
   if (TR.on()) {
     std::vector<double> monitored;
     for (const truss::TrussMonitor& m : t.monitors) monitored.push_back(state.DT[m.dof]);
@@ -270,9 +270,11 @@ void TrussRun::finish() {
 void run_bartruss(Units& u, RestartMemory* memory) {
   Shared sh;
 
-  // 1. The restart files and the fields file, after the input and the report.
+  // 1. The restart files and the VTK directory, after the input and the report.
   RestartFiles restart(u.files.at(0), u.files.at(1), memory, "bartruss");
   restart.open();
+  truss::VtkCollection vtk(memory != nullptr ? std::string() : u.files.at(3),
+                           truss::vtk_stem(u.IR.file()));
 
   // 2. The structure.
   const TrussData t = truss::read_truss(u.IR, u.IW);
@@ -284,8 +286,6 @@ void run_bartruss(Units& u, RestartMemory* memory) {
 
   FieldsFile file(memory != nullptr ? std::string() : u.files.at(2));
   truss::FieldsWriter fields(file.stream(), t, u.IR.file());
-  truss::VtkCollection vtk(memory != nullptr ? std::string() : u.files.at(3),
-                           truss::vtk_stem(u.IR.file()), t);
 
   // 4. Fresh state, or the state an earlier run left in RESIN.
   TrussRun run(u, sh, restart, t, c, fields, vtk);

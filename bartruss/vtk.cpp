@@ -161,8 +161,8 @@ std::string vtk_stem(const std::string& input) {
   return stem.empty() ? "bartruss" : stem;
 }
 
-VtkCollection::VtkCollection(std::string dir, const std::string& stem, const TrussData& t)
-    : dir_(std::move(dir)), stem_(stem), t_(t) {
+VtkCollection::VtkCollection(std::string dir, const std::string& stem)
+    : dir_(std::move(dir)), stem_(stem) {
   if (dir_.empty()) return;
   std::error_code ec;
   if (fs::exists(dir_, ec) && !fs::is_directory(dir_, ec))
@@ -175,10 +175,10 @@ std::string VtkCollection::path(const std::string& file) const {
   return (fs::path(dir_) / file).string();
 }
 
-void VtkCollection::state(const VtkState& s) {
+void VtkCollection::state(const TrussData& t, const VtkState& s) {
   if (dir_.empty()) return;
   const std::string file = stem_ + "_" + std::to_string(s.inc) + ".vtu";
-  arc::replace_file(path(file), vtu_text(t_, s), "VTK file");
+  arc::replace_file(path(file), vtu_text(t, s), "VTK file");
   // The time is the increment, not the load factor: past a limit point the load factor falls
   // back through values it had before, and a viewer that orders its steps by time would mix
   // the branches of the path.

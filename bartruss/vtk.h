@@ -36,16 +36,15 @@ class VtkCollection {
  public:
   // `dir` empty: no files asked for, and every call does nothing. Otherwise `dir` is made when
   // missing; throws InputError naming it when it is not a directory or cannot be made.
-  VtkCollection(std::string dir, const std::string& stem, const TrussData& t);
+  VtkCollection(std::string dir, const std::string& stem);
 
-  // Writes <stem>_<inc>.vtu and the collection <stem>.pvd with it; throws InputError naming
-  // the file that could not be written.
-  void state(const VtkState& s);
+  // Writes <stem>_<inc>.vtu of the truss `t` and the collection <stem>.pvd with it; throws
+  // InputError naming the file that could not be written.
+  void state(const TrussData& t, const VtkState& s);
 
  private:
   std::string path(const std::string& file) const;
   std::string dir_, stem_;
-  const TrussData& t_;
   std::string datasets_;  // the collection's DataSet lines so far
 };
 
