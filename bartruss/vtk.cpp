@@ -166,9 +166,9 @@ VtkCollection::VtkCollection(std::string dir, const std::string& stem)
   if (dir_.empty()) return;
   std::error_code ec;
   if (fs::exists(dir_, ec) && !fs::is_directory(dir_, ec))
-    throw InputError(dir_, "--vtk names a directory for the VTK files, and this is a file");
+    throw RunRefused(dir_, "--vtk names a directory for the VTK files, and this is a file");
   fs::create_directories(dir_, ec);
-  if (ec) throw InputError(dir_, "cannot make the directory of the VTK files: " + ec.message());
+  if (ec) throw RunRefused(dir_, "cannot make the directory of the VTK files: " + ec.message());
 }
 
 std::string VtkCollection::path(const std::string& file) const {

@@ -35,7 +35,8 @@ std::string vtk_stem(const std::string& input);
 class VtkCollection {
  public:
   // `dir` empty: no files asked for, and every call does nothing. Otherwise `dir` is made when
-  // missing; throws InputError naming it when it is not a directory or cannot be made.
+  // missing; throws RunRefused naming it when it is not a directory or cannot be made (the
+  // run has not begun: its report and trace stay as they were).
   VtkCollection(std::string dir, const std::string& stem);
 
   // Writes <stem>_<inc>.vtu of the truss `t` and the collection <stem>.pvd with it; throws

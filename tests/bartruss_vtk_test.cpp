@@ -242,4 +242,138 @@ TEST(BartrussVtk, FilesHoldTheFieldsStatesAndTheBarFormulas) {
   }
 }
 
+// A run whose increments all fail shows the start alone; a --vtk that names a file, or the
+// file of --fields, is refused before the report is touched, and the file stays as it was.
+TEST(BartrussVtk, FailedIncrementsAndRefusedDirectories) {
+  {
+    const TempDir dir("bartruss_vtk");
+    // Two passes cannot meet the tolerance: every increment fails and the run ends at the start.
+    Case c{"two passes", "pyramid.dat", {{"1.0E-6  1  10  0", "1.0E-9  1  2  0"}}};
+    const RunResult r = run_in(dir.path(), input_of(c));
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_EQ(read_file(dir.path() + "/out/vtk/truss.pvd"),
+              "<?xml version=\"1.0\"?>\n<VTKFile type=\"Collection\" version=\"1.0\" "
+              "byte_order=\"LittleEndian\" header_type=\"UInt64\">\n  <Collection>\n"
+              "    <DataSet timestep=\"0\" group=\"\" part=\"0\" file=\"truss_0.vtu\"/>\n"
+              "  </Collection>\n</VTKFile>\n");
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(dir.path() + "/out/vtk"), fs::directory_iterator()),
+        2);
+  }
+  struct Refusal {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Refusal> refusals{
+      {{"--vtk", "taken"},
+       "bartruss: taken: --vtk names a directory for the VTK files, and this is a file\n"},
+      {{"--vtk", "taken", "--fields", "taken"},
+       "bartruss: taken: the file of --vtk is also the file of --fields; they must be two "
+       "files\n"},
+  };
+  for (const Refusal& f : refusals) {
+    SCOPED_TRACE(f.args.front() + " " + f.args.back());
+    const TempDir dir("bartruss_vtk");
+    nlbar::test::write_file(dir.path() + "/truss.dat", input_of(cases().front()));
+    nlbar::test::write_file(dir.path() + "/taken", "kept\n");
+    nlbar::test::write_file(dir.path() + "/r.txt", "old report\n");
+    std::vector<std::string> args = f.args;
+    args.insert(args.end(), {"truss.dat", "r.txt"});
+    const RunResult r = nlbar::test::run(nlbar::test::exe("bartruss"), args, dir.path());
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, f.err);
+    EXPECT_EQ(read_file(dir.path() + "/taken"), "kept\n");
+    EXPECT_EQ(read_file(dir.path() + "/r.txt"), "old report\n");
+  }
+}
+
+// The collection read by the system Python's mesh library: for every state its load factor,
+// each point's position and displacement, each line's nodes and axial force, printed in the
+// shortest text that reads back to the same double.
+constexpr const char* kMeshioReader = R"py(
+import os, re, sys
+import meshio
+d = sys.argv[1]
+pvd = open(os.path.join(d, 'truss.pvd')).read()
+for t, f in re.findall(r'timestep="([^"]*)" group="" part="0" file="([^"]*)"', pvd):
+    m = meshio.read(os.path.join(d, f))
+    print('state', t, repr(float(m.field_data['load_factor'][0])))
+    for p, u in zip(m.points, m.point_data['displacement']):
+        print('node', *[repr(float(v)) for v in list(p) + list(u)])
+    for (i, j), n in zip(m.cells_dict['line'], m.cell_data['axial_force'][0]):
+        print('bar', i + 1, j + 1, repr(float(n)))
+)py";
+
+// What the mesh library reads is the truss and every state of the fields file, exactly.
+TEST(BartrussVtk, MeshLibraryReadsTheFieldsStates) {
+  const std::string python = "/usr/bin/python3";
+  if (!file_exists(python)) GTEST_SKIP() << python << " is missing";
+  if (nlbar::test::run(python, {"-c", "import meshio"}, ".").code != 0)
+    GTEST_SKIP() << "meshio is not installed for " << python << " (apt-get install python3-meshio)";
+  for (const Case& c : {cases()[0], cases()[1]}) {
+    SCOPED_TRACE(c.what);
+    const TempDir dir("bartruss_vtk");
+    const std::string input = input_of(c);
+    const RunResult r = run_in(dir.path(), input);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const TrussData t = truss_of(input);
+    std::ostringstream want;
+    want.precision(17);
+    int k = 0;
+    for (const FieldsState& s : nlbar::test::read_fields(read_file(dir.path() + "/f.csv"))) {
+      want << "state " << k++ << " " << s.load << "\n";
+      for (int n = 0; n < t.NN; ++n)
+        want << "node " << t.X[n] << " " << t.Y[n] << " " << t.Z[n] << " " << s.u[n][0] << " "
+             << s.u[n][1] << " " << s.u[n][2] << "\n";
+      for (int b = 0; b < t.NB; ++b)
+        want << "bar " << t.bars[b].I << " " << t.bars[b].J << " " << s.force[b] << "\n";
+    }
+    const RunResult m = nlbar::test::run(python, {"-c", kMeshioReader, "out/vtk"}, dir.path());
+    ASSERT_EQ(m.code, 0) << m.err;
+    // Both sides as numbers: Python's shortest texts and the 17 digits written here differ.
+    std::istringstream got(m.out), expected(want.str());
+    std::string a, b;
+    int words = 0;
+    while (expected >> b) {
+      ASSERT_TRUE(got >> a) << "the mesh library's output ends before " << b;
+      ++words;
+      if (std::isalpha(static_cast<unsigned char>(b[0])))
+        EXPECT_EQ(a, b);
+      else
+        EXPECT_EQ(std::stod(a), std::stod(b)) << "word " << words << ": " << a << " " << b;
+    }
+    EXPECT_FALSE(got >> a) << "more output than states: " << a;
+  }
+}
+
+// Where the visualisation tool's Python is installed, it opens the collection as a time series
+// of the states with the truss's points and lines.
+TEST(BartrussVtk, VisualisationToolOpensTheCollection) {
+  std::string pvpython;
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "");
+  for (std::string d; pvpython.empty() && std::getline(dirs, d, ':');)
+    if (!d.empty() && file_exists(d + "/pvpython")) pvpython = d + "/pvpython";
+  if (pvpython.empty()) GTEST_SKIP() << "ParaView's pvpython is not installed (not on PATH)";
+  const TempDir dir("bartruss_vtk");
+  const RunResult r = run_in(dir.path(), input_of(cases()[1]));
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::size_t states = nlbar::test::read_fields(read_file(dir.path() + "/f.csv")).size();
+  const RunResult v = nlbar::test::run(pvpython,
+                                       {"-c",
+                                        "import sys\n"
+                                        "from paraview.simple import PVDReader\n"
+                                        "from paraview import servermanager\n"
+                                        "r = PVDReader(FileName=sys.argv[1])\n"
+                                        "times = list(r.TimestepValues)\n"
+                                        "r.UpdatePipeline(times[-1])\n"
+                                        "d = servermanager.Fetch(r)\n"
+                                        "print(len(times), d.GetNumberOfPoints(), "
+                                        "d.GetNumberOfCells())\n",
+                                        "out/vtk/truss.pvd"},
+                                       dir.path());
+  ASSERT_EQ(v.code, 0) << v.err;
+  EXPECT_EQ(v.out, std::to_string(states) + " 7 6\n");
+}
+
 }  // namespace
