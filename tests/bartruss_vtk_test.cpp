@@ -376,4 +376,64 @@ TEST(BartrussVtk, VisualisationToolOpensTheCollection) {
   EXPECT_EQ(v.out, std::to_string(states) + " 7 6\n");
 }
 
+// barpath makes the same files from the fields file afterwards, byte for byte, with the input
+// the fields file names or one given; a file that is not a whole fields file of that truss is
+// refused with its line, and nothing is written.
+TEST(BartrussVtk, BarpathMakesTheSameFilesFromTheFieldsFile) {
+  const auto files = [](const std::string& dir) {
+    std::map<std::string, std::string> all;
+    for (const auto& e : fs::directory_iterator(dir))
+      all[e.path().filename().string()] = read_file(e.path().string());
+    return all;
+  };
+  for (const Case& c : {cases()[0], cases()[3]}) {
+    SCOPED_TRACE(c.what);
+    const TempDir dir("bartruss_vtk");
+    const RunResult r = run_in(dir.path(), input_of(c));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto made = files(dir.path() + "/out/vtk");
+    const std::vector<std::vector<std::string>> calls{
+        {"f.csv", "--vtk", "named"}, {"--input", "truss.dat", "--vtk", "given", "f.csv"}};
+    for (const std::vector<std::string>& args : calls) {
+      const RunResult b = nlbar::test::run(nlbar::test::exe("barpath"), args, dir.path());
+      ASSERT_EQ(b.code, 0) << b.err;
+      EXPECT_EQ(b.err, "");
+      EXPECT_TRUE(files(dir.path() + "/" + args[args.size() == 3 ? 2 : 3]) == made);
+    }
+  }
+  const TempDir dir("bartruss_vtk");
+  ASSERT_EQ(run_in(dir.path(), input_of(cases()[0])).code, 0);
+  nlbar::test::write_file(dir.path() + "/space.dat", input_of(cases()[1]));
+  const std::string fields = read_file(dir.path() + "/f.csv");
+  // The fields file cut after its 15th line (the head, the column names, the start's rows and
+  // the first increment's load row and two of its node rows): a state without all its rows.
+  std::size_t cut = 0;
+  for (int k = 0; k < 15; ++k) cut = fields.find('\n', cut) + 1;
+  nlbar::test::write_file(dir.path() + "/cut.csv", fields.substr(0, cut));
+  struct Refusal {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Refusal> refusals{
+      {{"f.csv", "--input", "space.dat"},
+       "barpath: f.csv: its NN, NB and NDIM (3, 2, 2) are not those of space.dat (7, 6, 3)\n"},
+      {{"r.txt"}, "barpath: r.txt: line 1: not a fields file of bartruss\n"},
+      {{"cut.csv"},
+       "barpath: cut.csv: line 15: the file ends inside a state (the run was "
+       "interrupted?)\n"},
+      {{"f.csv", "--csv", "t.csv"},
+       "barpath: --vtk v: makes the VTK files of one bartruss fields file, with no other "
+       "output (barpath --help shows the usage)\n"},
+  };
+  for (const Refusal& f : refusals) {
+    SCOPED_TRACE(f.args.front());
+    std::vector<std::string> args = f.args;
+    args.insert(args.end(), {"--vtk", "v"});
+    const RunResult b = nlbar::test::run(nlbar::test::exe("barpath"), args, dir.path());
+    EXPECT_EQ(b.code, 2);
+    EXPECT_EQ(b.err, f.err);
+    EXPECT_FALSE(fs::exists(dir.path() + "/v"));
+  }
+}
+
 }  // namespace
