@@ -21,6 +21,7 @@
 #include "bartruss/fields.h"
 #include "bartruss/report.h"
 #include "bartruss/trace_setup.h"
+#include "bartruss/vtk.h"
 #include "common/frame/frame.h"
 #include "common/output/outfile.h"
 #include "common/stop/stop.h"
@@ -40,8 +41,8 @@
 namespace {
 
 std::string usage() {
-  return std::string(R"(usage: bartruss [--strict] [--trace FILE] [--fields FILE] [--resin FILE]
-                [--resout FILE] [--] [INPUT [REPORT]]
+  return std::string(R"(usage: bartruss [--strict] [--trace FILE] [--fields FILE] [--vtk DIR]
+                [--resin FILE] [--resout FILE] [--] [INPUT [REPORT]]
        bartruss --help | --version
 
 Path-following analysis of a pin-jointed truss of any number of nodes and bars,
@@ -54,10 +55,13 @@ count of negative pivots that changes by more than one between increments is
 reported as a probable bifurcation point passed. File names missing from the
 command line are asked for on the console (unit 5 input, unit 6 report).
 --fields FILE writes the whole state (every node's displacements, every bar's
-force) at the start and at every converged increment as CSV. The restart files
-RESIN and RESOUT are kept as bararc keeps them (see bararc --help); a truss's
-restart file holds the state of every bar and node and is refused by another
-structure and by bararc.
+force) at the start and at every converged increment as CSV; --vtk DIR writes
+the same states as VTK files for a viewer: DIR/NAME.pvd, a collection with the
+load factor as time, and DIR/NAME_INC.vtu per state (NAME: the input file's
+name without its extension), with the displacements and each bar's axial
+force, stress and strain. The restart files RESIN and RESOUT are kept as
+bararc keeps them (see bararc --help); a truss's restart file holds the state
+of every bar and node and is refused by another structure and by bararc.
 
 )") + nlbar::truss::kTrussRecords +
          nlbar::usage_lines(nlbar::arc::control_records(), 8) + R"(
@@ -78,10 +82,10 @@ Example:  bartruss examples/bartruss/star_dome.dat star_dome.txt
 
 namespace nlbar {
 
-// RESIN and RESOUT are the program's own files as bararc's are; the fields file is written
-// only when asked for (no fixed name).
+// RESIN and RESOUT are the program's own files as bararc's are; the fields file and the VTK
+// directory are written only when asked for (no fixed name).
 const ProgramInfo kBARTRUSS{
-    "BARTRUSS", usage, {"RESIN", "RESOUT", ""}, {"--resin", "--resout", "--fields"}};
+    "BARTRUSS", usage, {"RESIN", "RESOUT", "", ""}, {"--resin", "--resout", "--fields", "--vtk"}};
 
 namespace {
 
@@ -116,7 +120,7 @@ class FieldsFile {
 class TrussRun {
  public:
   TrussRun(Units& u, Shared& sh, RestartFiles& restart, const TrussData& t,
-           const SolutionControls& c, truss::FieldsSink& fields)
+           const SolutionControls& c, truss::FieldsSink& fields, truss::VtkCollection& vtk)
       : u(u),
         IR(u.IR),
         IW(u.IW),
@@ -126,6 +130,7 @@ class TrussRun {
         t(t),
         c(c),
         fields(fields),
+        vtk(vtk),
         sys(t, {0, u.IW}),
         path(sys, t.QFI, c, records_of(sh), std::vector<double>(t.NV(), 0.0), false),
         state(path.state),
@@ -154,6 +159,7 @@ class TrussRun {
   const TrussData& t;
   const SolutionControls& c;
   truss::FieldsSink& fields;
+  truss::VtkCollection& vtk;
   TrussSystem sys;
   PathFollower<TrussSystem> path;
   PathFollower<TrussSystem>::State& state;
@@ -179,6 +185,7 @@ void TrussRun::start() {
     TR.constant("RESIN_FACTOT", rec.FACTOT);
   }
   fields.state(0, state.FACTOT, state.DT, state.AN);
+  vtk.state(t, {0, state.FACTOT, state.DT, state.AN});
 }
 
 void TrussRun::increment(int INC) {
@@ -223,6 +230,7 @@ void TrussRun::record(int INC, Control before, const IncrementTangent& tg, bool 
   const bool kept = std::string_view(status) == "converged";
   tally.count(INC, kept);
   if (kept) fields.state(INC, state.FACTOT, state.DT, state.AN);
+  if (kept) vtk.state(t, {INC, state.FACTOT, state.DT, state.AN});
   if (TR.on()) {
     std::vector<double> monitored;
     for (const truss::TrussMonitor& m : t.monitors) monitored.push_back(state.DT[m.dof]);
@@ -263,10 +271,13 @@ void TrussRun::finish() {
 void run_bartruss(Units& u, RestartMemory* memory, truss::FieldsSink* sink) {
   Shared sh;
 
-  // 1. The restart files and the fields file, after the input and the report.
+  // 1. The restart files, the fields file and the VTK directory, after the input and the
+  // report.
   RestartFiles restart(u.files.at(0), u.files.at(1), memory, "bartruss");
   restart.open();
   FieldsFile file(memory != nullptr ? std::string() : u.files.at(2));
+  truss::VtkCollection vtk(memory != nullptr ? std::string() : u.files.at(3),
+                           truss::vtk_stem(u.IR.file()));
 
   // 2. The structure.
   const TrussData t = truss::read_truss(u.IR, u.IW);
@@ -281,7 +292,7 @@ void run_bartruss(Units& u, RestartMemory* memory, truss::FieldsSink* sink) {
   fields.structure(t);
 
   // 4. Fresh state, or the state an earlier run left in RESIN.
-  TrussRun run(u, sh, restart, t, c, fields);
+  TrussRun run(u, sh, restart, t, c, fields, vtk);
   run.start();
 
   // 5. Increments.

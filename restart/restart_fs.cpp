@@ -173,7 +173,7 @@ void remove_stale_temporaries(const std::string& name) {
   ::closedir(d);
 }
 
-void replace_file(const std::string& name, std::string_view bytes) {
+void replace_file(const std::string& name, std::string_view bytes, std::string_view what) {
   // Messages name the file as the user gave it; the work is done beside the file it reaches.
   const std::string file = replaced_file(name);
   const std::string dir = directory_of(file);
@@ -182,7 +182,7 @@ void replace_file(const std::string& name, std::string_view bytes) {
     const std::string why = std::strerror(errno);
     if (fd >= 0) ::close(fd);
     if (!tmp.empty()) ::unlink(tmp.c_str());
-    throw InputError(name, "cannot write the restart file (" + step + "): " + why);
+    throw InputError(name, "cannot write the " + std::string(what) + " (" + step + "): " + why);
   };
   // An unnamed file: nothing to collide with, nothing left behind by a run killed before it
   // is complete. Once whole it gets a fresh random name (linkat never replaces a file), which

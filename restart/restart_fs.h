@@ -55,8 +55,9 @@ void remove_stale_temporaries(const std::string& name);
 // file has the permissions (and, where the process may give them, the owner and group) of the
 // file it replaces; another hard link of that file keeps the old content. Never removes or
 // renames a file it did not create. An interrupt noted before the rename leaves `name` as it
-// was. Throws InputError naming `name` when a step fails.
-void replace_file(const std::string& name, std::string_view bytes);
+// was. Throws InputError naming `name` when a step fails, calling it `what`.
+void replace_file(const std::string& name, std::string_view bytes,
+                  std::string_view what = "restart file");
 
 // A test's hook into a run: with NLBAR_TEST_HOLD set to "<point>:<file>", the run reaching
 // `point` creates <file> and waits while it exists (or until an interrupt), so that a test

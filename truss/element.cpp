@@ -39,18 +39,19 @@ Local gather(const TrussData& d, const TrussBar& bar, const double* DT) {
   return u;
 }
 
-BarUpdate update(const SpaceBar& sb, const Local& u) {
+double current_length(const SpaceBar& sb, const Local& u) {
+  std::array<double, 3> p{};
+  for (int k = 0; k < sb.NDIM; ++k) p[k] = projection(sb, u, k);
+  double sq = p[0] * p[0];
+  for (int k = 1; k < sb.NDIM; ++k) sq = sq + p[k] * p[k];
+  return std::sqrt(sq);
+}
+
+double strain(const SpaceBar& sb, const Local& u, double L) {
   const TrussBar& d = sb.bar;
   const int n = sb.NDIM;
   const int nl = 2 * n;
   const double L0 = d.ALEN;
-  std::array<double, 3> p{};
-  for (int k = 0; k < n; ++k) p[k] = projection(sb, u, k);
-  double sq = p[0] * p[0];
-  for (int k = 1; k < n; ++k) sq = sq + p[k] * p[k];
-  const double ALN = std::sqrt(sq);
-  const double L = ALN;
-
   double e = 0.0;
   if (sb.ITYPE <= 2) {
     // Green's strain straight from the displacements: the linear term b0 . u plus the quadratic
@@ -72,6 +73,15 @@ BarUpdate update(const SpaceBar& sb, const Local& u) {
   } else {
     e = std::log(L / L0);
   }
+  return e;
+}
+
+BarUpdate update(const SpaceBar& sb, const Local& u) {
+  const TrussBar& d = sb.bar;
+  const double L0 = d.ALEN;
+  const double ALN = current_length(sb, u);
+  const double L = ALN;
+  const double e = strain(sb, u, L);
 
   double ARN = d.ARA;
   // Volume change with Poisson's ratio: each lateral dimension scales by (L / L0)^-POISS.

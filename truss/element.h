@@ -43,6 +43,12 @@ Local gather(const TrussData& d, const TrussBar& bar, const double* DT);
 // The local entry `k` (0 to 2 NDIM - 1) of a bar's structure dof.
 int local_dof(const TrussData& d, const TrussBar& bar, int k);
 
+// The current length of `sb` at the local displacements u.
+double current_length(const SpaceBar& sb, const Local& u);
+// The bar's strain in its measure ITYPE at the local displacements u and the current length L
+// (Green's and the engineering strain from the displacements, the log strains from L).
+double strain(const SpaceBar& sb, const Local& u, double L);
+
 // ELUPDT in space: axial force, current length and area from the local displacements u.
 BarUpdate update(const SpaceBar& sb, const Local& u);
 

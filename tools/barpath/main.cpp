@@ -7,7 +7,8 @@
 // length, the stiffness factor, the negative pivots, the switch and the sign rule). It writes
 // them as a table (CSV) and as plots (SVG): the path of any two quantities, the convergence of
 // the passes, the passes per increment and bararc's steps, one series per run; and as one web
-// page (--html) on which the bar moves through the increments beside the path.
+// page (--html) on which the bar moves through the increments beside the path. From a
+// bartruss fields file it writes the run's VTK files (--vtk DIR) instead.
 //
 //   barpath snap.txt --svg snap.svg
 //   barpath full.txt mod.txt --svg conv.svg --plot convergence --inc 3 --svg p.svg --y reac4
@@ -36,6 +37,7 @@
 #include "tools/barpath/table.h"
 #include "tools/barpath/table_thread.h"
 #include "tools/barpath/thin.h"
+#include "tools/barpath/truss_vtk.h"
 
 namespace {
 
@@ -179,6 +181,18 @@ int run(int argc, char** argv) {
       out.flush();
     } catch (const OutputError& e) {
       return fail(e.message);
+    }
+    return 0;
+  }
+
+  // A fields file's VTK files are an output of their own.
+  if (opt.vtk) {
+    try {
+      write_truss_vtk({opt.inputs.front(), opt.truss_input, *opt.vtk});
+    } catch (const ReportError& e) {
+      return fail(e.what());
+    } catch (const nlbar::InputError& e) {
+      return fail(e.what());
     }
     return 0;
   }

@@ -52,6 +52,11 @@ const char* const kUsage =
     "  --ref FILE      a reference curve: CSV of two columns x,y (a first line that is not\n"
     "                  numbers is a heading), drawn as a thin line in the path plot\n"
     "  --title TEXT    heading of the plots\n"
+    "  --vtk DIR       the input is a fields file of bartruss (--fields): write the VTK\n"
+    "                  files of its states to DIR as bartruss --vtk DIR does (a .pvd\n"
+    "                  collection and a .vtu per state, named after the truss input)\n"
+    "  --input FILE    with --vtk: the truss input of the run (default: the input the\n"
+    "                  fields file names, as the run was given it)\n"
     "  --version       the version of barpath\n"
     "  --help          this text\n"
     "\n"
@@ -149,8 +154,8 @@ Options parse_options(int argc, char** argv) {
       name = a.substr(0, eq), v = a.substr(eq + 1), inline_value = true;
     }
     static const std::vector<std::string> known = {
-        "--csv",    "--svg", "--html", "--plot",  "--x",   "--y",    "--xrange",
-        "--yrange", "--log", "--inc",  "--label", "--ref", "--title"};
+        "--csv", "--svg", "--html",  "--plot", "--x",     "--y",   "--xrange", "--yrange",
+        "--log", "--inc", "--label", "--ref",  "--title", "--vtk", "--input"};
     if (std::find(known.begin(), known.end(), name) == known.end()) {
       // The programs' own guess at a misspelt option: within two edits, or the start of one.
       std::vector<std::string> all = known;
@@ -207,6 +212,10 @@ Options parse_options(int argc, char** argv) {
       o.labels.push_back(v);
     } else if (name == "--ref") {
       o.ref = v;
+    } else if (name == "--vtk") {
+      o.vtk = v;
+    } else if (name == "--input") {
+      o.truss_input = v;
     } else {
       o.title = v;
     }
@@ -220,6 +229,10 @@ Options parse_options(int argc, char** argv) {
     o.svgs[0].second = *early_kind;
   }
   if (o.inputs.empty()) throw UsageError{"no report given"};
+  if (o.truss_input && !o.vtk) throw UsageError{"--input is the truss input of --vtk"};
+  if (o.vtk && (o.inputs.size() != 1 || o.csv || !o.svgs.empty() || o.html))
+    throw UsageError{"--vtk " + *o.vtk +
+                     ": makes the VTK files of one bartruss fields file, with no other output"};
   if (o.labels.size() > o.inputs.size()) {
     throw UsageError{"--label given " + std::to_string(o.labels.size()) + " times for " +
                      std::to_string(o.inputs.size()) + " inputs"};

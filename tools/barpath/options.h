@@ -27,6 +27,9 @@ struct Options {
   bool logx = false, logy = false;
   std::set<int> incs;  // --inc; empty: all
   std::optional<std::string> ref, title;
+  // --vtk DIR: the VTK files of a bartruss fields file (the one input), its truss read from
+  // --input FILE or the input the fields file names.
+  std::optional<std::string> vtk, truss_input;
   bool help = false, version = false;
 };
 
