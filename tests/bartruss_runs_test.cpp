@@ -1,19 +1,19 @@
 // bartruss runs as a user makes them, end to end: a restart chain against the run it
 // interrupts, the refusals of bad input, foreign restart files and a fields file that would
-// overwrite the input or the report, a star dome through a bifurcation point (its pivot counts
-// checked against the eigenvalues of a tangent from the bar formulas), a report held byte for
-// byte after its numbers were checked against the closed form, and the fields file's format.
+// overwrite the input or the report, and a star dome through a bifurcation point (its pivot
+// counts checked against the eigenvalues of a tangent from the bar formulas).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <Eigen/Dense>
-#include <array>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/run.h"
@@ -25,8 +25,6 @@
 namespace nlbar::test {
 namespace {
 
-namespace fs = std::filesystem;
-
 // The rows of each state of a fields file without their increment number, by increment.
 std::map<int, std::string> fields_states(const std::string& text) {
   std::map<int, std::string> states;
@@ -37,16 +35,6 @@ std::map<int, std::string> fields_states(const std::string& text) {
     states[std::stoi(line.substr(0, comma))] += line.substr(comma) + "\n";
   }
   return states;
-}
-
-// The word after "NAME =" on the first line of `text` that holds it ("" when none).
-std::string value_after(const std::string& text, const std::string& name) {
-  const auto at = text.find(" " + name + " = ");
-  if (at == std::string::npos) return "";
-  std::istringstream rest(text.substr(at + name.size() + 4));
-  std::string word;
-  rest >> word;
-  return word;
 }
 
 // The report from increment `from` on, each increment's number moved by `shift` (the
@@ -68,12 +56,13 @@ std::string increments_from(const std::string& report, int from, int shift) {
 // the first run's report printed at its end. The restart record holds the whole state (the
 // displacements, the bar forces, current lengths and areas, the load factor and the reference
 // stiffness), and under arc-length control the predictor takes its load step afresh from the
-// tangent, the arc length and the parity of the pivots: nothing else carries over between
-// increments but DLDES and its bounds. These examples hold DLDES at DLMX, which the report's
-// four digits give exactly, so the continuation does the uninterrupted run's arithmetic: the
-// same states bit for bit, the same report lines and the same RESOUT. (With a DLDES below
-// DLMX, the printed value would be rounded to four digits and the continuation would follow
-// the same path with arc lengths different by up to 1 part in 10^4.) Each chain breaks off
+// tangent, the arc length and the parity of the pivots: of what one increment leaves the next,
+// only DLDES and its bounds are not in the record. These examples hold DLDES at DLMX, which the
+// report's four digits give exactly, so the continuation does the uninterrupted run's
+// arithmetic: the same states bit for bit, the same report lines and the same RESOUT. (A DLDES
+// below DLMX would come back rounded to four significant digits: the continuation would then
+// follow the same path with arc lengths that differ in the fifth digit, at other points of it,
+// and agree with the uninterrupted run only to about 1e-4.) Each chain breaks off
 // where the next increment's tangent has a negative pivot, so that the continuation's first
 // predictor takes the sign of its load step from the restored state.
 TEST(BartrussRestart, ChainEqualsTheUninterruptedRun) {
@@ -252,6 +241,109 @@ TEST(BartrussRefusals, FieldsFileThatIsTheInputOrTheReport) {
     EXPECT_EQ(read_file(dir.path() + "/in.dat"), input);
     EXPECT_EQ(read_file(dir.path() + "/r.txt"), report);
   }
+}
+
+// The inertia of the tangent at displacements u over the free directions: the central
+// differences of the internal forces from the bar formulas, symmetrised, and their eigenvalues.
+// By Sylvester's law of inertia a factorisation of the same matrix has as many negative pivots
+// as it has negative eigenvalues.
+struct Inertia {
+  int negative = 0;
+  double smallest = 0.0;  // the eigenvalues' smallest and largest magnitude
+  double largest = 0.0;
+};
+
+Inertia inertia(const truss::TrussData& t, const NodeVectors& u) {
+  std::vector<std::pair<int, int>> free;  // node (from 0), axis
+  for (int n = 1; n <= t.NN; ++n)
+    for (int slot = 0; slot < t.NDIM; ++slot)
+      if (t.IBC[t.dof(n, slot)] == 0) free.push_back({n - 1, axis_of(t, slot)});
+  const auto nf = static_cast<Eigen::Index>(free.size());
+  Eigen::MatrixXd K(nf, nf);
+  const double h = 1e-6;  // displacements of order 1 to 10, bars of length 25 to 30
+  for (Eigen::Index J = 0; J < nf; ++J) {
+    NodeVectors up = u, um = u;
+    up[free[J].first][free[J].second] += h;
+    um[free[J].first][free[J].second] -= h;
+    const NodeVectors Fp = internal_forces(t, up), Fm = internal_forces(t, um);
+    for (Eigen::Index I = 0; I < nf; ++I)
+      K(I, J) = (Fp[free[I].first][free[I].second] - Fm[free[I].first][free[I].second]) / (2 * h);
+  }
+  const Eigen::VectorXd eig =
+      Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(0.5 * (K + K.transpose())).eigenvalues();
+  return {static_cast<int>((eig.array() < 0.0).count()), eig.cwiseAbs().minCoeff(),
+          eig.cwiseAbs().maxCoeff()};
+}
+
+// 3. The star dome's symmetric path beyond the snap of its crown: past a crown drop of about 9
+// the tangent has two negative eigenvalues at once (a pair of unsymmetric modes of the
+// six-fold symmetric dome), and a little further on a third. The counts come from the
+// eigenvalues of the tangent at each converged state (the state the next increment's tangent
+// is formed at); the program's pivots must match them, the report must note the jump of two
+// as a probable bifurcation point (and the trace set its flag) on that increment only, the run
+// must go on, and the load increment must change its sign exactly when the count is odd. (The
+// third negative eigenvalue comes while the load still rises: the sign rule takes it for a limit
+// point, and increment 27 steps back over increment 26, whose start has two again.)
+TEST(BartrussBifurcation, StarDomeNotesTwoNegativePivotsAtOnce) {
+  const int NINC = 28;
+  const std::string input =
+      example_with("star_dome.dat", {{"1.0  16  0  1  1  0  0", "1.0  28  0  1  1  0  0"}});
+  const Outcome r = run_alone("bartruss", input);
+  ASSERT_EQ(r.result.code, 0) << r.result.err;
+  EXPECT_EQ(r.result.out, "BARTRUSS\n");
+  EXPECT_EQ(r.report.find("STOP BECAUSE"), std::string::npos);
+  const FieldsRun f = fields_of(input, r);
+  ASSERT_EQ(f.states.size(), static_cast<std::size_t>(NINC + 1)) << "an increment failed";
+
+  std::vector<int> expected;  // the count at the start of each increment, from the eigenvalues
+  for (int inc = 1; inc <= NINC; ++inc) {
+    const Inertia in = inertia(f.t, f.states[inc - 1].u);
+    // No eigenvalue so near zero that the differences could give it the wrong sign.
+    ASSERT_GT(in.smallest, 1e-6 * in.largest) << "increment " << inc;
+    expected.push_back(in.negative);
+  }
+  std::vector<int> jumps;
+  std::vector<std::size_t> rows;
+  for (std::size_t k = 0; k < r.trace.rows.size(); ++k)
+    if (r.trace.at(k, "kind") == "increment") rows.push_back(k);
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(NINC));
+  for (int inc = 1; inc <= NINC; ++inc) {
+    SCOPED_TRACE("increment " + std::to_string(inc));
+    const int nneg = expected[inc - 1];
+    const bool jump = inc > 1 && std::abs(nneg - expected[inc - 2]) > 1;
+    if (jump) jumps.push_back(inc);
+    const bool odd = nneg % 2 != 0;
+    const std::size_t row = rows[inc - 1];
+    EXPECT_EQ(r.trace.at(row, "inc"), std::to_string(inc));
+    EXPECT_EQ(r.trace.at(row, "neg_pivots"), std::to_string(nneg));
+    EXPECT_EQ(r.trace.at(row, "bifurcation"), jump ? "1" : "0");
+    EXPECT_EQ(r.trace.at(row, "sign"), odd ? "-1" : "1");
+    EXPECT_EQ(r.trace.at(row, "status"), "converged");
+    const std::string block = increment_block(r.report, inc);
+    char pivots[40], note[100];
+    std::snprintf(pivots, sizeof pivots, "NO. OF NEG. PIVS. = %5d\r\n", nneg);
+    EXPECT_NE(block.find(pivots), std::string::npos) << block;
+    EXPECT_EQ(block.find("SWITCHING SIGN OF LOAD INCREMENT") != std::string::npos, odd) << block;
+    if (inc > 1) {
+      std::snprintf(note, sizeof note,
+                    "\r\n\r\n PROBABLE BIFURCATION POINT PASSED: NO. OF NEG. PIVS. FROM %5d TO "
+                    "%5d\r\n",
+                    expected[inc - 2], nneg);
+      EXPECT_EQ(block.find(note) != std::string::npos, jump) << block;
+    }
+  }
+  // The fixture shows what it is for: one jump, from none to two, at a crown drop near 9, and
+  // an odd count (three) beyond it.
+  std::size_t notes = 0;
+  for (auto at = r.report.find("PROBABLE"); at != std::string::npos;
+       at = r.report.find("PROBABLE", at + 1))
+    ++notes;
+  EXPECT_EQ(notes, jumps.size());
+  ASSERT_EQ(jumps.size(), 1u);
+  EXPECT_EQ(expected[jumps[0] - 2], 0);
+  EXPECT_EQ(expected[jumps[0] - 1], 2);
+  EXPECT_NEAR(-f.states[jumps[0] - 1].u[0][2], 9.0, 0.5);
+  EXPECT_NE(std::find(expected.begin(), expected.end(), 3), expected.end());
 }
 
 }  // namespace

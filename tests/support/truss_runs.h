@@ -1,7 +1,8 @@
 // Test support: bartruss (and the one-bar program beside it) run as a user runs them, in a
 // directory, with the files each run leaves read back: the trace as a table, the report and
 // the fields file as text, and the fields file's states beside the structure the input
-// describes, read by the program's own reader (header only).
+// describes, read by the program's own reader; and the words of a report by their labels
+// (header only).
 #pragma once
 
 #include <cstdio>
@@ -94,6 +95,25 @@ inline std::string example_with(const std::string& name, const Edits& edits) {
     if (at != std::string::npos) input.replace(at, from.size(), to);
   }
   return input;
+}
+
+// The word after "NAME =" on the first line of `text` that holds it ("" when none).
+inline std::string value_after(const std::string& text, const std::string& name) {
+  const auto at = text.find(" " + name + " = ");
+  if (at == std::string::npos) return "";
+  std::istringstream rest(text.substr(at + name.size() + 4));
+  std::string word;
+  rest >> word;
+  return word;
+}
+
+// The lines of increment `inc` of a report, from its "INCREMENT NO." line to the next one.
+inline std::string increment_block(const std::string& report, int inc) {
+  char head[40];
+  std::snprintf(head, sizeof head, " INCREMENT NO. = %5d\r\n", inc);
+  const auto from = report.find(head);
+  if (from == std::string::npos) return "";
+  return report.substr(from, report.find(" INCREMENT NO. = ", from + 1) - from);
 }
 
 }  // namespace nlbar::test
