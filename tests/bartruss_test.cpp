@@ -12,48 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "common/input/reader.h"
-#include "common/report/report.h"
 #include "tests/support/bar_to_truss.h"
-#include "tests/support/csv_table.h"
 #include "tests/support/run.h"
-#include "tests/support/tmpdir.h"
 #include "tests/support/truss_check.h"
 #include "tests/support/truss_closed_forms.h"
-#include "truss/input.h"
+#include "tests/support/truss_runs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using nlbar::test::CsvTable;
-using nlbar::test::read_csv;
-using nlbar::test::RunResult;
-
-struct Outcome {
-  RunResult result;
-  CsvTable trace;
-  std::string report;
-  std::string fields;
-};
-
-// Runs `program` on the input text in a directory of its own with a trace (and, for bartruss,
-// a fields file).
-Outcome run(const std::string& program, const std::string& input) {
-  const nlbar::test::TempDir dir(program);
-  nlbar::test::write_file(dir.path() + "/in.dat", input);
-  std::vector<std::string> args{"--trace", "t.csv"};
-  if (program == "bartruss") args.insert(args.end(), {"--fields", "f.csv"});
-  args.insert(args.end(), {"in.dat", "r.txt"});
-  Outcome r;
-  r.result = nlbar::test::run(nlbar::test::exe(program), args, dir.path());
-  if (nlbar::test::file_exists(dir.path() + "/t.csv"))
-    r.trace = read_csv(nlbar::test::read_file(dir.path() + "/t.csv"));
-  if (nlbar::test::file_exists(dir.path() + "/r.txt"))
-    r.report = nlbar::test::read_file(dir.path() + "/r.txt");
-  if (nlbar::test::file_exists(dir.path() + "/f.csv"))
-    r.fields = nlbar::test::read_file(dir.path() + "/f.csv");
-  return r;
-}
+using nlbar::test::FieldsRun;
+using nlbar::test::Outcome;
+using nlbar::test::run_alone;
 
 // The one-bar truss follows bararc's path: the same rows (passes and increments), the same
 // convergence factors, load factors, steps, pivots, switch and sign, the same displacements of
@@ -68,8 +38,8 @@ void expect_same_path(const std::string& bar_input, const std::string& what) {
   } catch (const nlbar::InputError&) {
     return;  // NV = 5 or a code the truss has none for: not a two-node truss
   }
-  const Outcome a = run("bararc", bar_input);
-  const Outcome t = run("bartruss", truss_input);
+  const Outcome a = run_alone("bararc", bar_input);
+  const Outcome t = run_alone("bartruss", truss_input);
   ASSERT_EQ(a.result.code, t.result.code) << a.result.err << "\n" << t.result.err;
   std::string stop = a.result.out;
   if (stop == "BARARC\n") stop = "BARTRUSS\n";
@@ -142,22 +112,6 @@ TEST(BartrussOneBar, FollowsBararcOnRandomBars) {
   }
 }
 
-// The fields file's states, and the structure the input describes (read by the program's own
-// reader: the check below does not use the program's assembly).
-struct FieldsRun {
-  nlbar::truss::TrussData t;
-  std::vector<nlbar::test::FieldsState> states;
-};
-
-FieldsRun fields_of(const std::string& input, const Outcome& r) {
-  std::istringstream text(input);
-  nlbar::Reader IR(text, "in.dat");
-  std::ostringstream sink;
-  nlbar::Report IW(sink);
-  FieldsRun f{nlbar::truss::read_truss(IR, IW), nlbar::test::read_fields(r.fields)};
-  return f;
-}
-
 // Every converged state of the symmetric two-bar truss and pyramid lies on the closed-form
 // path (the apex drop from the fields, the load factor from the closed form), with fixed and
 // automatic increments, for every strain measure.
@@ -191,9 +145,9 @@ TEST(BartrussClosedForm, SymmetricTrussesLieOnTheirPaths) {
           ASSERT_NE(at, std::string::npos);
           input.replace(at, 22, "20.0  10  0  0  0  0  0");
         }
-        const Outcome r = run("bartruss", input);
+        const Outcome r = run_alone("bartruss", input);
         ASSERT_EQ(r.result.code, 0) << r.result.err;
-        const FieldsRun f = fields_of(input, r);
+        const FieldsRun f = nlbar::test::fields_of(input, r);
         ASSERT_GE(f.states.size(), 5u);
         nlbar::test::Pyramid p{
             c.n, c.r, c.h, 1.0, {2.0e5, 1.0, 0.0, 0.0}, static_cast<nlbar::test::Strain>(ITYPE)};
@@ -213,9 +167,9 @@ TEST(BartrussClosedForm, SymmetricTrussesLieOnTheirPaths) {
 
 // Equilibrium of every converged state, from the fields file and the bar formulas alone.
 void expect_equilibrium(const std::string& input, double BETOK) {
-  const Outcome r = run("bartruss", input);
+  const Outcome r = run_alone("bartruss", input);
   ASSERT_NE(r.result.code, 2) << r.result.err;
-  const FieldsRun f = fields_of(input, r);
+  const FieldsRun f = nlbar::test::fields_of(input, r);
   ASSERT_GE(f.states.size(), 2u);
   for (std::size_t k = 1; k < f.states.size(); ++k) {
     const nlbar::test::Balance b = nlbar::test::check_equilibrium(f.t, f.states[k]);

@@ -65,57 +65,78 @@ struct Balance {
   double ratio = 0.0;
 };
 
+// Every node's displacements (x, y, z; y 0 in the plane).
+using NodeVectors = std::vector<std::array<double, 3>>;
+
+// A bar at displacements u: its axial force N, and N over the reference length (Green's strain's
+// force is per initial length, the others' per current length) that times the bar vector v
+// (from node I to node J, deformed) is the force the bar pulls node I with.
+struct BarPull {
+  double N = 0.0;
+  double f = 0.0;
+  std::array<double, 3> v{};
+};
+
+inline BarPull bar_pull(const truss::TrussData& t, int k, const NodeVectors& u) {
+  const truss::TrussBar& bar = t.bars[k];
+  auto x0 = [&](int n, int d) { return (d == 0 ? t.X : d == 1 ? t.Y : t.Z)[n - 1]; };
+  BarPull p;
+  double L2 = 0.0, L02 = 0.0;
+  for (int d = 0; d < 3; ++d) {
+    const double v0 = x0(bar.J, d) - x0(bar.I, d);
+    p.v[d] = v0 + u[bar.J - 1][d] - u[bar.I - 1][d];
+    L2 += p.v[d] * p.v[d];
+    L02 += v0 * v0;
+  }
+  const double L = std::sqrt(L2), L0 = std::sqrt(L02);
+  double e = 0.0, A = bar.ARA;
+  if (t.ITYPE == 1) e = (L2 - L02) / (2.0 * L02);
+  if (t.ITYPE == 2) e = (L - L0) / L0;
+  if (t.ITYPE >= 3) e = std::log(L / L0);
+  if (t.ITYPE == 4) A = bar.ARA * std::pow(L0 / L, 2.0 * bar.POISS);
+  p.N = bar.E * A * e + bar.ANIT;
+  p.f = t.ITYPE == 1 ? p.N / L0 : p.N / L;
+  return p;
+}
+
+// The axis (0 x, 1 y, 2 z) of a node's degree of freedom in slot `slot`.
+inline int axis_of(const truss::TrussData& t, int slot) {
+  return t.NDIM == 3 ? slot : (slot == 0 ? 0 : 2);
+}
+
+// The internal forces at displacements u, by node and axis: what the bars and the springs take
+// from the nodes (in equilibrium, the loads).
+inline NodeVectors internal_forces(const truss::TrussData& t, const NodeVectors& u) {
+  NodeVectors F(t.NN, {0.0, 0.0, 0.0});
+  for (int k = 0; k < t.NB; ++k) {
+    const BarPull p = bar_pull(t, k, u);
+    for (int d = 0; d < 3; ++d) {
+      F[t.bars[k].I - 1][d] -= p.f * p.v[d];
+      F[t.bars[k].J - 1][d] += p.f * p.v[d];
+    }
+  }
+  for (const truss::TrussSpring& sp : t.springs) {
+    const int a = axis_of(t, t.slot(sp.DIR));
+    F[sp.NODE - 1][a] += sp.K * u[sp.NODE - 1][a];
+  }
+  return F;
+}
+
 inline Balance check_equilibrium(const truss::TrussData& t, const FieldsState& s) {
-  const int NDIM = t.NDIM;
-  auto pos = [&](int n, int d) {  // d: 0 x, 1 y, 2 z
-    const double x0 = d == 0 ? t.X[n - 1] : d == 1 ? t.Y[n - 1] : t.Z[n - 1];
-    return x0 + s.u[n - 1][d];
-  };
-  // Out-of-balance forces by node and axis: loads minus bar end forces minus spring forces.
-  std::vector<std::array<double, 3>> r(t.NN, {0.0, 0.0, 0.0});
   Balance b;
   for (int k = 0; k < t.NB; ++k) {
     const truss::TrussBar& bar = t.bars[k];
-    double L2 = 0.0, L02 = 0.0;
-    std::array<double, 3> v{};
-    for (int d = 0; d < 3; ++d) {
-      v[d] = pos(bar.J, d) - pos(bar.I, d);
-      const double v0 = (d == 0   ? t.X
-                         : d == 1 ? t.Y
-                                  : t.Z)[bar.J - 1] -
-                        (d == 0   ? t.X
-                         : d == 1 ? t.Y
-                                  : t.Z)[bar.I - 1];
-      L2 += v[d] * v[d];
-      L02 += v0 * v0;
-    }
-    const double L = std::sqrt(L2), L0 = std::sqrt(L02);
-    double e = 0.0, A = bar.ARA;
-    if (t.ITYPE == 1) e = (L2 - L02) / (2.0 * L02);
-    if (t.ITYPE == 2) e = (L - L0) / L0;
-    if (t.ITYPE >= 3) e = std::log(L / L0);
-    if (t.ITYPE == 4) A = bar.ARA * std::pow(L0 / L, 2.0 * bar.POISS);
-    const double N = bar.E * A * e + bar.ANIT;
-    b.force_error = std::max(b.force_error, std::fabs(N - s.force[k]) / (bar.E * bar.ARA));
-    // Green's strain's force is per initial length, the others' per current length.
-    const double f = t.ITYPE == 1 ? N / L0 : N / L;
-    for (int d = 0; d < 3; ++d) {
-      r[bar.I - 1][d] += f * v[d];
-      r[bar.J - 1][d] -= f * v[d];
-    }
+    b.force_error =
+        std::max(b.force_error, std::fabs(bar_pull(t, k, s.u).N - s.force[k]) / (bar.E * bar.ARA));
   }
-  auto axis = [&](int slot) { return NDIM == 3 ? slot : (slot == 0 ? 0 : 2); };
-  for (const truss::TrussSpring& sp : t.springs) {
-    const int slot = t.slot(sp.DIR);
-    r[sp.NODE - 1][axis(slot)] -= sp.K * s.u[sp.NODE - 1][axis(slot)];
-  }
+  const NodeVectors F = internal_forces(t, s.u);
   double rr = 0.0, qq = 0.0;
   for (int n = 1; n <= t.NN; ++n)
-    for (int slot = 0; slot < NDIM; ++slot) {
+    for (int slot = 0; slot < t.NDIM; ++slot) {
       const int i = t.dof(n, slot);
       if (t.IBC[i] != 0) continue;
       const double q = s.load * t.QFI[i];
-      const double res = q + r[n - 1][axis(slot)];
+      const double res = q - F[n - 1][axis_of(t, slot)];
       rr += res * res;
       qq += q * q;
     }
