@@ -65,7 +65,7 @@ class RowsOut : public RowSink {
     nlbar::check_interrupt();
     if (table_) {
       if (p.name != name_) name_ = p.name, cell_ = table_name_cell(p.name);
-      table_->add(cell_, r);
+      table_->add(p, cell_, r);
     }
     made_ += r.inc != 0;  // increment 0 is the state the run started from
     if (store_) store_->add(std::move(r));
