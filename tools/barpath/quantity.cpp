@@ -61,8 +61,17 @@ Quantity default_monitor(const std::vector<Path>& paths) {
   // A truss that monitors nothing has its path against the increment.
   Quantity best{Quantity::inc, 0};
   double widest = -2.0;
+  // Of the first run's monitors those every truss run has, when there are any.
+  const auto everywhere = [&](const Quantity& q) {
+    return std::all_of(paths.begin(), paths.end(),
+                       [&](const Path& p) { return !is_truss(p) || monitor_index(q, p); });
+  };
+  const bool common =
+      std::any_of(paths.front().monitors.begin(), paths.front().monitors.end(),
+                  [&](const std::string& n) { return everywhere(*parse_monitor(n)); });
   for (const std::string& name : paths.front().monitors) {
     Quantity q = *parse_monitor(name);
+    if (common && !everywhere(q)) continue;
     const Spread s = spread_of(q, paths);
     if (s.width > widest) {
       widest = s.width;
