@@ -2,7 +2,8 @@
 //
 // Every report opens with the echo of the structure data, whose first line gives NV; the bar
 // model shows in the echo (the shallow bar echoes "EA = ", the large-strain bar "E = " and its
-// element type), and each program's control block has a line no other program writes. The
+// element type; a truss's echo opens with its sizes, "NN = "), and each program's control block
+// has a line no other program writes. The
 // echo lines are held until that line tells the program; then the scan follows the progress
 // lines of the increments, one line at a time: they are written whatever the write control
 // is, so the diagnostic blocks in between never need to be understood.
@@ -14,82 +15,12 @@
 #include <string_view>
 
 #include "common/trace/trace_layout.h"
-#include "programs/registry.h"
 #include "tools/barpath/fields.h"
+#include "tools/barpath/kinds.h"
 #include "tools/barpath/report_labels.h"
 #include "tools/barpath/trace.h"
 
 namespace barpath {
-
-namespace {
-
-namespace programs = nlbar::programs;
-
-// The programs whose reports barpath reads, each in its own way, in the order of Program: the
-// registry's entries that have a report line, in the registry's order (a program without one
-// is not barpath's to read).
-constexpr std::string_view kKinds[] = {"barinc", "barnew", "baritr", "bararc", "bartruss"};
-constexpr std::size_t kKindCount = std::size(kKinds);
-
-// The registry's index of each kind; kProgramCount for a kind the registry does not list with
-// a report line.
-constexpr std::array<std::size_t, kKindCount> kEntry = [] {
-  std::array<std::size_t, kKindCount> at{};
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < programs::kProgramCount; ++i)
-    if (!programs::kDetection[i].signature.text.empty() && k < kKindCount) at[k++] = i;
-  for (; k < kKindCount; ++k) at[k] = programs::kProgramCount;
-  return at;
-}();
-
-constexpr bool kinds_are_the_entries_with_report_lines() {
-  std::size_t with_lines = 0;
-  for (const programs::Detection& d : programs::kDetection)
-    with_lines += d.signature.text.empty() ? 0 : 1;
-  if (with_lines != kKindCount) return false;
-  for (std::size_t k = 0; k < kKindCount; ++k)
-    if (kEntry[k] == programs::kProgramCount || programs::kDetection[kEntry[k]].name != kKinds[k])
-      return false;
-  return true;
-}
-static_assert(kinds_are_the_entries_with_report_lines(),
-              "barpath's Program must list the registry's programs that have a report line");
-
-// The message for a file that is none of them, NUL-ended: "not a report or trace of barinc,
-// barnew, baritr, bararc or bartruss".
-constexpr std::string_view kNotARunHead = "not a report or trace of ";
-constexpr std::size_t not_a_run_size() {
-  std::size_t n = kNotARunHead.size() + 1;
-  for (std::string_view k : kKinds) n += k.size() + 4;
-  return n;
-}
-constexpr auto kNotARunText = [] {
-  std::array<char, not_a_run_size()> t{};
-  std::size_t n = 0;
-  auto put = [&](std::string_view s) {
-    for (char c : s) t[n++] = c;
-  };
-  put(kNotARunHead);
-  for (std::size_t k = 0; k < kKindCount; ++k) {
-    if (k > 0) put(k + 1 == kKindCount ? " or " : ", ");
-    put(kKinds[k]);
-  }
-  return t;
-}();
-
-}  // namespace
-
-const char* const kNotARun = kNotARunText.data();
-
-const char* program_name(Program p) {
-  return kKinds[static_cast<std::size_t>(p)].data();
-}
-
-std::optional<Program> program_named(std::string_view name) {
-  for (std::size_t k = 0; k < kKindCount; ++k)
-    if (kKinds[k] == name) return static_cast<Program>(k);
-  return std::nullopt;
-}
 
 namespace {
 
@@ -526,53 +457,6 @@ Path read_report(LineReader& in, const std::string& first, RowSink* rows) {
   p.name = in.name();
   Scanner(in, p, rows).run(first);
   return p;
-}
-
-void RowFeed::finish() {
-  hand_on();
-  begin();
-}
-
-void RowFeed::begin() {
-  if (begun_) return;
-  begun_ = true;
-  if (std::optional<Row> start = start_row(p_)) give(std::move(*start));
-}
-
-void RowFeed::hand_on() {
-  if (!last_) return;
-  begin();
-  give(std::move(*last_));
-  last_.reset();
-}
-
-void RowFeed::give(Row&& r) {
-  if (sink_)
-    sink_->row(p_, std::move(r));
-  else
-    p_.rows.push_back(std::move(r));
-}
-
-std::optional<Row> start_row(const Path& p) {
-  if (is_truss(p)) {
-    // A fresh truss starts unloaded and undisplaced (its bars' ANIT are no load factor); a
-    // restart from the record it read, which neither its report nor its trace holds whole.
-    if (p.restart) return std::nullopt;
-    Row r;
-    r.mon.assign(p.monitors.size(), 0.0);
-    return r;
-  }
-  if (!p.anit && !p.resin) return std::nullopt;
-  if (p.restart && !p.resin) return std::nullopt;
-  Row r;
-  r.inc = 0;
-  for (int k = 0; k < p.nv; ++k) r.dt[k] = p.resin ? (*p.resin)[5 + k] : 0.0;
-  r.load_factor = p.resin ? (*p.resin)[4] : 0.0;
-  r.axial_force = p.resin ? (*p.resin)[0] : *p.anit;
-  if (!p.restart && *r.axial_force == 0.0 && p.program != Program::barinc) {
-    for (int k = 0; k < p.nv; ++k) r.reac[k] = 0.0;
-  }
-  return r;
 }
 
 Path read_run(const std::string& file, RowSink* rows) {
