@@ -100,7 +100,7 @@ inline constexpr Program kPrograms[] = {
      .stops = {"INPUT 1000", "INPUT2 1009", "INPUT2 1100", "ITER 100", "ITER 30", "QSOLV 1",
                "LSLOOP 1", "LSLOOP 1002", "BARITR 1002", "FACTOR 1"},
      .signature = {" IAUTO = ", Signature::Match::line_start, Signature::When::so_far}},
-    // bararc's method on a truss of any size; barpath does not read its reports yet.
+    // bararc's method on a truss of any size; its echo opens with the truss's sizes.
     {.name = "bartruss",
      .info = &kBARTRUSS,
      .body = BARTRUSS,
@@ -109,7 +109,8 @@ inline constexpr Program kPrograms[] = {
      .model = Model::truss,
      .controls = arc::control_records,
      .stops = {"INPUT2 1009", "INPUT2 1100", "ITER 100", "ITER 30", "QSOLV 1", "LSLOOP 1",
-               "LSLOOP 1002", "FACTOR 1"}},
+               "LSLOOP 1002", "FACTOR 1"},
+     .signature = {" NN = NO. OF NODES = "}},
 };
 
 inline constexpr std::size_t kProgramCount = std::size(kPrograms);

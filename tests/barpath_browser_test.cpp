@@ -46,17 +46,15 @@ RunResult render(const std::string& chromium, const std::string& dir, const std:
   return r;
 }
 
-TEST(BarpathBrowser, EveryPlotKindRendersAndIsNotBlank) {
-  const std::string chromium = find_chromium();
-  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (apt-get install chromium)";
-  const TempDir tmp_dir("barpath_browser");
-  std::string dir = tmp_dir.path();
-  copy_fixture("arc.trace.csv", dir, "arc.csv");
-  copy_fixture("bararc_short.txt", dir, "snap.txt");
-  RunResult b = barpath(
-      {"arc.csv", "snap.txt", "--svg", "path.svg", "--svg", "conv.svg", "--plot", "convergence",
-       "--svg", "passes.svg", "--plot", "passes", "--svg", "steps.svg", "--plot", "steps"},
-      dir);
+// Draws the four plot kinds of `inputs` in `dir` and renders each in Chromium: a PNG that is
+// not blank.
+void expect_plots_render(const std::string& chromium, const std::string& dir,
+                         const std::vector<std::string>& inputs) {
+  std::vector<std::string> args = inputs;
+  for (const char* a : {"--svg", "path.svg", "--svg", "conv.svg", "--plot", "convergence", "--svg",
+                        "passes.svg", "--plot", "passes", "--svg", "steps.svg", "--plot", "steps"})
+    args.push_back(a);
+  RunResult b = barpath(args, dir);
   ASSERT_EQ(b.code, 0) << b.err;
   write_file(dir + "/blank.svg",
              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"900\" height=\"540\">"
@@ -72,6 +70,29 @@ TEST(BarpathBrowser, EveryPlotKindRendersAndIsNotBlank) {
     EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_GT(png.size(), 3 * blank) << "a PNG of " << png.size() << " bytes, blank " << blank;
   }
+}
+
+TEST(BarpathBrowser, EveryPlotKindRendersAndIsNotBlank) {
+  const std::string chromium = find_chromium();
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (apt-get install chromium)";
+  const TempDir tmp_dir("barpath_browser");
+  std::string dir = tmp_dir.path();
+  copy_fixture("arc.trace.csv", dir, "arc.csv");
+  copy_fixture("bararc_short.txt", dir, "snap.txt");
+  expect_plots_render(chromium, dir, {"arc.csv", "snap.txt"});
+  std::filesystem::remove_all(dir);
+}
+
+// The same of a truss: bartruss's space truss example, its trace and its report.
+TEST(BarpathBrowser, EveryPlotKindOfATrussRendersAndIsNotBlank) {
+  const std::string chromium = find_chromium();
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (apt-get install chromium)";
+  const TempDir tmp_dir("barpath_browser_truss");
+  std::string dir = tmp_dir.path();
+  write_file(dir + "/star.dat", read_file(source_path("examples/bartruss/star_dome.dat")));
+  RunResult t = run(exe("bartruss"), {"--trace", "star.csv", "star.dat", "star.txt"}, dir);
+  ASSERT_EQ(t.code, 0) << t.err;
+  expect_plots_render(chromium, dir, {"star.csv", "star.txt"});
   std::filesystem::remove_all(dir);
 }
 

@@ -561,11 +561,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "barpath: nosuch.txt: cannot open the file (No such file or directory)"},
         BadCase{"not_a_report",
                 {"r.txt", "notes.txt"},
-                "barpath: notes.txt: not a report or trace of barinc, barnew, baritr or bararc"},
+                "barpath: notes.txt: not a report or trace of barinc, barnew, baritr, bararc or "
+                "bartruss"},
         BadCase{"echo_only",
                 {"echo.txt"},
-                "barpath: echo.txt: not a report or trace of barinc, barnew, baritr or bararc (or "
-                "one that ends before its control data)"},
+                "barpath: echo.txt: not a report or trace of barinc, barnew, baritr, bararc or "
+                "bartruss (or one that ends before its control data)"},
         BadCase{"bad_value",
                 {"bad.txt"},
                 "barpath: bad.txt, line 116: cannot read \"-16O.51\" after \"AXIAL FORCE AN =\" "
@@ -573,7 +574,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"x_zero",
                 {"r.txt", "--x", "0"},
                 "barpath: --x 0: not one of dtN, -dtN, lambda, loadN, reacN, force, inc, pass (N "
-                "1 to 5) (barpath --help shows the usage)"},
+                "1 to 5), or a truss's uNd, -uNd (node N, direction d: x, y or z) (barpath "
+                "--help shows the usage)"},
         BadCase{"x_above_nv",
                 {"r.txt", "--x", "dt5"},
                 "barpath: --x dt5: variable 5 is beyond NV = 4 of r.txt"},
@@ -612,7 +614,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "barpath: --plot convergence: r.txt is of barinc, which does not iterate"},
         BadCase{"steps_of_barinc",
                 {"r.txt", "--svg", "c.svg", "--plot", "steps"},
-                "barpath: --plot steps: r.txt is of barinc; only bararc sizes its steps"},
+                "barpath: --plot steps: r.txt is of barinc; only bararc and bartruss size their "
+                "steps"},
         BadCase{"ref_not_numbers",
                 {"r.txt", "--ref", "notes.txt"},
                 "barpath: notes.txt, line 2: not two numbers x,y of a reference curve"},

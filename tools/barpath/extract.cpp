@@ -2,7 +2,8 @@
 //
 // Every report opens with the echo of the structure data, whose first line gives NV; the bar
 // model shows in the echo (the shallow bar echoes "EA = ", the large-strain bar "E = " and its
-// element type), and each program's control block has a line no other program writes. The
+// element type; a truss's echo opens with its sizes, "NN = "), and each program's control block
+// has a line no other program writes. The
 // echo lines are held until that line tells the program; then the scan follows the progress
 // lines of the increments, one line at a time: they are written whatever the write control
 // is, so the diagnostic blocks in between never need to be understood.
@@ -13,82 +14,13 @@
 #include <limits>
 #include <string_view>
 
-#include "programs/registry.h"
+#include "common/trace/trace_layout.h"
 #include "tools/barpath/fields.h"
+#include "tools/barpath/kinds.h"
 #include "tools/barpath/report_labels.h"
 #include "tools/barpath/trace.h"
 
 namespace barpath {
-
-namespace {
-
-namespace programs = nlbar::programs;
-
-// The programs whose reports barpath reads, each in its own way, in the order of Program: the
-// registry's entries that have a report line, in the registry's order (a program without one
-// is not barpath's to read).
-constexpr std::string_view kKinds[] = {"barinc", "barnew", "baritr", "bararc"};
-constexpr std::size_t kKindCount = std::size(kKinds);
-
-// The registry's index of each kind; kProgramCount for a kind the registry does not list with
-// a report line.
-constexpr std::array<std::size_t, kKindCount> kEntry = [] {
-  std::array<std::size_t, kKindCount> at{};
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < programs::kProgramCount; ++i)
-    if (!programs::kDetection[i].signature.text.empty() && k < kKindCount) at[k++] = i;
-  for (; k < kKindCount; ++k) at[k] = programs::kProgramCount;
-  return at;
-}();
-
-constexpr bool kinds_are_the_entries_with_report_lines() {
-  std::size_t with_lines = 0;
-  for (const programs::Detection& d : programs::kDetection)
-    with_lines += d.signature.text.empty() ? 0 : 1;
-  if (with_lines != kKindCount) return false;
-  for (std::size_t k = 0; k < kKindCount; ++k)
-    if (kEntry[k] == programs::kProgramCount || programs::kDetection[kEntry[k]].name != kKinds[k])
-      return false;
-  return true;
-}
-static_assert(kinds_are_the_entries_with_report_lines(),
-              "barpath's Program must list the registry's programs that have a report line");
-
-// The message for a file that is none of them, NUL-ended: "not a report or trace of barinc,
-// barnew, baritr or bararc".
-constexpr std::string_view kNotARunHead = "not a report or trace of ";
-constexpr std::size_t not_a_run_size() {
-  std::size_t n = kNotARunHead.size() + 1;
-  for (std::string_view k : kKinds) n += k.size() + 4;
-  return n;
-}
-constexpr auto kNotARunText = [] {
-  std::array<char, not_a_run_size()> t{};
-  std::size_t n = 0;
-  auto put = [&](std::string_view s) {
-    for (char c : s) t[n++] = c;
-  };
-  put(kNotARunHead);
-  for (std::size_t k = 0; k < kKindCount; ++k) {
-    if (k > 0) put(k + 1 == kKindCount ? " or " : ", ");
-    put(kKinds[k]);
-  }
-  return t;
-}();
-
-}  // namespace
-
-const char* const kNotARun = kNotARunText.data();
-
-const char* program_name(Program p) {
-  return kKinds[static_cast<std::size_t>(p)].data();
-}
-
-std::optional<Program> program_named(std::string_view name) {
-  for (std::size_t k = 0; k < kKindCount; ++k)
-    if (kKinds[k] == name) return static_cast<Program>(k);
-  return std::nullopt;
-}
 
 namespace {
 
@@ -113,7 +45,18 @@ bool starts(std::string_view line, std::string_view label) {
 }
 
 // The value line that follows a heading line.
-enum class Pending { none, qfi, ibc, spring_var, inc_disps, final_disps, final_reacs };
+enum class Pending {
+  none,
+  qfi,
+  ibc,
+  spring_var,
+  inc_disps,
+  final_disps,
+  final_reacs,
+  monitor_heading,  // a truss's list of monitored directions
+  monitor_echo,
+  monitor_values,  // a truss's monitored displacements after an increment
+};
 
 class Scanner {
  public:
@@ -137,12 +80,14 @@ class Scanner {
   void begin(std::optional<int> inc, double lf);
   void finish();
   void note_early();
+  void monitor_line(std::string_view l, Pending pending);
 
   LineReader& in_;
   Path& p_;
   RowFeed feed_;
   long long at_ = 0;  // number of the line being read
-  bool shallow_ = false, large_ = false, known_ = false;
+  bool shallow_ = false, large_ = false, truss_ = false, known_ = false;
+  size_t monitor_lines_ = 0;  // of the monitors' list or values being read
   // The lines of the programs detected by a line seen so far (Signature::When::so_far).
   std::array<bool, kKindCount> seen_{};  // by Program
   std::optional<int> ninc_;              // increments the run was asked for, when the echo says
@@ -210,15 +155,18 @@ void Scanner::values(std::string_view l, int w, std::array<std::optional<double>
 bool Scanner::identify(std::string_view l) {
   using programs::Signature;
   shallow_ = shallow_ || starts(l, kShallowEA);
-  large_ = large_ || starts(l, kLargeE) || starts(l, kElementType);
+  large_ = large_ || ((starts(l, kLargeE) || starts(l, kElementType)) && !truss_);
+  truss_ = truss_ || starts(l, kNN);
   std::array<bool, kKindCount> here{};
   for (std::size_t k = 0; k < kKindCount; ++k) {
     const Signature& sig = programs::kDetection[kEntry[k]].signature;
     here[k] = sig.match == Signature::Match::whole_line ? l == sig.text : starts(l, sig.text);
     if (sig.when == Signature::When::so_far) seen_[k] = seen_[k] || here[k];
   }
-  if (shallow_ == large_) return false;
-  const auto model = shallow_ ? programs::Model::shallow : programs::Model::large;
+  if (shallow_ + large_ + truss_ != 1) return false;
+  const auto model = shallow_ ? programs::Model::shallow
+                     : large_ ? programs::Model::large
+                              : programs::Model::truss;
   for (const Signature::When when : {Signature::When::so_far, Signature::When::this_line}) {
     for (std::size_t k = 0; k < kKindCount; ++k) {
       const programs::Detection& d = programs::kDetection[kEntry[k]];
@@ -245,7 +193,7 @@ void Scanner::begin(std::optional<int> inc, double lf) {
 void Scanner::finish() {
   // With automatic increments a convergence found only in the last allowed pass counts as a
   // failure too: the increment sizing sets the state back just the same.
-  if (p_.program == Program::bararc && iauto_ == 1 &&
+  if ((p_.program == Program::bararc || is_truss(p_)) && iauto_ == 1 &&
       (!cur_->corrections || *cur_->corrections >= itemx_ - 1)) {
     cur_->last_pass = !cur_->failed && cur_->corrections.has_value();
     cur_->failed = true;
@@ -256,7 +204,7 @@ void Scanner::finish() {
 
 void Scanner::line(std::string_view l) {
   const Program prog = p_.program;
-  const bool arc = prog == Program::bararc;
+  const bool arc = prog == Program::bararc || prog == Program::bartruss;
   Pending pending = pending_;
   pending_ = Pending::none;
   switch (pending) {
@@ -282,6 +230,10 @@ void Scanner::line(std::string_view l) {
       return values(l, 12, cur_->dt);
     case Pending::final_reacs:
       return values(l, 12, cur_->reac);
+    case Pending::monitor_heading:
+    case Pending::monitor_echo:
+    case Pending::monitor_values:
+      return monitor_line(l, pending);
     case Pending::none:
       break;
   }
@@ -332,6 +284,9 @@ void Scanner::line(std::string_view l) {
     begin(inc, real(l, l.substr(0, find_label(l, kLdFactor) + kLdFactor.size())));
   } else if (arc && starts(l, kIncrement)) {
     begin(integer(l, kIncrement), 0.0);
+  } else if (is_truss(p_) && !cur_ && starts(l, kMonEcho)) {
+    monitor_lines_ = static_cast<size_t>(std::max(0, integer(l, kMonEcho).value_or(0)));
+    pending_ = Pending::monitor_heading;
   } else if (arc && starts(l, kEndOfRun)) {
     ended_ = true;
   } else if (prog == Program::barinc && starts(l, kAnUpdate)) {
@@ -347,6 +302,12 @@ void Scanner::line(std::string_view l) {
     cur_->neg_pivots = integer(l, l.substr(0, find_label(l, kNegPivs) + kNegPivs.size()));
   } else if (prog == Program::baritr && starts(l, kNegWarning)) {
     cur_->neg_pivots = integer(l, kNegWarning);
+  } else if (is_truss(p_) && starts(l, kBifurcation)) {
+    cur_->bifurcation = true;
+  } else if (is_truss(p_) && l == kMonitored) {
+    cur_->mon.clear();
+    if (p_.monitors.empty()) return finish();
+    pending_ = Pending::monitor_values;
   } else if (arc && starts(l, kSwitched)) {
     cur_->switched = true;
   } else if (arc && l == kSignSwitch) {
@@ -379,6 +340,36 @@ void Scanner::line(std::string_view l) {
   }
 }
 
+// The echo's list of monitored directions (NODE, DIR, VAR. NO. in fields of 7, 7 and 10
+// after the opening blank) and, after an increment, their values in that order, one line each
+// ("NODE" I6 " Z-DISP. = " G13.5); the last value ends the increment.
+void Scanner::monitor_line(std::string_view l, Pending pending) {
+  if (pending == Pending::monitor_heading) {
+    if (l != kMonHeading) fail(at_, "no \"" + std::string(trim(kMonHeading)) + "\" heading");
+    if (monitor_lines_ > 0) pending_ = Pending::monitor_echo;
+    return;
+  }
+  if (pending == Pending::monitor_echo) {
+    std::vector<std::string_view> f = fixed_fields(l, 2, 7);
+    const Field node = read_int(f[0]), dir = read_int(f[1]);
+    if (!node.ok || !dir.ok || !node.value || !dir.value || *node.value < 1 || *dir.value < 1 ||
+        *dir.value > 3 || *node.value > std::numeric_limits<int>::max())
+      fail(at_, "cannot read \"" + std::string(trim(l)) + "\" as a monitored NODE and DIR");
+    p_.monitors.push_back(
+        nlbar::monitor_column(static_cast<int>(*node.value), static_cast<int>(*dir.value)));
+    if (p_.monitors.size() < monitor_lines_) pending_ = Pending::monitor_echo;
+    return;
+  }
+  const size_t at = l.find(kMonValue);
+  if (!starts(l, kMonNode) || at == std::string_view::npos)
+    fail(at_, "not the line of monitored displacement " + std::to_string(cur_->mon.size() + 1));
+  cur_->mon.push_back(real(l.substr(at), kMonValue));
+  if (cur_->mon.size() < p_.monitors.size())
+    pending_ = Pending::monitor_values;
+  else
+    finish();
+}
+
 void Scanner::note_text(std::string_view l) {
   if (trim(l).empty()) return;
   last_stop_.reset();
@@ -408,7 +399,7 @@ void Scanner::note_early() {
     p_.early = "the report ends before its number of increments (NINC)";
   } else if (ninc_ && done < *ninc_) {
     p_.early = "the report ends after increment " + std::to_string(done) + of + why;
-  } else if (p_.program == Program::bararc && iauto_ == 1 && !ended_) {
+  } else if ((p_.program == Program::bararc || is_truss(p_)) && iauto_ == 1 && !ended_) {
     p_.early = "the report ends after its last increment, before \"AT END OF RUN\"";
   }
 }
@@ -420,13 +411,20 @@ void Scanner::run(const std::string& first) {
     if (!in_.next(l)) throw ReportError(in_.name() + ": " + kNotARun);
     at_ = in_.number();
   }
-  if (!starts(l, kNV)) throw ReportError(in_.name() + ": " + kNotARun);
-  std::optional<int> nv = integer(l, kNV);
-  if (!nv || (*nv != 4 && *nv != 5)) {
-    fail(at_, "NV = " + std::string(after(l, kNV)) + ": the run stopped at its input check");
-  }
-  p_.nv = *nv;
   std::vector<std::pair<long long, std::string>> echo;
+  if (starts(l, kNN)) {
+    // A truss: its sizes open the echo, and its displacements are the monitored ones.
+    p_.nv = 0;
+    echo.push_back({at_, l});
+    identify(l);
+  } else {
+    if (!starts(l, kNV)) throw ReportError(in_.name() + ": " + kNotARun);
+    std::optional<int> nv = integer(l, kNV);
+    if (!nv || (*nv != 4 && *nv != 5)) {
+      fail(at_, "NV = " + std::string(after(l, kNV)) + ": the run stopped at its input check");
+    }
+    p_.nv = *nv;
+  }
   while (!known_) {
     if (echo.size() >= kMaxEcho || !in_.next(l)) {
       throw ReportError(in_.name() + ": " + kNotARun +
@@ -459,45 +457,6 @@ Path read_report(LineReader& in, const std::string& first, RowSink* rows) {
   p.name = in.name();
   Scanner(in, p, rows).run(first);
   return p;
-}
-
-void RowFeed::finish() {
-  hand_on();
-  begin();
-}
-
-void RowFeed::begin() {
-  if (begun_) return;
-  begun_ = true;
-  if (std::optional<Row> start = start_row(p_)) give(std::move(*start));
-}
-
-void RowFeed::hand_on() {
-  if (!last_) return;
-  begin();
-  give(std::move(*last_));
-  last_.reset();
-}
-
-void RowFeed::give(Row&& r) {
-  if (sink_)
-    sink_->row(p_, std::move(r));
-  else
-    p_.rows.push_back(std::move(r));
-}
-
-std::optional<Row> start_row(const Path& p) {
-  if (!p.anit && !p.resin) return std::nullopt;
-  if (p.restart && !p.resin) return std::nullopt;
-  Row r;
-  r.inc = 0;
-  for (int k = 0; k < p.nv; ++k) r.dt[k] = p.resin ? (*p.resin)[5 + k] : 0.0;
-  r.load_factor = p.resin ? (*p.resin)[4] : 0.0;
-  r.axial_force = p.resin ? (*p.resin)[0] : *p.anit;
-  if (!p.restart && *r.axial_force == 0.0 && p.program != Program::barinc) {
-    for (int k = 0; k < p.nv; ++k) r.reac[k] = 0.0;
-  }
-  return r;
 }
 
 Path read_run(const std::string& file, RowSink* rows) {

@@ -14,7 +14,7 @@
 
 namespace barpath {
 
-enum class Program { barinc, barnew, baritr, bararc };
+enum class Program { barinc, barnew, baritr, bararc, bartruss };
 // The program's command name ("bararc"), from the program registry.
 const char* program_name(Program p);
 // The program of a command name; none for a name that is not a program's.
@@ -45,6 +45,11 @@ struct Row {
   std::optional<double> arc_length;    // bararc: the increment's arc length
   bool switched = false;               // bararc: load control switched to arc-length here
   bool sign_reversed = false;          // bararc: the sign rule made the load step negative
+  // bartruss: the monitored displacements, in the order of Path::monitors (a truss has no dt,
+  // reac or axial force of one bar), and whether the negative pivots changed by more than one
+  // over the increment (a probable bifurcation point passed).
+  std::vector<std::optional<double>> mon;
+  bool bifurcation = false;
 };
 
 struct Path {
@@ -83,7 +88,15 @@ struct Path {
   // them), of which `rows` holds only some; 0 when it holds them all.
   std::size_t thinned_from = 0;
   std::string stop;  // the stop message (a trace's stop row, a report's last stop line)
+  // bartruss: the monitored displacements' names (u13z: node 13, z), in the order of the
+  // rows' values; NV is 0, the bar's vectors stay empty.
+  std::vector<std::string> monitors;
 };
+
+// Whether the run is of a truss (bartruss), whose displacements are its monitored ones.
+inline bool is_truss(const Path& p) {
+  return p.program == Program::bartruss;
+}
 
 // Increment 0: the state the run started from. A fresh run starts at load factor 0 with no
 // displacement and the axial force ANIT (its reactions are 0 when ANIT is 0: nothing is

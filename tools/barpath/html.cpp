@@ -137,6 +137,12 @@ std::string run_data(const PageRun& r, PagePrecision precision) {
        ",\"input\":" + quoted(r.input) + ",\"source\":" + quoted(r.source) +
        ",\"date\":" + quoted(r.date) + ",\"stop\":" + quoted(r.stop) +
        ",\"nv\":" + std::to_string(r.nv);
+  const bool truss = r.program == "bartruss";
+  if (truss) {
+    o += ",\"monitors\":[";
+    for (std::size_t k = 0; k < r.monitors.size(); ++k) o += (k ? "," : "") + quoted(r.monitors[k]);
+    o += "]";
+  }
   o += ",\"x\":[" + real_text(r.x[0], false) + "," + real_text(r.x[1], false) + "]";
   o += ",\"z\":[" + real_text(r.z[0], false) + "," + real_text(r.z[1], false) + "]";
   o += ",\"ibc\":[";
@@ -168,9 +174,18 @@ std::string run_data(const PageRun& r, PagePrecision precision) {
            real_column(gather<double>(incs, [&](const PageIncrement& i) { return at(i.reac); }),
                        single_inc));
   }
-  member(o, "force",
-         real_column(gather<double>(incs, [](const PageIncrement& i) { return i.axial_force; }),
-                     single_inc));
+  // A truss's monitored displacements, each its own column named as the trace names it.
+  for (std::size_t k = 0; k < r.monitors.size(); ++k)
+    member(o, r.monitors[k],
+           real_column(gather<double>(incs,
+                                      [k](const PageIncrement& i) -> Real {
+                                        return k < i.mon.size() ? Real(i.mon[k]) : std::nullopt;
+                                      }),
+                       single_inc));
+  if (!truss)
+    member(o, "force",
+           real_column(gather<double>(incs, [](const PageIncrement& i) { return i.axial_force; }),
+                       single_inc));
   const std::pair<const char*, std::optional<double> PageIncrement::*> reals[] = {
       {"conv", &PageIncrement::conv_factor},
       {"step", &PageIncrement::load_step},
@@ -184,7 +199,8 @@ std::string run_data(const PageRun& r, PagePrecision precision) {
       {"passes", &PageIncrement::passes},
       {"negpiv", &PageIncrement::neg_pivots},
       {"switched", &PageIncrement::switched},
-      {"sign", &PageIncrement::sign}};
+      {"sign", &PageIncrement::sign},
+      {"bif", &PageIncrement::bifurcation}};
   for (const auto& [key, field] : ints)
     member(o, key,
            int_column(gather<int>(incs, [f = field](const PageIncrement& i) { return i.*f; })));

@@ -39,6 +39,10 @@ struct PageIncrement {
   std::optional<int> neg_pivots, switched, sign;
   PageStatus status = PageStatus::converged;
   std::vector<PagePass> pass_rows;  // empty when the source holds no pass data
+  // A truss: its monitored displacements (PageRun::monitors), and 1 where a probable
+  // bifurcation point was passed.
+  std::vector<double> mon;
+  std::optional<int> bifurcation;
 };
 
 struct PageSpring {
@@ -49,11 +53,12 @@ struct PageSpring {
 // One run: its constant data and its increments in order.
 struct PageRun {
   std::string name;     // legend text
-  std::string program;  // barinc, barnew, baritr or bararc
+  std::string program;  // barinc, barnew, baritr, bararc or bartruss
   std::string input;    // the input file as the run named it (empty when the source does not)
   std::string source;   // the report or trace the run was read from
   std::string date;     // when the run was made, as the page shows it
-  int nv = 4;
+  int nv = 4;           // a truss: 0, its displacements are the monitored ones
+  std::vector<std::string> monitors;  // a truss's monitored displacements: u13z, ...
   std::array<double, 2> x{0.0, 0.0};  // node x co-ordinates (shallow bar: 0 and AL)
   std::array<double, 2> z{0.0, 0.0};
   std::vector<int> ibc;     // NV boundary codes

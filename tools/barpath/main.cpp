@@ -1,10 +1,11 @@
-// barpath: turns reports and run traces of barinc, barnew, baritr and bararc into paths and
-// plots that compare solution methods.
+// barpath: turns reports and run traces of barinc, barnew, baritr, bararc and bartruss into
+// paths and plots that compare solution methods.
 //
 // It reads each file, tells a trace (first line "# nlbar trace = 1") from a report by its
 // content, and takes per increment the load factor, the final total displacements, reactions
 // and bar force, the passes with their convergence factors (bararc also the step, the arc
-// length, the stiffness factor, the negative pivots, the switch and the sign rule). It writes
+// length, the stiffness factor, the negative pivots, the switch and the sign rule; bartruss
+// its monitored displacements in place of the bar's and the bifurcation flag). It writes
 // them as a table (CSV) and as plots (SVG): the path of any two quantities, the convergence of
 // the passes, the passes per increment and bararc's steps, one series per run; and as one web
 // page (--html) on which the bar moves through the increments beside the path. From a
@@ -67,7 +68,7 @@ class RowsOut : public RowSink {
     nlbar::check_interrupt();
     if (table_) {
       if (p.name != name_) name_ = p.name, cell_ = table_name_cell(p.name);
-      table_->add(cell_, r);
+      table_->add(p, cell_, r);
     }
     made_ += r.inc != 0;  // increment 0 is the state the run started from
     if (store_) store_->add(std::move(r));

@@ -12,8 +12,9 @@ namespace barpath {
 const char* const kUsage =
     "usage: barpath REPORT... [--csv FILE] [--svg FILE [--plot KIND]]... [options]\n"
     "\n"
-    "Reads reports or run traces (--trace FILE) of barinc, barnew, baritr and bararc and\n"
-    "writes their paths: one table row per increment, and plots that compare the runs.\n"
+    "Reads reports or run traces (--trace FILE) of barinc, barnew, baritr, bararc and\n"
+    "bartruss and writes their paths: one table row per increment, and plots that compare\n"
+    "the runs.\n"
     "\n"
     "  --csv FILE      write the table to FILE as comma-separated values (- : standard output)\n"
     "  --svg FILE      write a plot to FILE as an SVG image; may be given several times\n"
@@ -31,7 +32,8 @@ const char* const kUsage =
     "                                 report's ITERN. NO. lines, one more than the\n"
     "                                 corrections) against the increment (or, with\n"
     "                                 --x lambda, against the load factor)\n"
-    "                    steps        bararc: load-factor step and arc length per increment\n"
+    "                    steps        bararc, bartruss: load-factor step and arc length per\n"
+    "                                 increment\n"
     "  --x Q, --y Q    quantities of the path plot's axes (default: lambda against the\n"
     "                  displacement that moves most over all runs, never a restrained one,\n"
     "                  as -dtN when it moves mostly the negative way):\n"
@@ -42,6 +44,11 @@ const char* const kUsage =
     "                    inc    increment number (0: the    pass   passes of the increment\n"
     "                           start of the run)\n"
     "                    N alone (1 to 5) is dtN\n"
+    "                  of a truss (bartruss): its monitored displacements, as its trace\n"
+    "                  names them, and lambda, inc, pass:\n"
+    "                    uNd    node N in direction d (x, y or z): u13z\n"
+    "                    -uNd   the same, sign flipped\n"
+    "                  (default: lambda against the monitored displacement that moves most)\n"
     "  --xrange A:B    range of the horizontal axis (either end may be left out: 0: or :5)\n"
     "  --yrange A:B    range of the vertical axis\n"
     "  --log x|y       logarithmic axis (may be given for both)\n"
@@ -198,7 +205,8 @@ Options parse_options(int argc, char** argv) {
       if (!q) {
         throw UsageError{
             name + " " + v +
-            ": not one of dtN, -dtN, lambda, loadN, reacN, force, inc, pass (N 1 to 5)"};
+            ": not one of dtN, -dtN, lambda, loadN, reacN, force, inc, pass (N 1 to 5), or a "
+            "truss's uNd, -uNd (node N, direction d: x, y or z)"};
       }
       (name == "--x" ? o.x : o.y) = q;
     } else if (name == "--xrange" || name == "--yrange") {

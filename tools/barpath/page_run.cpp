@@ -24,7 +24,7 @@ bool can_switch(const Path& p) {
 }
 
 PageIncrement increment(const Path& p, const Row& r, bool switching) {
-  const bool arc = p.program == Program::bararc;
+  const bool arc = p.program == Program::bararc || is_truss(p);
   PageIncrement i;
   i.inc = r.inc;
   i.load_factor = r.load_factor;
@@ -50,6 +50,10 @@ PageIncrement increment(const Path& p, const Row& r, bool switching) {
              : r.last_pass ? PageStatus::last_pass
                            : PageStatus::failed;
   for (const Pass& s : r.passes) i.pass_rows.push_back({s.pass, s.conv_factor});
+  if (is_truss(p)) {
+    for (const std::optional<double>& m : r.mon) i.mon.push_back(m.value_or(0.0));
+    if (r.inc > 0) i.bifurcation = r.bifurcation ? 1 : 0;
+  }
   return i;
 }
 
@@ -73,6 +77,7 @@ PageRun page_run(const Path& p, const std::string& name) {
   r.source = p.name;
   r.date = file_date(p.name);
   r.nv = p.nv;
+  r.monitors = p.monitors;
   r.x = p.x;
   r.z = p.z;
   for (int k = 0; k < p.nv; ++k) {

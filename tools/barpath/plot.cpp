@@ -29,7 +29,7 @@ constexpr size_t kMaxMarkers = 40;
 // closing text and the colour bar; and the width of its column.
 struct Legend {
   bool shown = false;
-  bool failed = false, switches = false, reversals = false, spans = false;
+  bool failed = false, switches = false, reversals = false, spans = false, bifurcations = false;
   double width = 0;
 };
 
@@ -41,11 +41,12 @@ Legend plan_legend(const Chart& c) {
     g.switches = g.switches || !s.switches.empty();
     g.reversals = g.reversals || !s.reversals.empty();
     g.spans = g.spans || !s.spans.empty();
+    g.bifurcations = g.bifurcations || !s.bifurcations.empty();
     if (s.legend) longest = std::max(longest, s.name.size()), ++entries;
   }
   for (const std::string& t : c.legend_text) longest = std::max(longest, t.size() * 5 / 6);
-  g.shown = entries > 1 || g.failed || g.switches || g.reversals || g.spans || c.colour_bar ||
-            !c.legend_text.empty();
+  g.shown = entries > 1 || g.failed || g.switches || g.reversals || g.spans || g.bifurcations ||
+            c.colour_bar || !c.legend_text.empty();
   g.width =
       g.shown ? std::clamp(48.0 + 6.8 * double(std::max<size_t>(longest, 30)), 160.0, 420.0) : 0;
   return g;
@@ -196,6 +197,13 @@ std::string hlines(const Chart& c, const Scale& sy) {
   return o;
 }
 
+// An open diamond around (x, y), wider than a marker: the mark of a bifurcation point.
+std::string diamond(double x, double y) {
+  constexpr double r = 8;
+  return "M" + num(x) + "," + num(y - r) + "L" + num(x + r) + "," + num(y) + "L" + num(x) + "," +
+         num(y + r) + "L" + num(x - r) + "," + num(y) + "Z";
+}
+
 // Series s (0-based) as a group of its own: the spans of negative pivots under its lines, the
 // lines, the markers of a short series, the failed increments, switches and reversals.
 std::string one_series(const Chart& c, const Area& a, const Drawn& drawn, size_t s) {
@@ -238,6 +246,9 @@ std::string one_series(const Chart& c, const Area& a, const Drawn& drawn, size_t
   for (const Point& p : spread(a.pixels(se.reversals), 3.0))
     o += "<path class=\"reversal\" fill=\"none\" stroke-width=\"1.2\" d=\"" +
          marker(4, p.x, p.y - 9) + "\"/>\n";
+  for (const Point& p : a.pixels(se.bifurcations))
+    o += "<path class=\"bifurcation\" fill=\"none\" stroke-width=\"2\" d=\"" + diamond(p.x, p.y) +
+         "\"/>\n";
   o += "</g>\n";
   return o;
 }
@@ -279,6 +290,10 @@ std::string legend(const Chart& c, const Legend& g) {
     entry("<line x1=\"" + num(x) + "\" y1=\"" + num(y) + "\" x2=\"" + num(x + 24) + "\" y2=\"" +
               num(y) + "\" stroke=\"#555555\" stroke-width=\"9\" stroke-opacity=\"0.25\"/>",
           "negative pivots");
+  if (g.bifurcations)
+    entry("<path d=\"" + diamond(x + 12, y) +
+              "\" fill=\"none\" stroke=\"#555555\" stroke-width=\"2\"/>",
+          "probable bifurcation point passed");
   for (const std::string& t : c.legend_text) {
     o += "<text class=\"legendtext\" x=\"" + num(x) + "\" y=\"" + num(y + 4) +
          "\" fill=\"#333333\">" + xml(t) + "</text>\n";

@@ -22,6 +22,7 @@ struct Series {
   std::vector<Point> switches;            // load control switched to arc-length control here
   std::vector<Point> reversals;           // the sign rule reversed the load step here
   std::vector<std::vector<Point>> spans;  // stretches with negative pivots
+  std::vector<Point> bifurcations;        // a probable bifurcation point passed here
   bool reference = false;                 // a thin grey reference curve, no markers
   bool dashed = false;
 };

@@ -16,8 +16,40 @@ constexpr size_t kMaxName = 24;
 // Increments drawn at most per run in a convergence plot; beyond it every k-th is drawn.
 constexpr size_t kMaxConvIncrements = 200;
 
+// The monitored displacements of a truss run, for messages: "u1z, u2z and u2x".
+std::string monitor_list(const Path& p) {
+  std::string out;
+  for (size_t k = 0; k < p.monitors.size(); ++k)
+    out += (k == 0 ? "" : k + 1 == p.monitors.size() ? " and " : ", ") + p.monitors[k];
+  return out;
+}
+
+// The refusal of a quantity that a truss run or a bar run does not have: a truss has only
+// its monitored displacements, a bar none of them.
+std::optional<std::string> truss_refusal(const Quantity& q, const Path& p) {
+  const std::string what = quantity_name(q) + ": ";
+  if (is_truss(p)) {
+    const std::string there = p.monitors.empty()
+                                  ? "it monitors no displacement"
+                                  : "its monitored displacements are " + monitor_list(p);
+    if (is_monitor(q) && !monitor_index(q, p))
+      return what + "no such monitored displacement in " + p.name + " (" + there + ")";
+    if (q.var > 0 || q.kind == Quantity::force)
+      return what + p.name + " is a truss run of bartruss, which has no " +
+             (q.kind == Quantity::force ? "one bar's axial force" : "bar variable") + " (" + there +
+             ")";
+  } else if (is_monitor(q)) {
+    return what + p.name + " is a run of " + program_name(p.program) +
+           ", which has no monitored displacements (its variables are dt1 to dt" +
+           std::to_string(p.nv) + ")";
+  }
+  return std::nullopt;
+}
+
 void check_quantity(const Quantity& q, const PlotInput& in, const char* option) {
   for (const Path& p : in.runs) {
+    if (const std::optional<std::string> no = truss_refusal(q, p))
+      throw UsageError{std::string(option) + " " + *no};
     if (q.var > p.nv) {
       throw UsageError{std::string(option) + " " + quantity_name(q) + ": variable " +
                        std::to_string(q.var) + " is beyond NV = " + std::to_string(p.nv) + " of " +
@@ -92,6 +124,7 @@ Chart path_chart(const PlotInput& in) {
       }
       se.lines.back().push_back(pt);
       if (r.switched) se.switches.push_back(pt);
+      if (r.bifurcation) se.bifurcations.push_back(pt);
       bool neg = r.neg_pivots && *r.neg_pivots > 0;
       if (neg && !in_span) se.spans.emplace_back();
       if (neg) se.spans.back().push_back(pt);
@@ -237,9 +270,9 @@ Chart steps_chart(const PlotInput& in) {
   bool any_arc = false;
   for (size_t s = 0; s < in.runs.size(); ++s) {
     const Path& p = in.runs[s];
-    if (p.program != Program::bararc) {
+    if (p.program != Program::bararc && !is_truss(p)) {
       throw UsageError{"--plot steps: " + p.name + " is of " + program_name(p.program) +
-                       "; only bararc sizes its steps"};
+                       "; only bararc and bartruss size their steps"};
     }
     Series step, arc;
     look.dress(step, s);

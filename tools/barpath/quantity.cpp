@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/trace/trace_layout.h"
+
 namespace barpath {
 
 namespace {
@@ -12,7 +14,83 @@ constexpr const char* kVariables[] = {"x-displacement of node 1", "x-displacemen
                                       "z-displacement of node 1", "z-displacement of node 2",
                                       "extra variable joined to variable 1 by the spring K15"};
 
+// uNd: u, a node number from 1 (no leading zero), a direction x, y or z.
+std::optional<Quantity> parse_monitor(const std::string& t) {
+  const bool neg = t.rfind("-", 0) == 0;
+  const std::string n = neg ? t.substr(1) : t;
+  if (n.size() < 3 || n.size() > 11 || n[0] != 'u' || n[1] < '1' || n[1] > '9') return {};
+  long long node = 0;
+  for (size_t k = 1; k + 1 < n.size(); ++k) {
+    if (n[k] < '0' || n[k] > '9') return {};
+    node = node * 10 + (n[k] - '0');
+  }
+  const size_t dir = std::string_view("xyz").find(n.back());
+  if (dir == std::string_view::npos || node > 2147483647) return {};
+  Quantity q{neg ? Quantity::neg_mon : Quantity::mon, 0};
+  q.node = static_cast<int>(node), q.dir = static_cast<int>(dir) + 1;
+  return q;
+}
+
+// The monitored displacement's name and what it is ("z-displacement of node 13").
+std::string monitor_what(const Quantity& q) {
+  return std::string(1, "xyz"[q.dir - 1]) + "-displacement of node " + std::to_string(q.node);
+}
+
+// The displacement that moves most over `paths` of the monitor named `name`, sign flipped
+// when it moves mostly the negative way.
+struct Spread {
+  double width = -1.0;
+  bool negative = false;
+};
+Spread spread_of(const Quantity& q, const std::vector<Path>& paths) {
+  double lo = INFINITY, hi = -INFINITY;
+  for (const Path& p : paths) {
+    const std::optional<size_t> k = monitor_index(q, p);
+    if (!k) continue;
+    for (const Row& r : p.rows) {
+      if (r.failed || *k >= r.mon.size() || !r.mon[*k] || !std::isfinite(*r.mon[*k])) continue;
+      lo = std::min(lo, *r.mon[*k]);
+      hi = std::max(hi, *r.mon[*k]);
+    }
+  }
+  if (!(lo <= hi)) return {};
+  return {hi - lo, -lo > hi};
+}
+
+Quantity default_monitor(const std::vector<Path>& paths) {
+  // A truss that monitors nothing has its path against the increment.
+  Quantity best{Quantity::inc, 0};
+  double widest = -2.0;
+  // Of the first run's monitors those every truss run has, when there are any.
+  const auto everywhere = [&](const Quantity& q) {
+    return std::all_of(paths.begin(), paths.end(),
+                       [&](const Path& p) { return !is_truss(p) || monitor_index(q, p); });
+  };
+  const bool common =
+      std::any_of(paths.front().monitors.begin(), paths.front().monitors.end(),
+                  [&](const std::string& n) { return everywhere(*parse_monitor(n)); });
+  for (const std::string& name : paths.front().monitors) {
+    Quantity q = *parse_monitor(name);
+    if (common && !everywhere(q)) continue;
+    const Spread s = spread_of(q, paths);
+    if (s.width > widest) {
+      widest = s.width;
+      if (s.negative) q.kind = Quantity::neg_mon;
+      best = q;
+    }
+  }
+  return best;
+}
+
 }  // namespace
+
+std::optional<size_t> monitor_index(const Quantity& q, const Path& p) {
+  if (!is_monitor(q)) return std::nullopt;
+  const std::string name = nlbar::monitor_column(q.node, q.dir);
+  for (size_t k = 0; k < p.monitors.size(); ++k)
+    if (p.monitors[k] == name) return k;
+  return std::nullopt;
+}
 
 std::optional<Quantity> parse_quantity(const std::string& t) {
   static const std::pair<const char*, Quantity::Kind> fixed[] = {{"lambda", Quantity::lambda},
@@ -20,6 +98,7 @@ std::optional<Quantity> parse_quantity(const std::string& t) {
                                                                  {"inc", Quantity::inc},
                                                                  {"pass", Quantity::pass}};
   if (t.size() == 1 && t[0] >= '1' && t[0] <= '5') return Quantity{Quantity::dt, t[0] - '0'};
+  if (std::optional<Quantity> m = parse_monitor(t)) return m;
   for (const auto& [name, kind] : fixed) {
     if (t == name) return Quantity{kind, 0};
   }
@@ -56,6 +135,10 @@ std::string quantity_name(const Quantity& q) {
       return "inc";
     case Quantity::pass:
       return "pass";
+    case Quantity::mon:
+      return nlbar::monitor_column(q.node, q.dir);
+    case Quantity::neg_mon:
+      return "-" + nlbar::monitor_column(q.node, q.dir);
   }
   return "";
 }
@@ -80,12 +163,22 @@ std::string quantity_label(const Quantity& q) {
       return "Increment";
     case Quantity::pass:
       return "Passes of the increment, pass 0 included";
+    case Quantity::mon:
+      return quantity_name(q) + ", " + monitor_what(q);
+    case Quantity::neg_mon:
+      return quantity_name(q) + ", " + monitor_what(q) + ", sign flipped";
   }
   return "";
 }
 
 std::optional<double> value(const Quantity& q, const Path& p, const Row& r) {
   const int k = q.var - 1;
+  if (is_monitor(q)) {
+    const std::optional<size_t> m = monitor_index(q, p);
+    if (!m || *m >= r.mon.size() || !r.mon[*m]) return std::nullopt;
+    return q.kind == Quantity::mon ? *r.mon[*m] : -*r.mon[*m];
+  }
+  if (is_truss(p) && k >= 0) return std::nullopt;  // no bar variables
   switch (q.kind) {
     case Quantity::dt:
       return r.dt[k];
@@ -106,11 +199,15 @@ std::optional<double> value(const Quantity& q, const Path& p, const Row& r) {
     case Quantity::pass:
       if (r.passes.empty()) return std::nullopt;
       return static_cast<double>(r.passes.size());
+    case Quantity::mon:
+    case Quantity::neg_mon:
+      break;
   }
   return std::nullopt;
 }
 
 Quantity default_x(const std::vector<Path>& paths) {
+  if (!paths.empty() && is_truss(paths.front())) return default_monitor(paths);
   int nv = 5;
   for (const Path& p : paths) nv = std::min(nv, p.nv);
   int best = 1;

@@ -7,6 +7,16 @@
 namespace barpath::labels {
 
 constexpr std::string_view kNV = " NV = NO. OF VARBLS. = ";
+// A truss's echo opens with its sizes; its monitored directions are listed in the echo and
+// their values written after every increment, one line each.
+constexpr std::string_view kNN = " NN = NO. OF NODES = ";
+constexpr std::string_view kMonEcho = " MONITORED DISPLACEMENTS, NMON = ";
+constexpr std::string_view kMonHeading = "    NODE    DIR  VAR. NO.";
+constexpr std::string_view kMonitored = " MONITORED DISPLACEMENTS";
+constexpr std::string_view kMonNode = " NODE ";
+constexpr std::string_view kMonValue = "-DISP. = ";
+constexpr std::string_view kBifurcation =
+    " PROBABLE BIFURCATION POINT PASSED: NO. OF NEG. PIVS. FROM ";
 constexpr std::string_view kShallowEA = " EA = ";
 constexpr std::string_view kLargeE = " E = ";
 constexpr std::string_view kElementType = " ELEMENT TYPE = ";

@@ -33,10 +33,16 @@ char* put_cell(char* at, const std::optional<int>& v) {
 
 }  // namespace
 
-void put_table_header(Sink& out) {
-  out.put(
-      "report,inc,load_factor,dt1,dt2,dt3,dt4,dt5,reac1,reac2,reac3,reac4,reac5,axial_force,"
-      "corrections,conv_factor,stiff_factor,neg_pivots,failed\n");
+std::string bar_table_header() {
+  return "report,inc,load_factor,dt1,dt2,dt3,dt4,dt5,reac1,reac2,reac3,reac4,reac5,axial_force,"
+         "corrections,conv_factor,stiff_factor,neg_pivots,failed\n";
+}
+
+std::string table_header(const Path& p) {
+  if (!is_truss(p)) return bar_table_header();
+  std::string h = "report,inc,load_factor";
+  for (const std::string& m : p.monitors) h += "," + m;
+  return h + ",corrections,conv_factor,stiff_factor,neg_pivots,bifurcation,failed\n";
 }
 
 std::string table_name_cell(const std::string& file) {
@@ -50,25 +56,45 @@ std::string table_name_cell(const std::string& file) {
   return out + '"';
 }
 
-TableRow table_row(const Row& r) {
-  return {r.inc,         r.load_factor,  r.dt,          r.reac,       r.axial_force,
-          r.conv_factor, r.stiff_factor, r.corrections, r.neg_pivots, r.failed};
+TableRow table_row(const Path& p, const Row& r) {
+  TableRow t;
+  t.inc = r.inc, t.load_factor = r.load_factor, t.dt = r.dt, t.reac = r.reac;
+  t.axial_force = r.axial_force, t.conv_factor = r.conv_factor, t.stiff_factor = r.stiff_factor;
+  t.corrections = r.corrections, t.neg_pivots = r.neg_pivots, t.failed = r.failed;
+  if (is_truss(p)) {
+    t.truss = true;
+    t.mon = r.mon;
+    t.mon.resize(p.monitors.size());  // a cell for every column of the header
+    t.bifurcation = r.bifurcation;
+  }
+  return t;
 }
 
 void put_table_row(Sink& out, const std::string& name_cell, const TableRow& r) {
-  char buf[kRowRoom];
+  char fixed[kRowRoom];
+  std::vector<char> more;  // a truss's row: room for its monitored displacements too
+  if (r.truss) more.resize(kRowRoom + r.mon.size() * (nlbar::kShortestMax + 1));
+  char* const buf = r.truss ? more.data() : fixed;
   char* at = buf;
   *at++ = ',';
   at = std::to_chars(at, at + 12, r.inc).ptr;
   *at++ = ',';
   at = put_real(at, r.load_factor);
-  for (const auto& v : r.dt) at = put_cell(at, v);
-  for (const auto& v : r.reac) at = put_cell(at, v);
-  at = put_cell(at, r.axial_force);
+  if (r.truss) {
+    for (const auto& v : r.mon) at = put_cell(at, v);
+  } else {
+    for (const auto& v : r.dt) at = put_cell(at, v);
+    for (const auto& v : r.reac) at = put_cell(at, v);
+    at = put_cell(at, r.axial_force);
+  }
   at = put_cell(at, r.corrections);
   at = put_cell(at, r.conv_factor);
   at = put_cell(at, r.stiff_factor);
   at = put_cell(at, r.neg_pivots);
+  if (r.truss) {
+    *at++ = ',';
+    *at++ = r.bifurcation ? '1' : '0';
+  }
   *at++ = ',';
   *at++ = r.failed ? '1' : '0';
   *at++ = '\n';

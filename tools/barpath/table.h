@@ -12,8 +12,12 @@
 
 namespace barpath {
 
-// The header row.
-void put_table_header(Sink& out);
+// The header row of the runs of `p`'s layout: the bar programs' (dt1..dt5, the reactions and
+// the axial force), or a truss's (its monitored displacements in their place, and the
+// bifurcation flag). One table holds the runs of one layout.
+std::string table_header(const Path& p);
+// The bar programs' header row.
+std::string bar_table_header();
 
 // The report cell of a run read from `file`: the name with its control characters escaped (a
 // name cannot break a row or send a sequence to a terminal), quoted where it must be.
@@ -27,8 +31,11 @@ struct TableRow {
   std::optional<double> axial_force, conv_factor, stiff_factor;
   std::optional<int> corrections, neg_pivots;
   bool failed = false;
+  bool truss = false;  // a truss's row: `mon` and `bifurcation` in place of dt, reac, force
+  std::vector<std::optional<double>> mon;
+  bool bifurcation = false;
 };
-TableRow table_row(const Row& r);
+TableRow table_row(const Path& p, const Row& r);
 
 // One row; `name_cell` from table_name_cell.
 void put_table_row(Sink& out, const std::string& name_cell, const TableRow& r);

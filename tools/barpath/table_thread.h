@@ -8,6 +8,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,7 +19,8 @@ namespace barpath {
 
 class TableWriter {
  public:
-  // Writes the header row to `out`, then every row added, on its own thread.
+  // Writes the header row to `out` (that of the first run added, the bar programs' when there
+  // is none), then every row added, on its own thread.
   explicit TableWriter(Sink& out);
   // Stops the thread; rows not yet written are dropped (the call has failed).
   ~TableWriter();
@@ -27,13 +29,15 @@ class TableWriter {
 
   // The next row, of the run whose report cell is `name_cell` (see table_name_cell). Throws
   // what the writer failed with (an OutputError) once it has failed.
-  void add(const std::string& name_cell, const Row& r);
+  // Throws UsageError when the run's layout (table_header) is not that of the first run.
+  void add(const Path& p, const std::string& name_cell, const Row& r);
   // Waits until every row is written; throws what the writer failed with.
   void finish();
 
  private:
   static constexpr size_t kBatch = 2048;
   struct Batch {
+    std::string header;  // written before the rows: the first batch's
     std::string name_cell;
     std::vector<TableRow> rows;
   };
@@ -41,6 +45,9 @@ class TableWriter {
   void write();  // the thread
 
   Sink& out_;
+  std::optional<std::string> header_;  // the table's header row, once the first run is added
+  std::string header_run_;             // the run that gave it
+  std::string layout_of_;              // the run whose layout was last checked
   Batch filling_;
   std::mutex m_;
   std::condition_variable cv_;

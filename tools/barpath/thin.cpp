@@ -47,8 +47,9 @@ void RowStore::add(Row&& r) {
   const bool fixed = r.inc == 0 || !made_any_;
   made_any_ = made_any_ || r.inc != 0;
   start_ += r.inc == 0;
-  bool shape = fixed || r.failed || r.switched || r.sign_reversed != last_reversed_ ||
-               negative != last_negative_ || (wanted_ && wanted_->count(r.inc));
+  bool shape = fixed || r.failed || r.switched || r.bifurcation ||
+               r.sign_reversed != last_reversed_ || negative != last_negative_ ||
+               (wanted_ && wanted_->count(r.inc));
   last_reversed_ = r.sign_reversed, last_negative_ = negative;
   if (!r.failed) {
     settle(r);

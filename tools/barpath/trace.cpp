@@ -110,7 +110,16 @@ class TraceReader {
   int passes_inc_ = 0;
   bool ended_ = false;                    // the end row was read
   std::map<std::string, bool> switches_;  // IAUTO, IARC, ISWCH: which are 1
+  std::vector<int> monitor_at_;           // a truss's monitor columns, in the header's order
 };
+
+// Whether a header cell names a monitored displacement: u, the node, the direction.
+bool is_monitor_name(std::string_view n) {
+  if (n.size() < 3 || n[0] != 'u' || n[1] < '1' || n[1] > '9') return false;
+  for (size_t k = 2; k + 1 < n.size(); ++k)
+    if (n[k] < '0' || n[k] > '9') return false;
+  return n.back() == 'x' || n.back() == 'y' || n.back() == 'z';
+}
 
 // A real as the trace writes it; from_chars takes "nan", "inf" and "-inf" too.
 std::optional<double> parse_real(std::string_view t) {
@@ -133,6 +142,7 @@ void TraceReader::constant(std::string_view name, std::string_view value) {
     const std::optional<Program> program = program_named(value);
     if (!program) bad();
     p_.program = *program;
+    if (is_truss(p_)) p_.nv = 0;  // its displacements are the monitored ones
   } else if (name == "NV") {
     if (value != "4" && value != "5") bad();
     p_.nv = value == "4" ? 4 : 5;
@@ -251,6 +261,19 @@ void TraceReader::row(const Cells& r) {
     row.failed = status && *status != "converged";
     row.last_pass = status && *status == "last_pass";
     row.switched = integer(r, TraceCol::switched).value_or(0) == 1;
+    row.bifurcation = integer(r, TraceCol::bifurcation).value_or(0) == 1;
+    for (size_t k = 0; k < monitor_at_.size(); ++k) {
+      const size_t at = static_cast<size_t>(monitor_at_[k]);
+      if (at >= r.size() || r[at].empty()) {
+        row.mon.push_back(std::nullopt);
+        continue;
+      }
+      const std::optional<double> v = parse_real(r[at]);
+      if (!v)
+        fail("cannot read \"" + std::string(r[at]) + "\" in column " + p_.monitors[k] +
+             " as a number");
+      row.mon.push_back(v);
+    }
     row.sign_reversed = integer(r, TraceCol::sign).value_or(1) == -1;
     if (passes_inc_ == row.inc) row.passes = std::move(passes_);
     if (!row.passes.empty()) row.corrections = row.passes.back().pass;
@@ -293,6 +316,10 @@ Path TraceReader::run() {
       for (size_t k = 0; k < r.size(); ++k) {
         for (const nlbar::TraceColumn& c : nlbar::kTraceColumns)
           if (r[k] == c.name) at_[nlbar::at(c.col)] = static_cast<int>(k);
+        if (is_truss(p_) && is_monitor_name(r[k])) {
+          p_.monitors.emplace_back(r[k]);
+          monitor_at_.push_back(static_cast<int>(k));
+        }
       }
       const auto col = [&](TraceCol c) { return at_[nlbar::at(c)]; };
       if (col(TraceCol::kind) < 0 || col(TraceCol::inc) < 0) fail("not the header row of a trace");

@@ -76,11 +76,29 @@
   }
 
   // --- Quantities for the path axes ---
-  const maxNv = Math.max(4, ...runs.map((r) => r.nv));
+  // A truss (bartruss) has its monitored displacements, named as the trace names them (u13z:
+  // node 13, z), in place of the bar's variables and force.
+  const isTruss = (r) => r.program === 'bartruss';
+  const bars = runs.filter((r) => !isTruss(r));
+  const maxNv = bars.length ? Math.max(4, ...bars.map((r) => r.nv)) : 0;
+  const monitors = [...new Set(runs.flatMap((r) => r.monitors || []))];
   const quantities = [
     { key: 'lambda', label: 'load factor', get: (r, i) => r.c.lambda[i] },
     { key: 'inc', label: 'increment', get: (r, i) => (r.c.inc ? r.c.inc[i] : i + 1) },
   ];
+  for (const m of monitors) {
+    const what = `${m.slice(-1)} of node ${m.slice(1, -1)}`,
+      u = (r, i) => (r.c[m] ? r.c[m][i] : null);
+    quantities.push({ key: m, label: `${m}, ${what}`, get: u });
+    quantities.push({
+      key: '-' + m,
+      label: `-${m}, ${what}, sign flipped`,
+      get: (r, i) => {
+        const d = u(r, i);
+        return d === null ? null : -d;
+      },
+    });
+  }
   for (let v = 1; v <= maxNv; ++v) {
     const dt = (r, i) => (r.c['dt' + v] ? r.c['dt' + v][i] : null);
     quantities.push({ key: 'dt' + v, label: 'DT(' + v + '), ' + VARS[v - 1], get: dt });
@@ -103,7 +121,12 @@
       get: (r, i) => (r.c['reac' + v] ? r.c['reac' + v][i] : null),
     });
   }
-  quantities.push({ key: 'force', label: 'axial force', get: (r, i) => r.c.force[i] });
+  if (bars.length)
+    quantities.push({
+      key: 'force',
+      label: 'axial force',
+      get: (r, i) => (r.c.force ? r.c.force[i] : null),
+    });
   const byKey = Object.fromEntries(quantities.map((q) => [q.key, q]));
   // Default horizontal axis: the free variable that moves most over all runs, its sign
   // flipped when it moves mostly the negative way, so that the path runs the way the
@@ -121,6 +144,20 @@
         best = (-lo > hi ? '-dt' : 'dt') + v;
       }
     }
+  // A truss's default: its monitored displacement that moves most, as in barpath's plots.
+  if (isTruss(runs[0])) {
+    best = 'lambda';
+    moved = -1;
+    for (const m of runs[0].monitors || [])
+      for (const r of runs) {
+        if (!r.c[m]) continue;
+        const [lo, hi] = extent(r.c[m]);
+        if (hi - lo > moved) {
+          moved = hi - lo;
+          best = (-lo > hi ? '-' : '') + m;
+        }
+      }
+  }
   for (const [id, value] of [
     ['xq', best],
     ['yq', 'lambda'],
@@ -295,6 +332,7 @@
         span = '',
         spen = 'M',
         rings = '',
+        bif = '',
         pen = 'M';
       for (let i = 0; i < r.n; ++i) {
         const x = xq.get(r, i),
@@ -320,11 +358,14 @@
         } else spen = 'M';
         if (r.c.switched && r.c.switched[i] === 1)
           rings += `M${X - 8} ${Y}a8 8 0 1 0 16 0a8 8 0 1 0 -16 0`;
+        // A probable bifurcation point passed: an open diamond.
+        if (r.c.bif && r.c.bif[i] === 1) bif += `M${X} ${Y - 8}l8 8l-8 8l-8 -8z`;
       }
       if (span) el(g, 'path', { class: 'negpiv', d: span });
       el(g, 'path', { class: 'line', d: d || 'M0 0' });
       if (cross) el(g, 'path', { class: 'failed', d: cross });
       if (rings) el(g, 'path', { class: 'switch', d: rings });
+      if (bif) el(g, 'path', { class: 'bifurcation', d: bif });
       screen[r.index] = pts;
     }
     el(svg, 'circle', {
@@ -367,6 +408,7 @@
     if (any('status', (v) => v !== 0)) key('failed', 'failed increment, set back');
     if (any('switched', (v) => v === 1)) key('switch', 'switch to arc-length control');
     if (any('negpiv', (v) => v > 0)) key('negpiv', 'negative pivots');
+    if (any('bif', (v) => v === 1)) key('bifurcation', 'probable bifurcation point passed');
     for (const r of runs) {
       const b = document.createElement('button');
       b.type = 'button';
@@ -422,6 +464,7 @@
     // The axes' quantities, then the load factor and the force unless an axis shows them.
     const lines = [`${r.name}: increment ${byKey.inc.get(r, i)}, ${STATUS[r.c.status[i]]}`];
     for (const q of [xq, yq, byKey.lambda, byKey.force]) {
+      if (!q || q.get(r, i) === null) continue;
       const line = `${q.label} = ${fmt(q.get(r, i), 8)}`;
       if (!lines.includes(line)) lines.push(line);
     }
@@ -497,6 +540,12 @@
   // --- The bar (page_bar.js), in the frame of the current run ---
   let frame = null;
   function drawBar() {
+    if (isTruss(current)) {
+      $('bar').replaceChildren();
+      $('force').textContent =
+        `${current.name} is a truss: the page draws no truss, only its monitored displacements.`;
+      return;
+    }
     const { force, kind } = nlbarBar.draw($('bar'), current, index, frame, { el, fmt });
     $('force').textContent = `Axial force ${fmt(force, 8)}: ${kind}. Dashed: the undeformed bar.`;
   }
@@ -653,6 +702,9 @@
     opt('sign of load step', 'sign');
     opt('axial force', 'force');
     for (let v = 1; v <= r.nv; ++v) opt(`DT(${v})`, 'dt' + v);
+    for (const m of r.monitors || []) opt(m, m);
+    if (c.bif && c.bif[i] !== null)
+      rows.push(['probable bifurcation point passed', c.bif[i] ? 'yes' : 'no']);
     const t = $('values');
     t.replaceChildren();
     for (const [k, v] of rows) {
@@ -689,7 +741,7 @@
   function selectRun(k) {
     current = runs[k];
     $('run').value = k;
-    frame = nlbarBar.frame(current, extent);
+    frame = isTruss(current) ? null : nlbarBar.frame(current, extent);
     $('slider').max = Math.max(0, current.n - 1);
     go(Math.min(index, current.n - 1));
   }

@@ -1,0 +1,286 @@
+// barpath on truss runs: bartruss solves the two-bar example (examples/bartruss/two_bar.dat)
+// here, and barpath's table, its four plot kinds and its refusals are checked against that
+// structure's closed form and against the run's own report. The example's arc length of 1.0
+// moves the apex straight down by 1 per increment, so increment k ends at u2z = -k with the
+// load factor P(k) = EA w (2h - w)(h - w) / L0^3 (w = k, h = 10, L0 = sqrt(2600), EA = 2e5),
+// and the tangent has one negative pivot from increment 6 to 16 (the example's notes).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/support/barpath.h"
+#include "tests/support/tmpdir.h"
+
+namespace nlbar::test {
+namespace {
+
+constexpr int kIncrements = 24;
+
+double closed_form(double w) {
+  const double EA = 2.0e5, h = 10.0, L0 = std::sqrt(2600.0);
+  return EA * w * (2 * h - w) * (h - w) / (L0 * L0 * L0);
+}
+
+// The example run in `dir`: its trace t.csv and its report r.txt.
+void run_two_bar(const std::string& dir) {
+  write_file(dir + "/two_bar.dat", read_file(source_path("examples/bartruss/two_bar.dat")));
+  const RunResult r = run(exe("bartruss"), {"--trace", "t.csv", "two_bar.dat", "r.txt"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+}
+
+// The cells of each line of a table after its header.
+std::vector<std::vector<std::string>> rows(const std::string& table) {
+  std::vector<std::vector<std::string>> out;
+  const std::vector<std::string> lines = split(table, "\n");
+  for (size_t k = 1; k < lines.size(); ++k) out.push_back(split(lines[k] + ",", ","));
+  return out;
+}
+
+constexpr const char* kHeader =
+    "report,inc,load_factor,u2z,corrections,conv_factor,stiff_factor,neg_pivots,bifurcation,"
+    "failed";
+
+// The report's lines of increment 7 and the trace's increment row 7 marked with a probable
+// bifurcation point, as the run writes them when the negative pivots jump by more than one.
+void mark_bifurcation_at_7(const std::string& dir) {
+  std::string report = read_file(dir + "/r.txt");
+  const std::string inc7 = " INCREMENT NO. =     7\r\n";
+  const size_t at = report.find(inc7);
+  ASSERT_NE(at, std::string::npos);
+  report.insert(
+      at + inc7.size(),
+      "\r\n PROBABLE BIFURCATION POINT PASSED: NO. OF NEG. PIVS. FROM     1 TO     3\r\n");
+  write_file(dir + "/r.txt", report);
+  std::vector<std::string> lines = split(read_file(dir + "/t.csv"), "\n");
+  int column = -1;
+  for (std::string& l : lines) {
+    std::vector<std::string> cells = split(l + ",", ",");
+    if (cells[0] == "kind") {
+      for (size_t k = 0; k < cells.size(); ++k)
+        if (cells[k] == "bifurcation") column = static_cast<int>(k);
+    } else if (cells[0] == "increment" && cells[1] == "7") {
+      ASSERT_GE(column, 0);
+      cells[column] = "1";
+      l.clear();
+      for (size_t k = 0; k + 1 < cells.size(); ++k) l += (k ? "," : "") + cells[k];
+    }
+  }
+  std::string trace;
+  for (const std::string& l : lines) trace += l + "\n";
+  write_file(dir + "/t.csv", trace);
+}
+
+// The table of the trace and of the report: the truss's layout, increment 0 the unloaded
+// start, then the closed form at full precision from the trace and to the report's digits
+// (u2z G13.5, the load factor after the arc-length adjustment G13.4) from the report.
+TEST(BarpathTruss, TableOfTheTraceAndOfTheReport) {
+  const TempDir tmp("barpath_truss_table");
+  const std::string dir = tmp.path();
+  run_two_bar(dir);
+  for (const std::string file : {"t.csv", "r.txt"}) {
+    SCOPED_TRACE(file);
+    const RunResult r = barpath({file}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), kHeader);
+    const auto table = rows(r.out);
+    ASSERT_EQ(table.size(), kIncrements + 1u);
+    EXPECT_EQ(table[0], (std::vector<std::string>{file, "0", "0", "0", "", "", "", "", "0", "0"}));
+    const bool trace = file == "t.csv";
+    for (int k = 1; k <= kIncrements; ++k) {
+      SCOPED_TRACE(k);
+      const std::vector<std::string>& c = table[k];
+      ASSERT_EQ(c.size(), 10u);
+      EXPECT_EQ(c[1], std::to_string(k));
+      const double P = closed_form(k);
+      EXPECT_NEAR(std::stod(c[2]), P, trace ? 1e-9 * 600 : 5e-4 * std::fabs(P) + 1e-2);
+      EXPECT_NEAR(std::stod(c[3]), -k, trace ? 1e-12 * k : 5e-5 * k);
+      EXPECT_EQ(c[7], k >= 6 && k <= 16 ? "1" : "0");
+      EXPECT_EQ(c[8], "0");  // no bifurcation
+      EXPECT_EQ(c[9], "0");  // converged
+    }
+  }
+}
+
+TEST(BarpathTruss, BifurcationInTheTableAndOnThePath) {
+  const TempDir tmp("barpath_truss_bifurcation");
+  const std::string dir = tmp.path();
+  run_two_bar(dir);
+  mark_bifurcation_at_7(dir);
+  for (const std::string file : {"t.csv", "r.txt"}) {
+    SCOPED_TRACE(file);
+    const RunResult r = barpath({file, "--csv", "t.table", "--svg", "p.svg"}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto table = rows(read_file(dir + "/t.table"));
+    ASSERT_EQ(table.size(), kIncrements + 1u);
+    for (int k = 0; k <= kIncrements; ++k) EXPECT_EQ(table[k][8], k == 7 ? "1" : "0") << k;
+    // One diamond on the path, at increment 7: (drop 7, P(7)).
+    const Element svg = parse_svg(dir + "/p.svg");
+    const auto marks = find_all(svg, "path", "bifurcation");
+    ASSERT_EQ(marks.size(), 1u);
+    const std::string d = marks[0]->attr.at("d");  // M x,y-8 ...
+    const double px = std::stod(d.substr(1)), py = std::stod(d.substr(d.find(',') + 1)) + 8;
+    EXPECT_NEAR(axis_map(svg, "xtick").value(px), 7.0, 0.02);
+    EXPECT_NEAR(axis_map(svg, "ytick").value(py), closed_form(7), 2.0);
+    std::vector<std::string> legend;
+    for (const Element* e : find_all(*find_all(svg, "g", "legend").at(0), "text"))
+      legend.push_back(e->text);
+    EXPECT_EQ(legend, (std::vector<std::string>{file.substr(0, file.find('.')), "negative pivots",
+                                                "probable bifurcation point passed"}));
+  }
+}
+
+// The data values of the points of polyline `k` of a plot.
+std::vector<std::pair<double, double>> data(const Element& svg, size_t k, bool logy = false) {
+  const AxisMap x = axis_map(svg, "xtick"), y = axis_map(svg, "ytick", logy);
+  std::vector<std::pair<double, double>> out;
+  for (auto [px, py] : points(*find_all(svg, "polyline", "path").at(k)))
+    out.push_back({x.value(px), y.value(py)});
+  return out;
+}
+
+// Every plot kind from the trace: the path against the monitored displacement that moves most
+// (the apex drop, -u2z), the convergence of each increment's passes, the passes per increment
+// as the trace's pass rows count them, the load steps and the arc length of 1.0.
+TEST(BarpathTruss, EveryPlotKind) {
+  const TempDir tmp("barpath_truss_plots");
+  const std::string dir = tmp.path();
+  run_two_bar(dir);
+  const RunResult r =
+      barpath({"t.csv", "--svg", "path.svg", "--svg", "conv.svg", "--plot", "convergence", "--svg",
+               "passes.svg", "--plot", "passes", "--svg", "steps.svg", "--plot", "steps"},
+              dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // The trace's pass rows per increment, and its load steps (the predictor's, before the
+  // arc-length adjustment).
+  std::vector<int> passes(kIncrements + 1, 0);
+  std::vector<double> load_steps;
+  size_t step_column = 0;
+  for (const std::string& l : split(read_file(dir + "/t.csv"), "\n")) {
+    const std::vector<std::string> cells = split(l + ",", ",");
+    if (cells[0] == "kind")
+      while (cells.at(step_column) != "load_step") ++step_column;
+    if (cells[0] == "pass") ++passes.at(std::stoi(cells[1]));
+    if (cells[0] == "increment") load_steps.push_back(std::stod(cells.at(step_column)));
+  }
+  ASSERT_EQ(load_steps.size(), size_t(kIncrements));
+
+  const Element path = parse_svg(dir + "/path.svg");
+  EXPECT_EQ(find_all(path, "text", "xlabel").at(0)->text,
+            "-u2z, z-displacement of node 2, sign flipped");
+  EXPECT_EQ(find_all(path, "text", "ylabel").at(0)->text, "Load factor");
+  const auto drawn = data(path, 0);
+  ASSERT_EQ(drawn.size(), kIncrements + 1u);
+  for (int k = 0; k <= kIncrements; ++k) {
+    EXPECT_NEAR(drawn[k].first, k, 0.05) << k;
+    EXPECT_NEAR(drawn[k].second, closed_form(k), 5.0) << k;
+  }
+  ASSERT_EQ(find_all(path, "polyline", "negpiv").size(), 1u);
+  EXPECT_EQ(points(*find_all(path, "polyline", "negpiv")[0]).size(), 11u);  // increments 6..16
+
+  const Element conv = parse_svg(dir + "/conv.svg");
+  EXPECT_EQ(find_all(conv, "polyline", "path").size(), size_t(kIncrements));
+  for (int k = 1; k <= kIncrements; ++k)
+    EXPECT_EQ(data(conv, k - 1, true).size(), size_t(passes[k])) << k;
+
+  const Element per = parse_svg(dir + "/passes.svg");
+  const auto counts = data(per, 0);
+  ASSERT_EQ(counts.size(), size_t(kIncrements));
+  for (int k = 1; k <= kIncrements; ++k) {
+    EXPECT_NEAR(counts[k - 1].first, k, 0.05);
+    EXPECT_NEAR(counts[k - 1].second, passes[k], 0.05);
+  }
+
+  const Element steps = parse_svg(dir + "/steps.svg");
+  ASSERT_EQ(find_all(steps, "g", "series").size(), 2u);  // load step, arc length
+  // The arc lengths on an axis of their own size.
+  ASSERT_EQ(barpath({"t.csv", "--svg", "arc.svg", "--plot", "steps", "--yrange", "0:2"}, dir).code,
+            0);
+  const auto arc = data(parse_svg(dir + "/arc.svg"), 1);
+  ASSERT_EQ(arc.size(), size_t(kIncrements));
+  for (const auto& [inc, length] : arc) EXPECT_NEAR(length, 1.0, 0.01) << inc;
+  const auto step = data(steps, 0);
+  ASSERT_EQ(step.size(), size_t(kIncrements));
+  for (int k = 1; k <= kIncrements; ++k)
+    EXPECT_NEAR(step[k - 1].second, load_steps[k - 1], 3.0) << k;
+}
+
+// A quantity the run does not have is refused in one line naming what it has; nothing is
+// written.
+struct Refusal {
+  const char* name;
+  std::vector<std::string> args;
+  std::string message;
+};
+
+class TrussRefusals : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(TrussRefusals, OneLineNothingWritten) {
+  const TempDir tmp("barpath_truss_refusal");
+  const std::string dir = tmp.path();
+  run_two_bar(dir);
+  copy_fixture("arc.trace.csv", dir, "arc.csv");
+  const RunResult r = barpath(GetParam().args, dir);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, GetParam().message + "\n");
+  EXPECT_FALSE(file_exists(dir + "/p.svg"));
+  EXPECT_FALSE(file_exists(dir + "/t.table"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrussRefusals,
+    ::testing::Values(
+        Refusal{"no_such_monitor",
+                {"t.csv", "--svg", "p.svg", "--x", "u99z"},
+                "barpath: --x u99z: no such monitored displacement in t.csv (its monitored "
+                "displacements are u2z)"},
+        Refusal{"other_direction",
+                {"r.txt", "--svg", "p.svg", "--y", "-u2x"},
+                "barpath: --y -u2x: no such monitored displacement in r.txt (its monitored "
+                "displacements are u2z)"},
+        Refusal{"bar_variable",
+                {"t.csv", "--svg", "p.svg", "--x", "dt4"},
+                "barpath: --x dt4: t.csv is a truss run of bartruss, which has no bar variable "
+                "(its monitored displacements are u2z)"},
+        Refusal{"bar_force",
+                {"t.csv", "--svg", "p.svg", "--y", "force"},
+                "barpath: --y force: t.csv is a truss run of bartruss, which has no one bar's "
+                "axial force (its monitored displacements are u2z)"},
+        Refusal{"monitor_of_a_bar",
+                {"arc.csv", "t.csv", "--svg", "p.svg", "--x", "u2z"},
+                "barpath: --x u2z: arc.csv is a run of bararc, which has no monitored "
+                "displacements (its variables are dt1 to dt4)"},
+        Refusal{"not_a_monitor_name",
+                {"t.csv", "--svg", "p.svg", "--x", "u0z"},
+                "barpath: --x u0z: not one of dtN, -dtN, lambda, loadN, reacN, force, inc, pass "
+                "(N 1 to 5), or a truss's uNd, -uNd (node N, direction d: x, y or z) (barpath "
+                "--help shows the usage)"},
+        Refusal{"one_table_one_layout",
+                {"t.csv", "arc.csv", "--csv", "t.table"},
+                "barpath: --csv: the columns of arc.csv are not those of t.csv (a truss's table "
+                "has its monitored displacements in place of the bar's variables): one table "
+                "holds runs of one layout"}),
+    [](const ::testing::TestParamInfo<Refusal>& i) { return std::string(i.param.name); });
+
+// The page of a truss run holds its monitored displacements and its bifurcation flags as
+// columns of their own, and no bar variables.
+TEST(BarpathTruss, PageData) {
+  const TempDir tmp("barpath_truss_page");
+  const std::string dir = tmp.path();
+  run_two_bar(dir);
+  const RunResult r = barpath({"t.csv", "--html", "p.html"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string html = read_file(dir + "/p.html");
+  EXPECT_NE(html.find("\"program\":\"bartruss\""), std::string::npos);
+  EXPECT_NE(html.find("\"nv\":0,\"monitors\":[\"u2z\"]"), std::string::npos);
+  EXPECT_NE(html.find("\"u2z\":"), std::string::npos);
+  EXPECT_NE(html.find("\"bif\":"), std::string::npos);
+  for (const char* bar : {"\"dt1\":", "\"reac1\":", "\"force\":"})
+    EXPECT_EQ(html.find(bar), std::string::npos) << bar;
+}
+
+}  // namespace
+}  // namespace nlbar::test
