@@ -53,6 +53,11 @@ int SparseLdlt::negative_pivots() const {
   return static_cast<int>((D.array() < 0.0).count());
 }
 
+long SparseLdlt::factor_entries() const {
+  if (impl_->A.rows() == 0) return 0;
+  return static_cast<long>(impl_->ldlt.matrixL().nestedExpression().nonZeros());
+}
+
 void SparseLdlt::solve(double* b) const {
   if (impl_->A.rows() == 0) return;
   Eigen::Map<Eigen::VectorXd> v(b, impl_->A.rows());

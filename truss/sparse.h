@@ -39,6 +39,9 @@ class SparseLdlt {
   int negative_pivots() const;
   // b (n entries) becomes the solution.
   void solve(double* b) const;
+  // The entries of the factor L below its diagonal (its memory: these, their row numbers, the
+  // columns' starts and D).
+  long factor_entries() const;
 
  private:
   struct Impl;
