@@ -14,8 +14,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -169,8 +169,8 @@ std::string snap_input(int ninc, int iwrit, bool as_truss) {
   text << in.rdbuf();
   const std::string step = ninc == 100000 ? "1.0E-4" : "1.0E-2";
   const std::string min = ninc == 100000 ? "1.0E-5" : "1.0E-3";
-  std::string s = replaced(text.str(), "1.0  26  0  1", "1.0  " + std::to_string(ninc) + "  " +
-                                                           std::to_string(iwrit) + "  1");
+  std::string s = replaced(text.str(), "1.0  26  0  1",
+                           "1.0  " + std::to_string(ninc) + "  " + std::to_string(iwrit) + "  1");
   s = replaced(s, "0.5  0.5  0.05 ", step + "  " + step + "  " + min + " ");
   return as_truss ? test::bar_to_truss(s, "snap_arc.dat") : s;
 }
@@ -200,8 +200,7 @@ void onebar(benchmark::State& st, int ninc, int iwrit, bool truss) {
   st.counters[kPeakRss] = static_cast<double>(peak);
 }
 
-void add(const std::string& name, int reps, std::function<void(benchmark::State&)> f,
-         bool manual) {
+void add(const std::string& name, int reps, std::function<void(benchmark::State&)> f, bool manual) {
   auto* b = repeated(benchmark::RegisterBenchmark(name.c_str(), std::move(f)), reps);
   b->Unit(benchmark::kMillisecond);
   if (manual)
@@ -214,21 +213,25 @@ const bool kRegistered = [] {
   for (int R : {4, 8, 12, 25, 35, 50, 110}) {
     const std::string name = "pass_dofs" + std::to_string(free_dofs(R));
     const int reps = R >= 50 ? 3 : 5;
-    add(name + "/nlbar", reps, [R](benchmark::State& s) { pass_nlbar(s, R); }, false);
-    add(name + "/baseline", reps, [R](benchmark::State& s) { pass_baseline(s, R); }, false);
+    add(
+        name + "/nlbar", reps, [R](benchmark::State& s) { pass_nlbar(s, R); }, false);
+    add(
+        name + "/baseline", reps, [R](benchmark::State& s) { pass_baseline(s, R); }, false);
     if (free_dofs(R) >= 10000) set_target(name, 1.3);
   }
   for (int R : {4, 8, 12, 25, 35, 50, 110})
-    add("dome_R" + std::to_string(R) + "/nlbar", R >= 50 ? 1 : 3,
+    add(
+        "dome_R" + std::to_string(R) + "/nlbar", R >= 50 ? 1 : 3,
         [R](benchmark::State& s) { dome_run(s, R); }, true);
   for (int iwrit : {0, 1})
     for (int ninc : {1000, 100000}) {
-      const std::string name = "onebar_iwrit" + std::to_string(iwrit) + "_ninc" +
-                               std::to_string(ninc);
+      const std::string name =
+          "onebar_iwrit" + std::to_string(iwrit) + "_ninc" + std::to_string(ninc);
       const int reps = ninc >= 100000 ? 7 : 5;
-      add(name + "/nlbar", reps, [=](benchmark::State& s) { onebar(s, ninc, iwrit, true); },
-          true);
-      add(name + "/baseline", reps, [=](benchmark::State& s) { onebar(s, ninc, iwrit, false); },
+      add(
+          name + "/nlbar", reps, [=](benchmark::State& s) { onebar(s, ninc, iwrit, true); }, true);
+      add(
+          name + "/baseline", reps, [=](benchmark::State& s) { onebar(s, ninc, iwrit, false); },
           true);
       if (ninc >= 100000) set_target(name, 1.5);
     }
