@@ -38,6 +38,25 @@ inline std::filesystem::path make_scratch_dir(const std::string& prefix) {
   return std::filesystem::path(templ);
 }
 
+// The directory the cases run in, made on first use; the benchmark process works in it from
+// then on, so the children (and bararc's restart files) find their files by plain names.
+// Removed at exit.
+inline const std::filesystem::path& work_dir() {
+  static const std::filesystem::path dir = [] {
+    std::filesystem::path d = make_scratch_dir("nlbar-bench");
+    std::filesystem::current_path(d);
+    return d;
+  }();
+  // Registered once `dir` is complete, so this runs before `dir` is destroyed.
+  static const bool cleanup = std::atexit([] {
+                                std::error_code ec;
+                                std::filesystem::current_path("/", ec);
+                                std::filesystem::remove_all(work_dir(), ec);
+                              }) == 0;
+  static_cast<void>(cleanup);
+  return dir;
+}
+
 struct ChildRun {
   bool ok = false;
   double seconds = 0.0;

@@ -42,6 +42,7 @@ using nlbar::bench::ChildRun;
 using nlbar::bench::make_scratch_dir;
 using nlbar::bench::replaced;
 using nlbar::bench::run_launched;
+using nlbar::bench::work_dir;
 
 const char* const kBarincInput =
     R"(4  5.0E7  2500.0  0.0       NV EA AL ANIT - shallow inclined bar, axial rigidity 5.0E7
@@ -79,24 +80,6 @@ const char* const kBararcInput =
 4  50.0  0.01  0              ITDES FACMX FACMN ISWCH - arc-length from the start
 @STEP@  @STEP@  @MIN@        DLDES DLMX DLMN
 )";
-
-// The directory the cases run in; the benchmark process works in it, so the children (and
-// bararc's restart files) find their files by plain names. Removed at exit.
-const fs::path& work_dir() {
-  static const fs::path dir = [] {
-    fs::path d = make_scratch_dir("nlbar-bench");
-    fs::current_path(d);
-    return d;
-  }();
-  // Registered once `dir` is complete, so this runs before `dir` is destroyed.
-  static const bool cleanup = std::atexit([] {
-                                std::error_code ec;
-                                fs::current_path("/", ec);
-                                fs::remove_all(work_dir(), ec);
-                              }) == 0;
-  static_cast<void>(cleanup);
-  return dir;
-}
 
 // Runs `exe input report` through the launcher, which times it and reads its peak resident
 // size (see launch.cpp).

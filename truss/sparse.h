@@ -35,10 +35,18 @@ class SparseLdlt {
   // Factorises the matrix whose entries, in the pattern's order, are `values`. Returns the
   // first zero or non-finite pivot in the order of elimination (none when all are usable).
   BadPivot factor(const std::vector<double>& values);
+  // The same in place: entry k of the pattern is written to entries()[position(k)] (the matrix
+  // as it is held, reordered for the elimination), then factor() factorises what they hold.
+  int position(int k) const;
+  double* entries();
+  BadPivot factor();
   // The number of negative entries of D after a factorisation with no bad pivot.
   int negative_pivots() const;
   // b (n entries) becomes the solution.
   void solve(double* b) const;
+  // The entries of the factor L below its diagonal (its memory: these, their row numbers, the
+  // columns' starts and D).
+  long factor_entries() const;
 
  private:
   struct Impl;

@@ -111,8 +111,10 @@ TrussSystem::TrussSystem(const TrussData& d, Writes w, Solver solver)
   } else {
     layout_ = sparse_layout(d);
     values_.assign(layout_->all.row.size(), 0.0);
-    ff_values_.assign(layout_->ff.row.size(), 0.0);
     ldlt_.emplace(layout_->ff);
+    to_ldlt_ = layout_->ff_entry;
+    for (int& e : to_ldlt_)
+      if (e >= 0) e = ldlt_->position(e);
   }
 }
 
@@ -230,8 +232,11 @@ int TrussSystem::factor() {
       if (d_.IBC[at(i)] == 0 && PIV_[at(i)] < 0.0) NNEG = NNEG + 1;
     return NNEG;
   }
-  free_block(*layout_, values_, ff_values_);
-  const BadPivot bad = ldlt_->factor(ff_values_);
+  // The free block goes straight into the factorisation's own copy of the matrix.
+  double* ff = ldlt_->entries();
+  for (std::size_t k = 0; k < values_.size(); ++k)
+    if (to_ldlt_[k] >= 0) ff[to_ldlt_[k]] = values_[k];
+  const BadPivot bad = ldlt_->factor();
   if (bad.variable >= 0) check_pivot(bad.value, layout_->free_dof[at(bad.variable)], IW_);
   return ldlt_->negative_pivots();
 }

@@ -111,9 +111,11 @@ class TrussSystem {
   // Dense path: the tangent (its factors after factor()) and the pivots.
   DenseMatrix K_;
   std::vector<double> PIV_;
-  // Sparse path: the layout, the assembled entries, the free block's and its factorisation.
+  // Sparse path: the layout, the assembled entries, the factorisation, and where each entry
+  // goes in the matrix it factorises (-1 outside the free block).
   std::optional<SparseLayout> layout_;
-  std::vector<double> values_, ff_values_;
+  std::vector<double> values_;
+  std::vector<int> to_ldlt_;
   std::optional<SparseLdlt> ldlt_;
 };
 
