@@ -8,6 +8,7 @@ either. Exit code 0, or 2 with one line on standard error when nothing can be dr
 
 import csv
 import os
+import statistics
 import sys
 
 
@@ -93,9 +94,10 @@ def main(study):
     fig.tight_layout()
     fig.savefig(os.path.join(study, "family.svg"))
     plt.close(fig)
-    print("imperfection: limit loads of %d runs in %s/limits.csv: perfect %s, imperfect %.2f to "
-          "%.2f" % (len(found), study, "none" if perfect is None else "%.2f" % perfect,
-                    min(found), max(found)))
+    print("imperfection: %d of %d imperfect domes reached their limit point, %.2f to %.2f "
+          "(median %.2f); the perfect dome's %s; in %s/limits.csv"
+          % (len(found), len(table) - 1, min(found), max(found), statistics.median(found),
+             "none" if perfect is None else "%.2f" % perfect, study))
     return 0
 
 
