@@ -39,6 +39,9 @@ def main(study):
     import matplotlib
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
+    # The same runs give the same plots, byte for byte: no date, fixed element ids.
+    plt.rcParams["svg.hashsalt"] = "nlbar"
+    fixed = {"Date": None}
 
     runs = []
     with open(os.path.join(study, "runs.txt")) as f:
@@ -78,7 +81,7 @@ def main(study):
     ax.set_title("%d of %d imperfect domes reached their limit point" % (len(found),
                                                                         len(table) - 1))
     fig.tight_layout()
-    fig.savefig(os.path.join(study, "histogram.svg"))
+    fig.savefig(os.path.join(study, "histogram.svg"), metadata=fixed)
     plt.close(fig)
 
     fig, ax = plt.subplots(figsize=(7, 4))
@@ -92,7 +95,7 @@ def main(study):
     ax.set_ylabel("load factor")
     ax.set_title("bartruss: %d runs" % len(paths))
     fig.tight_layout()
-    fig.savefig(os.path.join(study, "family.svg"))
+    fig.savefig(os.path.join(study, "family.svg"), metadata=fixed)
     plt.close(fig)
     print("imperfection: %d of %d imperfect domes reached their limit point, %.2f to %.2f "
           "(median %.2f); the perfect dome's %s; in %s/limits.csv"

@@ -141,11 +141,10 @@ entries() { find "$1" -mindepth 1 -maxdepth 1 -printf x | wc -c; }
 [ "$(entries "$tmp/slurm")" -eq 7 ] && [ "$(entries "$tmp/sweep")" -eq 4 ] ||
   fail "hostile study: files beside the studies: $(ls -A "$tmp/slurm" "$tmp/sweep")"
 
-# The plots carry the time they were drawn: compared for being there, not byte for byte.
 jobs_of dome
 expect_states "$a" "$(tasks_ending 5)" && expect_states "$c" "- COMPLETED 0:0" ||
   fail "dome study: job states"
-diff -r --exclude='slurm-*.out' --exclude='*.svg' -- "$tmp/sweep/dome" "$tmp/slurm/dome" >&2 ||
+diff -r --exclude='slurm-*.out' -- "$tmp/sweep/dome" "$tmp/slurm/dome" >&2 ||
   fail "dome study: the files of the Slurm jobs differ from those of imperfection.sh"
 for f in perfect/report.txt run004/trace.csv limits.csv histogram.svg family.svg; do
   [ -s "$tmp/slurm/dome/$f" ] || fail "dome study: no $f"
