@@ -11,6 +11,10 @@ load is a downward point load at the crown or an equal downward load at every fr
 Counts: NN = 1 + 3 R (R + 1) nodes, NB = 9 R^2 + 3 R bars, 3 (1 + 3 R (R - 1)) free variables:
 R = 6 gives 273 free variables, R = 60 some 32,000, R = 180 some 290,000.
 
+--imperfection A --seed S moves every free node in z by A times a standard normal draw of
+Python's random.Random(S), in node order: the same S gives the same dome, and A = 0 (the
+default) the perfect one.
+
 Example:
     python3 dome.py --rings 4 --span 100 --rise 10 --load crown > dome4.dat
     bartruss dome4.dat dome4.txt
@@ -62,8 +66,15 @@ def parse(argv):
     p.add_argument("--DLDES", type=float, help="desired arc length (default: see below)")
     p.add_argument("--DLMX", type=float, help="largest arc length (default DLDES)")
     p.add_argument("--DLMN", type=float, help="smallest arc length (default DLDES / 25)")
+    p.add_argument("--imperfection", type=float, default=0.0, metavar="A",
+                   help="move every free node in z by A times a standard normal draw "
+                   "(default 0: the perfect dome)")
+    p.add_argument("--seed", type=int, default=0, metavar="S",
+                   help="seed of Python's random.Random for the draws (default 0)")
     a = p.parse_args(argv)
     fault = _dome.check(a.rings, a.span, a.rise)
+    if fault is None:
+        fault = _dome.check_imperfection(a.imperfection)
     if fault is not None:
         p.error(fault)
     if a.E == 0.0 or not a.ARA > 0.0:
@@ -75,15 +86,16 @@ def parse(argv):
 
 def dome_text(a, argv):
     """The whole input as a list of lines; argv, the arguments, go into its last comment."""
-    d = _dome.dome(a.rings, a.span, a.rise, a.load)
+    d = _dome.dome(a.rings, a.span, a.rise, a.load, a.imperfection, a.seed)
     xyz, members, outer = d["xyz"], d["bars"], d["outer"]
     dl = d["DLDES"] if a.DLDES is None else a.DLDES
     dlmx = dl if a.DLMX is None else a.DLMX
     dlmn = dl / 25.0 if a.DLMN is None else a.DLMN
 
     f = repr
-    out = ["%d  %d  3  %d    NN NB NDIM ITYPE - lattice dome of %d rings, span %s, rise %s"
-           % (len(xyz), len(members), a.ITYPE, a.rings, f(a.span), f(a.rise))]
+    out = ["%d  %d  3  %d    NN NB NDIM ITYPE - lattice dome of %d rings, span %s, rise %s%s"
+           % (len(xyz), len(members), a.ITYPE, a.rings, f(a.span), f(a.rise),
+              ", imperfection %s seed %d" % (f(a.imperfection), a.seed) if a.imperfection else "")]
     out += ["%s  %s  %s" % (f(x), f(y), f(z)) for x, y, z in xyz]
     bar = "  ".join(f(v) for v in (a.E, a.ARA, a.POISS, a.ANIT))
     out += ["%d  %d  %s" % (i, j, bar) for i, j in members]

@@ -1,8 +1,9 @@
 #!/bin/sh
-# One run of a study: sh run-one.sh STUDY RUN runs bararc in the folder STUDY/RUN on its
-# input.dat, with the programs and options of STUDY/settings (written by sweep.sh), and leaves
-# there report.txt, the trace, RESIN and RESOUT, stdout.txt, stderr.txt and rc, the exit code.
-# Used alike by sweep.sh on one machine and by slurm-array.sh for each task of a job array.
+# One run of a study: sh run-one.sh STUDY RUN runs bararc (or the PROGRAM of the settings) in
+# the folder STUDY/RUN on its input.dat, with the programs and options of STUDY/settings
+# (written by sweep.sh or imperfection.sh), and leaves there report.txt, the trace, RESIN and
+# RESOUT, stdout.txt, stderr.txt and rc, the exit code. Used alike by sweep.sh and
+# imperfection.sh on one machine and by slurm-array.sh for each task of a job array.
 #
 # Each run has a folder of its own because bararc keeps its restart files RESIN and RESOUT in
 # the working directory: two runs in one folder would write over each other's RESOUT.
@@ -20,7 +21,12 @@ study=$1 run=$2
 case $study in -*) study=./$study ;; esac
 case $run in '' | */* | . | ..) die "run \"$run\": not the name of a folder in $study" ;; esac
 [ -f "$study/settings" ] || die "$study/settings: no such file"
-BARARC=$(setting "$study" BARARC) || exit 2
+# A study of another program (imperfection.sh: bartruss) names it PROGRAM; sweep.sh's BARARC.
+if grep -q '^PROGRAM=' "$study/settings"; then
+  BARARC=$(setting "$study" PROGRAM) || exit 2
+else
+  BARARC=$(setting "$study" BARARC) || exit 2
+fi
 TRACE=$(setting "$study" TRACE) || exit 2
 dir=$study/$run
 [ -f "$dir/input.dat" ] || die "$dir/input.dat: no such file"

@@ -3,7 +3,10 @@
 # that waits for the whole array.
 #
 #   sh slurm-array.sh submit STUDY [sweep.sh options]    on the login node
+#   sh slurm-array.sh submit-imperfection STUDY [imperfection.sh options]
 #
+# (the second: the imperfection study of a lattice dome, prepared and collected by
+# imperfection.sh; everything else as for sweep.sh).
 # `submit` writes the inputs with `sweep.sh -s prepare` (the same folders, runs.txt and
 # settings as on one machine), then submits this script twice: as the array
 # (`task STUDY`, one task per line of STUDY/runs.txt) and as the collection
@@ -32,7 +35,7 @@ die() {
   exit 2
 }
 
-[ $# -ge 2 ] || die "usage: sh slurm-array.sh submit STUDY [sweep.sh options] | task STUDY | collect STUDY"
+[ $# -ge 2 ] || die "usage: sh slurm-array.sh submit STUDY [sweep.sh options] | submit-imperfection STUDY [imperfection.sh options] | task STUDY | collect STUDY"
 step=$1 study=$2
 shift 2
 case $study in -*) study=./$study ;; esac
@@ -52,13 +55,15 @@ home_of_study() {
 }
 
 case $step in
-  submit)
+  submit | submit-imperfection)
     here=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd)
     . "$here/lib.sh"
     case $study in /*) full=$study ;; *) full=$PWD/$study ;; esac
     case $full in *\\*) die "$full: sbatch cannot name an output file in a folder with a backslash in its name" ;; esac
     # -s prepare after the options: a -s among them must not run the study here.
-    sh "$here/sweep.sh" "$@" -s prepare -- "$study"
+    prepare=sweep.sh
+    if [ "$step" = submit-imperfection ]; then prepare=imperfection.sh; fi
+    sh "$here/$prepare" "$@" -s prepare -- "$study"
     study=$(absolute "$study") || die "$study: not a folder"
     study=${study%?x}
     out= rest=$study
@@ -96,7 +101,10 @@ case $step in
     ;;
   collect)
     home_of_study
-    sh "$home/sweep.sh" -s collect -- "$study"
+    # The study's own script collects it: imperfection.sh names itself in the settings.
+    script=sweep.sh
+    if grep -q '^STUDY_SCRIPT=imperfection.sh$' "$study/settings"; then script=imperfection.sh; fi
+    sh "$home/$script" -s collect -- "$study"
     ;;
-  *) die "$step: not submit, task or collect" ;;
+  *) die "$step: not submit, submit-imperfection, task or collect" ;;
 esac

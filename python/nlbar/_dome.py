@@ -8,9 +8,14 @@ neighbours, and the crown is node 1. Ring k is laid on a circle of plan radius (
 2), its nodes at equal angles in lattice order, and every node is lifted onto the sphere through
 the outer ring (z = 0) and the crown (z = rise). The outer ring is restrained in x, y and z.
 Counts: 1 + 3 R (R + 1) nodes, 9 R^2 + 3 R bars, 3 (1 + 3 R (R - 1)) free variables.
+
+An imperfect dome has every free node (the crown and the rings inside the outer one) moved in z
+by A times a draw of the standard normal distribution, the draws made in node order by
+random.Random(S): the seed S gives the same dome on every machine and Python version.
 """
 
 import math
+import random
 
 # The six directions of the triangular lattice in axial co-ordinates, in the order that walks
 # round a hexagonal ring once; a ring of radius k starts k steps along direction 4.
@@ -74,10 +79,30 @@ def check(rings, span, rise):
     return None
 
 
-def dome(rings, span, rise, load):
+def check_imperfection(amplitude):
+    """The fault of an imperfection amplitude, as a sentence naming the value; None when fine."""
+    if not 0.0 <= amplitude < math.inf:
+        return "--imperfection %r: the amplitude must be 0 or above, and finite" % amplitude
+    return None
+
+
+def imperfect(xyz, free, amplitude, seed):
+    """The co-ordinates with each free node's z moved by amplitude times a standard normal
+    draw of random.Random(seed), in node order; the same list when the amplitude is 0."""
+    if amplitude == 0.0:
+        return xyz
+    rng = random.Random(seed)
+    out = list(xyz)
+    for i in range(free):
+        x, y, z = out[i]
+        out[i] = (x, y, z + amplitude * rng.gauss(0.0, 1.0))
+    return out
+
+
+def dome(rings, span, rise, load, imperfection=0.0, seed=0):
     """The dome's tables: node co-ordinates, bars (node pairs), restrained nodes, loaded nodes
     ("crown": the crown; "uniform": every free node), monitored nodes (in z) and the default
-    arc length."""
+    arc length; free nodes moved in z by `imperfection` times normal draws of the `seed`."""
     nodes = lattice(rings)
     nn = len(nodes)
     free = range(1, ring_start(rings) + 1)
@@ -86,7 +111,7 @@ def dome(rings, span, rise, load):
     # moves each node about that much.
     dl = rise / 20.0 * (math.sqrt(len(free)) if load == "uniform" else 1.0)
     return {
-        "xyz": coordinates(rings, span, rise),
+        "xyz": imperfect(coordinates(rings, span, rise), len(free), imperfection, seed),
         "bars": bars(nodes),
         "outer": list(range(ring_start(rings) + 1, nn + 1)),
         "loaded": [1] if load == "crown" else list(free),

@@ -101,17 +101,22 @@ def star_dome(*, crown=8.0, inner_radius=25.0, inner_height=6.0, outer_radius=50
 
 
 def lattice_dome(rings, span, rise, E=2.0e5, ARA=1.0, *, POISS=0.0, ANIT=0.0, ITYPE=1,
-                 load="crown", P=1.0, **controls):
+                 load="crown", P=1.0, imperfection=0.0, seed=0, **controls):
     """The lattice dome of examples/bartruss/dome.py (the same geometry, supports, loads,
     monitors and controls): `rings` rings round the crown on a spherical cap of the given span
     and rise, the outer ring restrained; `load` "crown" (a point load P at the crown) or
-    "uniform" (P at every free node); 30 increments of dome.py's arc length by default."""
+    "uniform" (P at every free node); 30 increments of dome.py's arc length by default.
+    `imperfection` A > 0 moves every free node in z by A times a standard normal draw of
+    random.Random(seed), as dome.py --imperfection A --seed S does."""
     if load not in ("crown", "uniform"):
         raise ValueError('lattice_dome: load = %r: "crown" or "uniform"' % (load,))
     fault = _dome.check(rings, float(span), float(rise))
     if fault is not None:
         raise ValueError("lattice_dome: " + fault.lstrip("-"))
-    d = _dome.dome(rings, float(span), float(rise), load)
+    fault = _dome.check_imperfection(float(imperfection))
+    if fault is not None:
+        raise ValueError("lattice_dome: " + fault.lstrip("-"))
+    d = _dome.dome(rings, float(span), float(rise), load, float(imperfection), int(seed))
     bar = _bar(E, ARA, POISS, ANIT)
     c = _controls(dict(_arc_length(d["DLDES"], controls), NINC=30), controls)
     return inputs.bartruss(nodes=[list(p) for p in d["xyz"]],

@@ -1,10 +1,12 @@
 """nlbar.structures: the two-bar truss and the pyramid follow the closed-form path of a
 symmetric truss under an apex load for all four strain measures; the default two-bar truss is
 examples/bartruss/two_bar.dat, the star dome and the six-bar pyramid are the example files'
-structures; the lattice domes have their counts and are dome.py's."""
+structures; the lattice domes have their counts and are dome.py's, and an imperfect dome has
+only its free nodes' heights moved, by the seeded normal draws."""
 
 import math
 import pathlib
+import random
 import subprocess
 import sys
 import unittest
@@ -132,6 +134,56 @@ class Counts(unittest.TestCase):
                 with self.assertRaises(error) as caught:
                     make()
                 self.assertIn(message, str(caught.exception))
+
+
+@need_nlbar
+class Imperfections(unittest.TestCase):
+    def dome_py(self, *args):
+        return subprocess.run([sys.executable, source("examples/bartruss/dome.py"), "--rings",
+                               "2", "--span", "100", "--rise", "10", "--load", "uniform"] +
+                              list(args), capture_output=True, text=True)
+
+    def test_free_heights_move_by_the_seeded_draws(self):
+        # 2 rings: nodes 1 to 7 are free, 8 to 19 the restrained outer ring.
+        perfect = records(nlbar.structures.lattice_dome(2, 100.0, 10.0, load="uniform"))
+        for seed in (0, 7):
+            with self.subTest(seed=seed):
+                text = nlbar.structures.lattice_dome(2, 100.0, 10.0, load="uniform",
+                                                     imperfection=0.3, seed=seed)
+                made = records(text)
+                rng = random.Random(seed)
+                for n in range(1, 20):
+                    (x, y, z), (x0, y0, z0) = made[n], perfect[n]
+                    self.assertEqual((x, y), (x0, y0), msg=n)
+                    dz = 0.3 * rng.gauss(0.0, 1.0) if n <= 7 else 0.0
+                    self.assertAlmostEqual(z, z0 + dz, delta=1e-12, msg=n)
+                # Everything after the co-ordinates is the perfect dome's.
+                self.assertEqual(made[20:], perfect[20:])
+                p = self.dome_py("--imperfection", "0.3", "--seed", str(seed))
+                self.assertEqual(p.returncode, 0, p.stderr)
+                self.assertEqual(records(p.stdout), made)
+        self.assertNotEqual(made[1:8], records(nlbar.structures.lattice_dome(
+            2, 100.0, 10.0, load="uniform", imperfection=0.3, seed=8))[1:8])
+
+    def test_zero_amplitude_is_the_perfect_dome(self):
+        self.assertEqual(nlbar.structures.lattice_dome(2, 100.0, 10.0, imperfection=0.0, seed=5),
+                         nlbar.structures.lattice_dome(2, 100.0, 10.0))
+        # dome.py's text differs only in its last line, the arguments it was given.
+        plain = self.dome_py().stdout.splitlines()
+        zero = self.dome_py("--imperfection", "0", "--seed", "5").stdout.splitlines()
+        self.assertEqual(zero[:-1], plain[:-1])
+
+    def test_refused_amplitudes(self):
+        for a in ("-0.1", "inf", "nan"):
+            with self.subTest(amplitude=a):
+                message = "imperfection %r: the amplitude must be 0 or above, and finite" % float(a)
+                with self.assertRaises(ValueError) as caught:
+                    nlbar.structures.lattice_dome(2, 100.0, 10.0, imperfection=float(a))
+                self.assertEqual(str(caught.exception), "lattice_dome: " + message)
+                p = self.dome_py("--imperfection", a)
+                self.assertEqual(p.returncode, 2)
+                self.assertIn("error: --" + message, p.stderr)
+                self.assertEqual(p.stdout, "")
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@
 # The study scripts on a real one-node Slurm cluster, made from scratch on 127.0.0.1 for this
 # run and stopped at its end (every daemon by its PID, on any exit):
 #
-#   tests/slurm/run.sh [BINDIR]        BINDIR: bararc and barpath (default build/bin)
+#   tests/slurm/run.sh [BINDIR]        BINDIR: bararc, barpath and bartruss (default build/bin)
 #
 # examples/study/slurm-array.sh submits each study below; the same study is run on this
 # machine by sweep.sh, and every file the two leave (inputs, reports, traces, RESIN, RESOUT,
@@ -15,8 +15,9 @@
 # quantity name are shell code, sbatch file name patterns and GNU parallel replacement strings
 # (nothing may run, nothing outside the study may change); a collection that sbatch refuses
 # (the array must be cancelled, the exit code 2); a dependency that can never be met (the
-# collection must end, not wait); and a copy of the scripts whose task ends with 0 whatever
-# its run did, which the state check must catch.
+# collection must end, not wait); a copy of the scripts whose task ends with 0 whatever its run
+# did, which the state check must catch; and the imperfection study of a lattice dome
+# (bartruss), against imperfection.sh on this machine.
 #
 # Runs as root (the daemons run as SlurmUser=root) and installs slurm-wlm and munge when they
 # are missing. Exit code 0 all held, 1 some check failed, 2 the cluster could not be started,
@@ -37,8 +38,8 @@ if [ -n "$(missing)" ]; then
     skip "cannot install slurm-wlm and munge; missing: $(missing | tr '\n' ' ')"
 fi
 bin=$(cd "${1:-$root/build/bin}" && pwd)
-[ -x "$bin/bararc" ] && [ -x "$bin/barpath" ] || {
-  echo "slurm: $bin: no bararc and barpath (build first)" >&2
+[ -x "$bin/bararc" ] && [ -x "$bin/barpath" ] && [ -x "$bin/bartruss" ] || {
+  echo "slurm: $bin: no bararc, barpath and bartruss (build first)" >&2
   exit 2
 }
 
@@ -103,6 +104,9 @@ submit hostile "$study" "" "$hostile" -v "0 1e999" -q "$hq" -t "$names_t" -b "$n
 submit mutant "$tmp/mutant" "" mutant -v "$failing"
 submit never "$study" "$tmp/shim/never:" never -v "$failing"
 submit refused "$study" "$tmp/shim/refused:" refused -v "$failing"
+# The imperfection study of a lattice dome: bartruss runs, collected by imperfection.sh.
+(cd "$tmp/slurm" && sh "$study/slurm-array.sh" submit-imperfection dome -b "$bin" -n 4) \
+  >"$tmp/dome.out" 2>"$tmp/dome.err" || echo "dome study: exit code $?" >>"$tmp/dome.err"
 
 # The same studies on this machine, while the cluster works.
 for s in default failing; do
@@ -112,9 +116,10 @@ for s in default failing; do
 done
 (cd "$tmp/sweep" && sh "$study/sweep.sh" -j 2 -v "0 1e999" -q "$hq" -t "$names_t" -b "$names_b" \
   -- "$hostile" >/dev/null 2>&1) || true
+(cd "$tmp/sweep" && sh "$study/imperfection.sh" -j 2 -b "$bin" -n 4 dome >/dev/null 2>&1) || true
 
 wait_jobs 60 || fail "the jobs did not end in 60 s"
-echo "slurm: the jobs of 6 studies ended $((SECONDS - t0)) s after the first submission"
+echo "slurm: the jobs of 7 studies ended $((SECONDS - t0)) s after the first submission"
 
 jobs_of default
 expect_states "$a" "$(tasks_ending 20)" && expect_states "$c" "- COMPLETED 0:0" ||
@@ -133,8 +138,17 @@ for s in failing hostile; do
 done
 [ -z "$(find "$tmp" -name X)" ] || fail "hostile study: a name was run as shell code: $(find "$tmp" -name X)"
 entries() { find "$1" -mindepth 1 -maxdepth 1 -printf x | wc -c; }
-[ "$(entries "$tmp/slurm")" -eq 6 ] && [ "$(entries "$tmp/sweep")" -eq 3 ] ||
+[ "$(entries "$tmp/slurm")" -eq 7 ] && [ "$(entries "$tmp/sweep")" -eq 4 ] ||
   fail "hostile study: files beside the studies: $(ls -A "$tmp/slurm" "$tmp/sweep")"
+
+jobs_of dome
+expect_states "$a" "$(tasks_ending 5)" && expect_states "$c" "- COMPLETED 0:0" ||
+  fail "dome study: job states"
+diff -r --exclude='slurm-*.out' -- "$tmp/sweep/dome" "$tmp/slurm/dome" >&2 ||
+  fail "dome study: the files of the Slurm jobs differ from those of imperfection.sh"
+for f in perfect/report.txt run004/trace.csv limits.csv histogram.svg family.svg; do
+  [ -s "$tmp/slurm/dome/$f" ] || fail "dome study: no $f"
+done
 
 jobs_of mutant
 if expect_states "$a" "$(tasks_ending 3 2)" 2>/dev/null; then
