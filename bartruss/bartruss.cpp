@@ -250,6 +250,7 @@ void TrussRun::record(int INC, Control before, const IncrementTangent& tg, bool 
 }
 
 void TrussRun::finish() {
+  sys.release_factors();
   truss::write_final_state(IW, t, shown(), state.FACTOT);
   if (it.IAUTO != 1) return;
   IW.write(

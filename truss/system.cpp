@@ -296,4 +296,11 @@ void TrussSystem::trace_pass(Trace& TR, PassRow row, int pass, const Convergence
   TR.pass(row);
 }
 
+void TrussSystem::release_factors() {
+  ldlt_.reset();
+  std::vector<double>().swap(values_);
+  std::vector<int>().swap(to_ldlt_);
+  K_ = DenseMatrix();
+}
+
 }  // namespace nlbar::truss

@@ -99,6 +99,11 @@ class TrussSystem {
   const SparseLayout& layout() const { return *layout_; }
   const std::vector<double>& tangent_entries() const { return values_; }
 
+  // Gives back the memory of the tangent and its factors (the largest part of a big truss's
+  // run) when the run needs neither any more: its end writes the final state and the restart
+  // record, whose copies would otherwise come on top of them. Nothing may be solved after.
+  void release_factors();
+
  private:
   void assemble_forces(const Forces& AN, const Vector& DT, Vector& FI) const;
   void assemble_stiffness(const Forces& AN, const Vector& DT);
