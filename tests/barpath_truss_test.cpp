@@ -289,6 +289,15 @@ TEST(BarpathTruss, PageData) {
   EXPECT_NE(html.find("\"bif\":"), std::string::npos);
   for (const char* bar : {"\"dt1\":", "\"reac1\":", "\"force\":"})
     EXPECT_EQ(html.find(bar), std::string::npos) << bar;
+  EXPECT_EQ(html.find("\"view\":"), std::string::npos);
+  // With the fields file, the structure view: the pinned ends 1 and 3 (codes in x and z, none
+  // in y for a plane truss), the unit load down at the apex, no springs, 25 states.
+  ASSERT_EQ(barpath({"t.csv", "f.csv", "--html", "v.html"}, dir).code, 0);
+  const std::string view = read_file(dir + "/v.html");
+  EXPECT_NE(view.find("\"view\":{\"ndim\":2,\"nn\":3,\"nb\":2,"), std::string::npos);
+  EXPECT_NE(view.find("\"supports\":[[1,1,0,1],[3,1,0,1]],\"loads\":[[2,0,0,-1]],\"springs\":[],"
+                      "\"inc\":[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24]"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // run's own and the bar quantities made from them are those the run showed.
 #include "tools/barpath/truss_vtk.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <fstream>
 #include <limits>
@@ -141,6 +143,9 @@ TrussData read_input(const std::string& name) {
 }  // namespace
 
 bool is_fields_file(const std::string& name) {
+  // Only a regular file is looked at: the first lines of a pipe would be gone for its reader.
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   std::ifstream in(name, std::ios::binary);
   std::string line;
   return std::getline(in, line) && line == "# program = bartruss" && std::getline(in, line) &&

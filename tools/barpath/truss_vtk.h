@@ -32,7 +32,8 @@ struct TrussRunFiles {
   nlbar::truss::TrussData truss;
 };
 
-// Whether `name` opens as a fields file of bartruss does (its first two head lines).
+// Whether `name` is a regular file that opens as a fields file of bartruss does (its first two
+// head lines); a pipe is never taken for one, as looking would consume it.
 bool is_fields_file(const std::string& name);
 
 // Reads a fields file and its truss (from `input`, default the one the fields file names);

@@ -141,13 +141,15 @@ const nlbarTruss = (function () {
     const v = run.truss.v,
       o = p(0, 0, 0),
       axis = [p(1, 0, 0), p(0, 1, 0), p(0, 0, 1)].map((q) => [q[0] - o[0], q[1] - o[1]]);
+    // Smaller glyphs where there are many, so that they do not hide the bars.
+    const k = v.supports.length > 50 ? 0.4 : 1;
     for (const [n, cx, cy, cz] of v.supports) {
       const [x, y] = point(p, n - 1, s),
         prescribed = cx < 0 || cy < 0 || cz < 0;
       g.beginPath();
       g.moveTo(x, y);
-      g.lineTo(x - 6, y + 10);
-      g.lineTo(x + 6, y + 10);
+      g.lineTo(x - 6 * k, y + 10 * k);
+      g.lineTo(x + 6 * k, y + 10 * k);
       g.closePath();
       g.fillStyle = prescribed ? '#fff' : '#333';
       g.strokeStyle = '#333';
@@ -189,7 +191,8 @@ const nlbarTruss = (function () {
   function legend() {
     const nmax = run.truss.nmax,
       bar = $('truss-scale');
-    bar.style.background = `linear-gradient(to right, ${colour(-nmax)}, ${colour(0)}, ${colour(nmax)})`;
+    const stops = [-nmax, 0, nmax].map(colour).join(', ');
+    bar.style.background = `linear-gradient(to right, ${stops})`;
     $('truss-lo').textContent = (-nmax).toPrecision(4);
     $('truss-hi').textContent = nmax.toPrecision(4);
   }
