@@ -251,7 +251,8 @@ TEST(HtmlPage, RunWithoutPassDataHasNoPassBlock) {
 
 TEST(HtmlPage, TextCannotLeaveTheScriptOrTheTitle) {
   PageRun r = base();
-  r.name = "a </script><script>alert(1)</script> \"q\" \\ \n@DATA@ /*@BARJS@*/ /*@TRUSSJS@*/ /*@JS@*/";
+  r.name =
+      "a </script><script>alert(1)</script> \"q\" \\ \n@DATA@ /*@BARJS@*/ /*@TRUSSJS@*/ /*@JS@*/";
   r.increments.push_back({});
   r.increments.back().dt = {0, 0, 0, 0};
   const std::string title = "</title><b>@TITLE@ & co";
