@@ -23,10 +23,11 @@ double closed_form(double w) {
   return EA * w * (2 * h - w) * (h - w) / (L0 * L0 * L0);
 }
 
-// The example run in `dir`: its trace t.csv and its report r.txt.
+// The example run in `dir`: its trace t.csv, its fields file f.csv and its report r.txt.
 void run_two_bar(const std::string& dir) {
   write_file(dir + "/two_bar.dat", read_file(source_path("examples/bartruss/two_bar.dat")));
-  const RunResult r = run(exe("bartruss"), {"--trace", "t.csv", "two_bar.dat", "r.txt"}, dir);
+  const RunResult r =
+      run(exe("bartruss"), {"--trace", "t.csv", "--fields", "f.csv", "two_bar.dat", "r.txt"}, dir);
   ASSERT_EQ(r.code, 0) << r.err;
 }
 
@@ -227,6 +228,7 @@ TEST_P(TrussRefusals, OneLineNothingWritten) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, GetParam().message + "\n");
   EXPECT_FALSE(file_exists(dir + "/p.svg"));
+  EXPECT_FALSE(file_exists(dir + "/p.html"));
   EXPECT_FALSE(file_exists(dir + "/t.table"));
 }
 
@@ -258,6 +260,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "barpath: --x u0z: not one of dtN, -dtN, lambda, loadN, reacN, force, inc, pass "
                 "(N 1 to 5), or a truss's uNd, -uNd (node N, direction d: x, y or z) (barpath "
                 "--help shows the usage)"},
+        Refusal{"fields_file_in_a_table",
+                {"t.csv", "f.csv", "--csv", "t.table"},
+                "barpath: f.csv: a fields file of bartruss is read for --html or --vtk only"},
+        Refusal{"fields_file_without_its_run",
+                {"arc.csv", "f.csv", "--html", "p.html"},
+                "barpath: f.csv: no trace or report of its run (input two_bar.dat) is given "
+                "beside it"},
         Refusal{"one_table_one_layout",
                 {"t.csv", "arc.csv", "--csv", "t.table"},
                 "barpath: --csv: the columns of arc.csv are not those of t.csv (a truss's table "
@@ -280,6 +289,15 @@ TEST(BarpathTruss, PageData) {
   EXPECT_NE(html.find("\"bif\":"), std::string::npos);
   for (const char* bar : {"\"dt1\":", "\"reac1\":", "\"force\":"})
     EXPECT_EQ(html.find(bar), std::string::npos) << bar;
+  EXPECT_EQ(html.find("\"view\":"), std::string::npos);
+  // With the fields file, the structure view: the pinned ends 1 and 3 (codes in x and z, none
+  // in y for a plane truss), the unit load down at the apex, no springs, 25 states.
+  ASSERT_EQ(barpath({"t.csv", "f.csv", "--html", "v.html"}, dir).code, 0);
+  const std::string view = read_file(dir + "/v.html");
+  EXPECT_NE(view.find("\"view\":{\"ndim\":2,\"nn\":3,\"nb\":2,"), std::string::npos);
+  EXPECT_NE(view.find("\"supports\":[[1,1,0,1],[3,1,0,1]],\"loads\":[[2,0,0,-1]],\"springs\":[],"
+                      "\"inc\":[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24]"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -50,6 +50,8 @@ std::string quoted(const std::string& s) {
   return o + "\"";
 }
 
+}  // namespace
+
 std::string base64(const std::vector<unsigned char>& bytes) {
   static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string o;
@@ -65,6 +67,8 @@ std::string base64(const std::vector<unsigned char>& bytes) {
   }
   return o;
 }
+
+namespace {
 
 // A column of reals, or nothing when no row has the quantity.
 std::string real_column(const std::vector<Real>& v, bool single) {
@@ -229,6 +233,7 @@ std::string run_data(const PageRun& r, PagePrecision precision) {
     member(o, "conv", real_column(factors, single_pass));
     o += "}";
   }
+  if (!r.view.empty()) o += ",\"view\":" + r.view;
   return o + "}";
 }
 
@@ -289,6 +294,8 @@ std::string page_data(const std::vector<PageRun>& runs, PagePrecision precision)
 
 std::string html_page(const std::vector<PageRun>& runs, const std::string& title) {
   const std::string name = html_text(title);
+  std::size_t views = 0;
+  for (const PageRun& r : runs) views += r.view.size();
   std::string page;
   for (PagePrecision p :
        {PagePrecision::exact, PagePrecision::single_passes, PagePrecision::single_all}) {
@@ -297,8 +304,9 @@ std::string html_page(const std::vector<PageRun>& runs, const std::string& title
                             {"@TITLE@", name},
                             {"@DATA@", page_data(runs, p)},
                             {"/*@BARJS@*/", kPageBarJs},
+                            {"/*@TRUSSJS@*/", kPageTrussJs},
                             {"/*@JS@*/", kPageJs}});
-    if (page.size() <= kPageBudget) break;
+    if (page.size() - views <= kPageBudget) break;
   }
   return page;
 }

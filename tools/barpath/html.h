@@ -69,9 +69,15 @@ struct PageRun {
   std::string stop;             // the stop message of a run that ended early, else empty
   std::vector<PageIncrement> increments;
   std::size_t thinned_from = 0;  // increments the run made (not 0), when `increments` has some
+  // A truss with its fields file: the structure view's data as a JSON object (truss_view.h),
+  // embedded as it is and outside the size budget; empty for none.
+  std::string view;
 };
 
-// Pages larger than this keep their reals to single precision.
+// The base64 text of `bytes`.
+std::string base64(const std::vector<unsigned char>& bytes);
+
+// Pages larger than this (not counting the structure views) keep their reals to single precision.
 constexpr std::size_t kPageBudget = 2'900'000;
 
 // The whole HTML file.

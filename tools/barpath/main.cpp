@@ -38,6 +38,7 @@
 #include "tools/barpath/table.h"
 #include "tools/barpath/table_thread.h"
 #include "tools/barpath/thin.h"
+#include "tools/barpath/truss_view.h"
 #include "tools/barpath/truss_vtk.h"
 
 namespace {
@@ -101,6 +102,27 @@ void note_thinning(Chart& c, const std::vector<Path>& runs) {
   }
 }
 
+// The structure view of fields file `f` on the page's truss run of the same input, or on the
+// one truss run without a view.
+void attach_view(std::vector<PageRun>& page, const std::string& f,
+                 const std::optional<std::string>& input) {
+  const TrussRunFiles files = read_truss_run(f, input);
+  PageRun* to = nullptr;
+  int open = 0;
+  for (PageRun& r : page) {
+    if (r.program != "bartruss" || !r.view.empty()) continue;
+    ++open;
+    if (r.input == files.fields.input) to = &r;
+  }
+  if (!to && open == 1)
+    for (PageRun& r : page)
+      if (r.program == "bartruss" && r.view.empty()) to = &r;
+  if (!to)
+    throw UsageError{f + ": no trace or report of its run (input " + files.fields.input +
+                     ") is given beside it"};
+  to->view = truss_view_json(files);
+}
+
 // Steps 3 to 6 of run(): the outputs opened, the inputs read into them, the plots and the page
 // made, the outputs put in place.
 void write_all(Options& opt, const std::vector<std::pair<std::string, std::string>>& outputs) {
@@ -117,7 +139,14 @@ void write_all(Options& opt, const std::vector<std::pair<std::string, std::strin
   RowsOut rows(table ? &*table : nullptr, keep, opt.incs);
   std::vector<Path> runs;
   std::vector<Point> ref;
+  std::vector<std::string> fields;
   for (const std::string& f : opt.inputs) {
+    if (is_fields_file(f)) {
+      if (!opt.html)
+        throw UsageError{f + ": a fields file of bartruss is read for --html or --vtk only"};
+      fields.push_back(f);
+      continue;
+    }
     runs.push_back(read_run(f, &rows));
     rows.finish(runs.back());
   }
@@ -147,6 +176,7 @@ void write_all(Options& opt, const std::vector<std::pair<std::string, std::strin
       page.push_back(page_run(runs[r], names[r]));
       title += (r ? ", " : "") + names[r];
     }
+    for (const std::string& f : fields) attach_view(page, f, opt.truss_input);
     outs.sink(k++).put(html_page(page, opt.title ? *opt.title : title));
   }
 

@@ -21,7 +21,9 @@ const char* const kUsage =
     "  --html FILE     write one web page of all the runs to FILE: the path with its axes\n"
     "                  chosen from menus, the deformed bar at an increment chosen with a\n"
     "                  slider (play, arrow keys), the convergence of that increment's passes\n"
-    "                  and its values; the page needs no network and no other file\n"
+    "                  and its values; the page needs no network and no other file; a\n"
+    "                  bartruss fields file given beside its run's trace or report adds the\n"
+    "                  truss in 3-D at the slider's increment\n"
     "  --plot KIND     the kind of the plot of the --svg it follows (default path; it may\n"
     "                  come first when the call has one --svg):\n"
     "                    path         one quantity against another, one series per run\n"
@@ -62,8 +64,9 @@ const char* const kUsage =
     "  --vtk DIR       the input is a fields file of bartruss (--fields): write the VTK\n"
     "                  files of its states to DIR as bartruss --vtk DIR does (a .pvd\n"
     "                  collection and a .vtu per state, named after the truss input)\n"
-    "  --input FILE    with --vtk: the truss input of the run (default: the input the\n"
-    "                  fields file names, as the run was given it)\n"
+    "  --input FILE    with --vtk or a fields file on the page: the truss input of the\n"
+    "                  run (default: the input the fields file names, as the run was\n"
+    "                  given it)\n"
     "  --version       the version of barpath\n"
     "  --help          this text\n"
     "\n"
@@ -237,7 +240,8 @@ Options parse_options(int argc, char** argv) {
     o.svgs[0].second = *early_kind;
   }
   if (o.inputs.empty()) throw UsageError{"no report given"};
-  if (o.truss_input && !o.vtk) throw UsageError{"--input is the truss input of --vtk"};
+  if (o.truss_input && !o.vtk && !o.html)
+    throw UsageError{"--input is the truss input of --vtk or of a fields file for --html"};
   if (o.vtk && (o.inputs.size() != 1 || o.csv || !o.svgs.empty() || o.html))
     throw UsageError{"--vtk " + *o.vtk +
                      ": makes the VTK files of one bartruss fields file, with no other output"};

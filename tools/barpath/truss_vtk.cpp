@@ -3,6 +3,8 @@
 // run's own and the bar quantities made from them are those the run showed.
 #include "tools/barpath/truss_vtk.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <fstream>
 #include <limits>
@@ -21,19 +23,6 @@ namespace barpath {
 namespace {
 
 using nlbar::truss::TrussData;
-
-struct FieldsState {
-  int inc = 0;
-  double load = 0.0;
-  std::vector<double> DT, AN;
-};
-
-// The fields file as read: its head's values by name and its states in order.
-struct FieldsFile {
-  std::string program, input;
-  int NN = -1, NB = -1, NDIM = -1;
-  std::vector<FieldsState> states;
-};
 
 class FieldsReader {
  public:
@@ -153,15 +142,35 @@ TrussData read_input(const std::string& name) {
 
 }  // namespace
 
-void write_truss_vtk(const TrussVtkJob& job) {
-  const FieldsFile f = FieldsReader(job.fields).read();
-  const std::string input = job.input ? *job.input : f.input;
-  const TrussData t = read_input(input);
+bool is_fields_file(const std::string& name) {
+  // Only a regular file is looked at: the first lines of a pipe would be gone for its reader.
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::ifstream in(name, std::ios::binary);
+  std::string line;
+  return std::getline(in, line) && line == "# program = bartruss" && std::getline(in, line) &&
+         line.rfind("# input = ", 0) == 0;
+}
+
+TrussRunFiles read_truss_run(const std::string& fields, const std::optional<std::string>& input) {
+  TrussRunFiles r{FieldsReader(fields).read(), {}};
+  const std::string name = input ? *input : r.fields.input;
+  r.truss = read_input(name);
+  const TrussData& t = r.truss;
+  const FieldsFile& f = r.fields;
   if (t.NN != f.NN || t.NB != f.NB || t.NDIM != f.NDIM)
-    throw ReportError(job.fields + ": its NN, NB and NDIM (" + std::to_string(f.NN) + ", " +
+    throw ReportError(fields + ": its NN, NB and NDIM (" + std::to_string(f.NN) + ", " +
                       std::to_string(f.NB) + ", " + std::to_string(f.NDIM) + ") are not those of " +
-                      input + " (" + std::to_string(t.NN) + ", " + std::to_string(t.NB) + ", " +
+                      name + " (" + std::to_string(t.NN) + ", " + std::to_string(t.NB) + ", " +
                       std::to_string(t.NDIM) + ")");
+  return r;
+}
+
+void write_truss_vtk(const TrussVtkJob& job) {
+  const TrussRunFiles r = read_truss_run(job.fields, job.input);
+  const FieldsFile& f = r.fields;
+  const TrussData& t = r.truss;
+  const std::string input = job.input ? *job.input : f.input;
   nlbar::truss::VtkCollection vtk(job.dir, nlbar::truss::vtk_stem(input));
   for (const FieldsState& s : f.states) vtk.state(t, {s.inc, s.load, s.DT, s.AN});
 }

@@ -5,8 +5,40 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "truss/model.h"
 
 namespace barpath {
+
+// One state of a fields file: the increment, its load factor, the displacements by dof and the
+// bar forces.
+struct FieldsState {
+  int inc = 0;
+  double load = 0.0;
+  std::vector<double> DT, AN;
+};
+
+// A fields file as read: its head's values by name and its states in order.
+struct FieldsFile {
+  std::string program, input;
+  int NN = -1, NB = -1, NDIM = -1;
+  std::vector<FieldsState> states;
+};
+
+// A fields file and the truss it belongs to.
+struct TrussRunFiles {
+  FieldsFile fields;
+  nlbar::truss::TrussData truss;
+};
+
+// Whether `name` is a regular file that opens as a fields file of bartruss does (its first two
+// head lines); a pipe is never taken for one, as looking would consume it.
+bool is_fields_file(const std::string& name);
+
+// Reads a fields file and its truss (from `input`, default the one the fields file names);
+// throws as write_truss_vtk does.
+TrussRunFiles read_truss_run(const std::string& fields, const std::optional<std::string>& input);
 
 struct TrussVtkJob {
   std::string fields;                // the fields file

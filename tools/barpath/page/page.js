@@ -542,8 +542,9 @@
   function drawBar() {
     if (isTruss(current)) {
       $('bar').replaceChildren();
-      $('force').textContent =
-        `${current.name} is a truss: the page draws no truss, only its monitored displacements.`;
+      $('force').textContent = current.view
+        ? `${current.name} is a truss: see the truss panel.`
+        : `${current.name} is a truss: the page draws no truss, only its monitored displacements.`;
       return;
     }
     const { force, kind } = nlbarBar.draw($('bar'), current, index, frame, { el, fmt });
@@ -725,6 +726,7 @@
       $('conv').style.display = 'none';
       $('noconv').hidden = true;
       $('force').textContent = `${current.name} has no complete increment to draw.`;
+      $('truss-panel').hidden = true;
       placeMarker();
       return;
     }
@@ -735,6 +737,7 @@
       `increment ${inc}${inc === 0 ? ', the start' : ''} (${index + 1} of ${current.n})`;
     placeMarker();
     drawBar();
+    nlbarTruss.show(current, inc);
     drawConv();
     drawTable();
   }
