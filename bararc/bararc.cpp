@@ -215,10 +215,7 @@ IncrementTangent ArcRun::tangent(int INC) {
   const std::string at = "increment " + std::to_string(INC) + ": ";
   if (t.status == Stiffness::undefined)
     throw InputError(IR.file(), at + undefined_stiffness(path.DPT, IBC, NV, b.E * b.ARA));
-  if (t.status == Stiffness::no_work)
-    throw InputError(IR.file(), at + "the tangent displacements for QFI do no work against "
-                                     "QFI, so the reference stiffness CSTIF0 is zero and the "
-                                     "stiffness parameter is undefined");
+  if (t.status == Stiffness::no_work) throw InputError(IR.file(), at + kNoWork);
   // One negative pivot is a limit point passed, which the sign rule of the predictor
   // handles; more mean a bifurcation the path-following cannot resolve.
   if (t.NNEG > 1) {

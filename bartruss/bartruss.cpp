@@ -210,10 +210,7 @@ IncrementTangent TrussRun::tangent(int INC) {
                                      "direction (no load on a free direction), or the sum of "
                                      "their squares underflows or overflows, so the current "
                                      "stiffness parameter is undefined");
-  if (tg.status == Stiffness::no_work)
-    throw InputError(IR.file(), at + "the tangent displacements for QFI do no work against "
-                                     "QFI, so the reference stiffness CSTIF0 is zero and the "
-                                     "stiffness parameter is undefined");
+  if (tg.status == Stiffness::no_work) throw InputError(IR.file(), at + kNoWork);
   return tg;
 }
 
@@ -244,7 +241,7 @@ void TrussRun::record(int INC, Control before, const IncrementTangent& tg, bool 
     r.bifurcation = bifurcation ? 1 : 0;
     r.status = status;
     r.switched = steps.control != before ? 1 : 0;
-    r.sign = it.IAUTO != 0 && arc && tg.NNEG % 2 != 0 ? -1 : 1;
+    r.sign = it.IAUTO != 0 && arc && determinant_negative(tg.NNEG) ? -1 : 1;
     TR.increment(r);
   }
 }

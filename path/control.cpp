@@ -33,7 +33,7 @@ void predict_arc_length(StepControls& s, int NNEG, Report& IW) {
   // determinant, the parity of its negative pivots (past a second limit point the load rises
   // again).
   double SGN = 1.0;
-  const bool negative_determinant = NNEG % 2 != 0;
+  const bool negative_determinant = determinant_negative(NNEG);
   if (negative_determinant) SGN = -1.0;
   if (negative_determinant) IW.write(R"(/ 1X "SWITCHING SIGN OF LOAD INCREMENT")"_layout);
   s.FACI = (s.DLDES / s.DL) * SGN;

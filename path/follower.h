@@ -27,6 +27,11 @@ namespace nlbar::arc {
 // no work against QFI). The program says why in its own terms.
 enum class Stiffness { defined, undefined, no_work };
 
+// What a program says of Stiffness::no_work, after the increment it names.
+inline constexpr const char* kNoWork =
+    "the tangent displacements for QFI do no work against QFI, so the reference stiffness "
+    "CSTIF0 is zero and the stiffness parameter is undefined";
+
 // The tangent solution of an increment as the predictor and the program see it.
 struct IncrementTangent {
   Stiffness status = Stiffness::defined;

@@ -18,6 +18,12 @@ inline int iarc_of(Control c) {
   return c == Control::arc_length ? 1 : 0;
 }
 
+// The sign of the tangent's determinant, from its negative pivots at the free variables: an
+// odd count makes it negative, and the load must then fall for the path to go on.
+inline bool determinant_negative(int NNEG) {
+  return NNEG % 2 != 0;
+}
+
 // The state of the path an increment starts from and moves forward. The driver saves it at the
 // start of every increment, and the automatic sizing sets a failed increment back to it: DT, AN
 // and FACTOT are all it restores. Deliberately not part of it, and so not set back: the bar's

@@ -1,11 +1,12 @@
 // The fields' buffers (see fields_view.h). Read-only: the arrays are the result's own.
 #include "python/fields_view.h"
 
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "python/array_bytes.h"
 
 namespace py = pybind11;
 
@@ -54,20 +55,6 @@ py::buffer_info buffer(const FieldArray& a) {
                          2, {n, static_cast<py::ssize_t>(f.NB)}, {d * f.NB, d}, true);
 }
 
-template <class T>
-py::bytes array_bytes(const std::vector<T>& v) {
-  return py::bytes(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
-}
-
-template <class T>
-std::vector<T> array_from(const py::handle& h) {
-  const std::string b = h.cast<std::string>();
-  if (b.size() % sizeof(T) != 0) throw std::invalid_argument("a field's bytes are cut short");
-  std::vector<T> v(b.size() / sizeof(T));
-  if (!b.empty()) std::memcpy(v.data(), b.data(), b.size());
-  return v;
-}
-
 }  // namespace
 
 void bind_fields(py::module_& m) {
@@ -105,10 +92,10 @@ RunFields fields_from(const py::handle& state) {
   f->NN = s[0].cast<int>();
   f->NB = s[1].cast<int>();
   f->NDIM = s[2].cast<int>();
-  f->increments = array_from<long long>(s[3]);
-  f->load_factors = array_from<double>(s[4]);
-  f->displacements = array_from<double>(s[5]);
-  f->forces = array_from<double>(s[6]);
+  f->increments = array_from<long long>(s[3], "a field's");
+  f->load_factors = array_from<double>(s[4], "a field's");
+  f->displacements = array_from<double>(s[5], "a field's");
+  f->forces = array_from<double>(s[6], "a field's");
   const std::size_t n = f->increments.size();
   if (f->load_factors.size() != n ||
       f->displacements.size() != n * static_cast<std::size_t>(f->NN * f->NDIM) ||

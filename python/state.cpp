@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "python/array_bytes.h"
 #include "python/fields_view.h"
 
 namespace py = pybind11;
@@ -32,20 +33,6 @@ py::object optional_bytes(const std::optional<std::string>& s) {
 std::optional<std::string> optional_string(const py::handle& h) {
   if (h.is_none()) return std::nullopt;
   return h.cast<std::string>();
-}
-
-template <class T>
-py::bytes array_bytes(const std::vector<T>& v) {
-  return py::bytes(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
-}
-
-template <class T>
-std::vector<T> array_from(const py::handle& h) {
-  const std::string b = h.cast<std::string>();
-  if (b.size() % sizeof(T) != 0) throw std::invalid_argument("a column's bytes are cut short");
-  std::vector<T> v(b.size() / sizeof(T));
-  if (!b.empty()) std::memcpy(v.data(), b.data(), b.size());
-  return v;
 }
 
 }  // namespace
@@ -100,10 +87,10 @@ Column column_from(const py::tuple& s) {
   switch (static_cast<Kind>(s[1].cast<int>())) {
     case Kind::kInt:
       c.integer = true;
-      c.ints = array_from<long long>(s[2]);
+      c.ints = array_from<long long>(s[2], "a column's");
       break;
     case Kind::kReal:
-      c.reals = array_from<double>(s[2]);
+      c.reals = array_from<double>(s[2], "a column's");
       break;
     case Kind::kText:
       c.text = true;

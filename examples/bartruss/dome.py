@@ -32,9 +32,9 @@ def _shared():
     here = os.path.dirname(os.path.abspath(__file__))
     path = os.path.join(here, "..", "..", "python", "nlbar", "_dome.py")
     if os.path.exists(path):
-        spec = importlib.util.spec_from_file_location("nlbar_dome", path)
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        found = importlib.util.spec_from_file_location("nlbar_dome", path)
+        module = importlib.util.module_from_spec(found)
+        found.loader.exec_module(module)
         return module
     from nlbar import _dome
     return _dome
