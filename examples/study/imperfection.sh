@@ -115,20 +115,7 @@ run_all() {
   [ -f "$study/runs.txt" ] || die "study folder $study has no runs.txt (run -s prepare first)"
   study=$(absolute "$study") || die "$study: not a folder"
   study=${study%?x}
-  use=$runner
-  if [ "$use" = auto ]; then
-    if command -v parallel >/dev/null 2>&1; then use=parallel; else use=xargs; fi
-  fi
-  say "imperfection: $(wc -l <"$study/runs.txt" | tr -d ' ') runs, $jobs at a time, with $use"
-  if [ "$use" = parallel ]; then
-    command -v parallel >/dev/null 2>&1 || die "parallel: not installed (use -r xargs)"
-    # Only the run names reach parallel's replacement; the folders go through the environment.
-    cut -d' ' -f1 "$study/runs.txt" |
-      SWEEP_RUN_ONE=$here/run-one.sh SWEEP_STUDY=$study \
-        parallel -j "$jobs" --halt never 'sh "$SWEEP_RUN_ONE" "$SWEEP_STUDY"' {} || true
-  else
-    cut -d' ' -f1 "$study/runs.txt" | xargs -P "$jobs" -n 1 sh "$here/run-one.sh" "$study" || true
-  fi
+  run_runs imperfection "$study" "$runner" "$jobs"
 }
 
 collect() {

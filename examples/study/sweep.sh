@@ -137,22 +137,7 @@ run_all() {
   [ -f "$study/runs.txt" ] || die "study folder $study has no runs.txt (run -s prepare first)"
   study=$(absolute "$study") || die "$study: not a folder"
   study=${study%?x}
-  use=$runner
-  if [ "$use" = auto ]; then
-    if command -v parallel >/dev/null 2>&1; then use=parallel; else use=xargs; fi
-  fi
-  say "sweep: $(wc -l <"$study/runs.txt" | tr -d ' ') runs, $jobs at a time, with $use"
-  # The runners' own exit codes are not the runs': each run leaves its code in its folder.
-  if [ "$use" = parallel ]; then
-    command -v parallel >/dev/null 2>&1 || die "parallel: not installed (use -r xargs)"
-    # parallel replaces {} and its other patterns in every argument: the folder names reach
-    # the runs through the environment, and only the run names (runNN) are replaced.
-    cut -d' ' -f1 "$study/runs.txt" |
-      SWEEP_RUN_ONE=$here/run-one.sh SWEEP_STUDY=$study \
-        parallel -j "$jobs" --halt never 'sh "$SWEEP_RUN_ONE" "$SWEEP_STUDY"' {} || true
-  else
-    cut -d' ' -f1 "$study/runs.txt" | xargs -P "$jobs" -n 1 sh "$here/run-one.sh" "$study" || true
-  fi
+  run_runs sweep "$study" "$runner" "$jobs"
 }
 
 collect() {
