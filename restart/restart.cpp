@@ -80,18 +80,11 @@ RestartRecord bar_record_of(const std::string& name, const std::string& record) 
 }  // namespace
 
 void put_double(std::string& out, double v) {
-  auto bits = std::bit_cast<std::uint64_t>(v);
-  for (int b = 0; b < 8; ++b) {
-    out.push_back(static_cast<char>(bits & 0xFFu));
-    bits >>= 8;
-  }
+  put_bytes(out, std::bit_cast<std::uint64_t>(v));
 }
 
 double get_double(std::string_view in, std::size_t at) {
-  std::uint64_t bits = 0;
-  for (int b = 7; b >= 0; --b)
-    bits = (bits << 8) | static_cast<unsigned char>(in[at + static_cast<std::size_t>(b)]);
-  return std::bit_cast<double>(bits);
+  return std::bit_cast<double>(get_bytes<std::uint64_t>(in, at));
 }
 
 void refuse_diverged(const std::string& name, const std::string& bad) {

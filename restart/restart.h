@@ -51,8 +51,25 @@ std::string pack_restart(const RestartRecord& rec);
 // The state from the first 80 bytes of `bytes` (which must hold at least that many).
 RestartRecord unpack_restart(std::string_view bytes);
 
+// The bytes of the unsigned number `bits`, least significant first, appended to `out`; the
+// number whose bytes start at `at` of `in`. The same on any host.
+template <class U>
+void put_bytes(std::string& out, U bits) {
+  for (std::size_t b = 0; b < sizeof(U); ++b) {
+    out.push_back(static_cast<char>(bits & 0xFFu));
+    bits = static_cast<U>(bits >> 8);
+  }
+}
+template <class U>
+U get_bytes(std::string_view in, std::size_t at) {
+  U bits = 0;
+  for (std::size_t b = sizeof(U); b-- > 0;)
+    bits = static_cast<U>((bits << 8) | static_cast<unsigned char>(in[at + b]));
+  return bits;
+}
+
 // Eight bytes of `v`, least significant first, appended to `out`; the double whose eight
-// bytes start at `at` of `in`. The same on any host.
+// bytes start at `at` of `in`.
 void put_double(std::string& out, double v);
 double get_double(std::string_view in, std::size_t at);
 

@@ -15,18 +15,11 @@ namespace nlbar::arc {
 namespace {
 
 void put_int(std::string& out, int v) {
-  auto bits = static_cast<std::uint32_t>(v);
-  for (int b = 0; b < 4; ++b) {
-    out.push_back(static_cast<char>(bits & 0xFFu));
-    bits >>= 8;
-  }
+  put_bytes(out, static_cast<std::uint32_t>(v));
 }
 
 int get_int(std::string_view in, std::size_t at) {
-  std::uint32_t bits = 0;
-  for (int b = 3; b >= 0; --b)
-    bits = (bits << 8) | static_cast<unsigned char>(in[at + static_cast<std::size_t>(b)]);
-  return static_cast<int>(bits);
+  return static_cast<int>(get_bytes<std::uint32_t>(in, at));
 }
 
 std::string counts_text(const TrussCounts& c) {
