@@ -11,6 +11,7 @@
 // Run:  bartruss examples/bartruss/star_dome.dat star_dome.txt
 #include "bartruss/bartruss.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iomanip>
@@ -184,8 +185,16 @@ void TrussRun::start() {
     // The trace names the load factor the run starts from, which its rows do not hold.
     TR.constant("RESIN_FACTOT", rec.FACTOT);
   }
-  fields.state(0, state.FACTOT, state.DT, state.AN);
-  vtk.state(t, {0, state.FACTOT, state.DT, state.AN});
+  // A fresh structure without prestress starts unloaded: its reactions are 0. Another start's
+  // reactions are those of a state no out-of-balance has been evaluated at, so none are given.
+  const bool unstressed =
+      c.IRES == 0 && std::all_of(t.bars.begin(), t.bars.end(),
+                                 [](const truss::TrussBar& b) { return b.ANIT == 0.0; });
+  const truss::TrussStateAt s0{
+      0, state.FACTOT, state.DT, state.AN,
+      unstressed ? std::span<const double>(path.REAC) : std::span<const double>()};
+  fields.state(s0);
+  vtk.state(t, s0);
 }
 
 void TrussRun::increment(int INC) {
@@ -226,8 +235,11 @@ void TrussRun::record(int INC, Control before, const IncrementTangent& tg, bool 
   const char* status = !converged ? "failed" : path.last_pass() ? "last_pass" : "converged";
   const bool kept = std::string_view(status) == "converged";
   tally.count(INC, kept);
-  if (kept) fields.state(INC, state.FACTOT, state.DT, state.AN);
-  if (kept) vtk.state(t, {INC, state.FACTOT, state.DT, state.AN});
+  if (kept) {
+    const truss::TrussStateAt s{INC, state.FACTOT, state.DT, state.AN, path.REAC};
+    fields.state(s);
+    vtk.state(t, s);
+  }
   if (TR.on()) {
     std::vector<double> monitored;
     for (const truss::TrussMonitor& m : t.monitors) monitored.push_back(state.DT[m.dof]);

@@ -92,7 +92,7 @@ struct BarFields {
   std::vector<double> stress, strain;
 };
 
-BarFields bar_fields(const TrussData& t, const VtkState& s) {
+BarFields bar_fields(const TrussData& t, const TrussStateAt& s) {
   BarFields f;
   for (int b = 0; b < t.NB; ++b) {
     const SpaceBar sb = space_bar(t, b);
@@ -106,7 +106,7 @@ BarFields bar_fields(const TrussData& t, const VtkState& s) {
 
 }  // namespace
 
-std::string vtu_text(const TrussData& t, const VtkState& s) {
+std::string vtu_text(const TrussData& t, const TrussStateAt& s) {
   const std::size_t NN = static_cast<std::size_t>(t.NN), NB = static_cast<std::size_t>(t.NB);
   const BarFields f = bar_fields(t, s);
   const auto slot_of = [&](int axis) { return axis == 0 ? 0 : axis == 1 ? 1 : t.NDIM - 1; };
@@ -175,7 +175,7 @@ std::string VtkCollection::path(const std::string& file) const {
   return (fs::path(dir_) / file).string();
 }
 
-void VtkCollection::state(const TrussData& t, const VtkState& s) {
+void VtkCollection::state(const TrussData& t, const TrussStateAt& s) {
   if (dir_.empty()) return;
   const std::string file = stem_ + "_" + std::to_string(s.inc) + ".vtu";
   arc::replace_file(path(file), vtu_text(t, s), "VTK file");

@@ -14,16 +14,8 @@
 
 namespace nlbar::truss {
 
-// One state of the run: its increment (0 the start), load factor, displacements and forces.
-struct VtkState {
-  int inc;
-  double FACTOT;
-  std::span<const double> DT;
-  std::span<const double> AN;
-};
-
 // The whole .vtu file of state `s` of the truss `t`.
-std::string vtu_text(const TrussData& t, const VtkState& s);
+std::string vtu_text(const TrussData& t, const TrussStateAt& s);
 
 // The files' stem for the input file `input`: its name without directory and extension.
 std::string vtk_stem(const std::string& input);
@@ -41,7 +33,7 @@ class VtkCollection {
 
   // Writes <stem>_<inc>.vtu of the truss `t` and the collection <stem>.pvd with it; throws
   // InputError naming the file that could not be written.
-  void state(const TrussData& t, const VtkState& s);
+  void state(const TrussData& t, const TrussStateAt& s);
 
  private:
   std::string path(const std::string& file) const;

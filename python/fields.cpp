@@ -35,17 +35,16 @@ void FieldsKeeper::structure(const truss::TrussData& t) {
   f_->NDIM = t.NDIM;
 }
 
-void FieldsKeeper::state(int inc, double FACTOT, std::span<const double> DT,
-                         std::span<const double> AN) {
+void FieldsKeeper::state(const truss::TrussStateAt& s) {
   TrussFields& f = *f_;
-  f.increments.push_back(inc);
-  f.load_factors.push_back(FACTOT);
+  f.increments.push_back(s.inc);
+  f.load_factors.push_back(s.FACTOT);
   // The dofs are numbered direction by direction; the arrays go node by node, as the file's
   // rows do, so that a state's displacements are an (NN, NDIM) block.
   for (int n = 1; n <= f.NN; ++n)
-    for (int s = 0; s < f.NDIM; ++s)
-      f.displacements.push_back(DT[static_cast<std::size_t>(t_->dof(n, s))]);
-  f.forces.insert(f.forces.end(), AN.begin(), AN.begin() + f.NB);
+    for (int d = 0; d < f.NDIM; ++d)
+      f.displacements.push_back(s.DT[static_cast<std::size_t>(t_->dof(n, d))]);
+  f.forces.insert(f.forces.end(), s.AN.begin(), s.AN.begin() + f.NB);
 }
 
 std::shared_ptr<const TrussFields> FieldsKeeper::take() {

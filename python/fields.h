@@ -36,8 +36,7 @@ struct RunFields {
 class FieldsKeeper final : public truss::FieldsSink {
  public:
   void structure(const truss::TrussData& t) override;
-  void state(int inc, double FACTOT, std::span<const double> DT,
-             std::span<const double> AN) override;
+  void state(const truss::TrussStateAt& s) override;
   // The fields kept; none when the run never read its structure.
   std::shared_ptr<const TrussFields> take();
 

@@ -7,6 +7,7 @@
 // the variable order (u1, u2, w1, w2) of the two-node bar programs.
 #pragma once
 
+#include <span>
 #include <vector>
 
 namespace nlbar::truss {
@@ -46,6 +47,18 @@ struct TrussData {
   // DIR 1/2/3 -> direction slot: x 0, y 1, z NDIM - 1.
   int slot(int DIR) const { return DIR == 1 ? 0 : DIR == 2 ? 1 : NDIM - 1; }
   int dof(int node, int slot) const { return slot * NN + (node - 1); }
+};
+
+// One state of a run as its outputs take it (the fields file, the VTK files, a host's memory):
+// its increment (0 the start), load factor, displacements and reactions per dof, and bar
+// forces. REAC is empty where the state's reactions are not known: at the start of a restart
+// run or of a structure prestressed by ANIT, where no out-of-balance has been evaluated.
+struct TrussStateAt {
+  int inc;
+  double FACTOT;
+  std::span<const double> DT;
+  std::span<const double> AN;
+  std::span<const double> REAC;
 };
 
 }  // namespace nlbar::truss

@@ -50,6 +50,9 @@ struct Row {
   // over the increment (a probable bifurcation point passed).
   std::vector<std::optional<double>> mon;
   bool bifurcation = false;
+  // bartruss: the quantities read from the run's fields file, in the order of Path::fields
+  // (empty at an increment the file does not hold: one that failed).
+  std::vector<std::optional<double>> fields;
 };
 
 struct Path {
@@ -91,6 +94,10 @@ struct Path {
   // bartruss: the monitored displacements' names (u13z: node 13, z), in the order of the
   // rows' values; NV is 0, the bar's vectors stay empty.
   std::vector<std::string> monitors;
+  // bartruss: the quantities asked for that the run's fields file gave (u5x, reac1x, force7),
+  // in the order of the rows' `fields` values; `fields_file` names that file.
+  std::vector<std::string> fields;
+  std::string fields_file;
 };
 
 // Whether the run is of a truss (bartruss), whose displacements are its monitored ones.

@@ -38,6 +38,9 @@ class LineReader {
   bool next(std::string& line);
   // The same as a view of the reader's buffer, valid until the next call.
   bool next(std::string_view& line);
+  // After next() returned false: whether the file ended inside a line (the bytes of a line
+  // without its line end were left unread).
+  bool cut() const { return at_ < end_; }
   // Number of the line last returned, from 1.
   long long number() const { return number_; }
   const std::string& name() const { return name_; }

@@ -31,6 +31,7 @@
 #include "common/stop/interrupt.h"
 #include "common/stop/stop.h"
 #include "tools/barpath/extract.h"
+#include "tools/barpath/fields_pick.h"
 #include "tools/barpath/options.h"
 #include "tools/barpath/output.h"
 #include "tools/barpath/page_run.h"
@@ -61,12 +62,14 @@ constexpr size_t kKeptIncrements = 20000, kKeptPerRun = 1000;
 // a limit, see thin.h) for the plots and the page when the call makes any.
 class RowsOut : public RowSink {
  public:
-  RowsOut(TableWriter* table, std::optional<size_t> keep, const std::set<int>& wanted)
-      : table_(table), limit_(keep), wanted_(wanted) {
+  RowsOut(TableWriter* table, std::optional<size_t> keep, const std::set<int>& wanted,
+          std::vector<FieldsPick>& picks)
+      : table_(table), limit_(keep), wanted_(wanted), join_(picks) {
     if (limit_) store_.emplace(*limit_, &wanted_);
   }
   void row(Path& p, Row&& r) override {
     nlbar::check_interrupt();
+    join_.join(p, r);
     if (table_) {
       if (p.name != name_) name_ = p.name, cell_ = table_name_cell(p.name);
       table_->add(p, cell_, r);
@@ -88,9 +91,18 @@ class RowsOut : public RowSink {
   std::optional<size_t> limit_;
   const std::set<int>& wanted_;  // increments asked for by number: never thinned away
   std::optional<RowStore> store_;
+  FieldsJoin join_;
   size_t made_ = 0;          // increments the run being read made
   std::string name_, cell_;  // the report cell of the run being read
 };
+
+// The truss quantities the axes ask for, which fields files give.
+std::vector<Asked> asked_quantities(const Options& opt) {
+  std::vector<Asked> asked;
+  if (opt.x && is_truss_quantity(*opt.x)) asked.push_back({"--x", *opt.x});
+  if (opt.y && is_truss_quantity(*opt.y)) asked.push_back({"--y", *opt.y});
+  return asked;
+}
 
 // What a plot of thinned runs says under its title.
 void note_thinning(Chart& c, const std::vector<Path>& runs) {
@@ -136,18 +148,29 @@ void write_all(Options& opt, const std::vector<std::pair<std::string, std::strin
   std::optional<size_t> keep;
   if (!opt.svgs.empty() || opt.html)
     keep = std::max(kKeptPerRun, kKeptIncrements / std::max<size_t>(1, opt.inputs.size()));
-  RowsOut rows(table ? &*table : nullptr, keep, opt.incs);
+  // The fields files first: their quantities join the rows of their runs as those are read.
+  std::vector<std::string> fields;
+  std::vector<FieldsPick> picks;
+  const std::vector<Asked> asked = asked_quantities(opt);
+  for (const std::string& f : opt.inputs)
+    if (is_fields_file(f)) fields.push_back(f), picks.push_back(pick_fields(f, asked));
+  RowsOut rows(table ? &*table : nullptr, keep, opt.incs, picks);
   std::vector<Path> runs;
   std::vector<Point> ref;
-  std::vector<std::string> fields;
   for (const std::string& f : opt.inputs) {
-    if (is_fields_file(f)) {
-      if (!opt.html)
-        throw UsageError{f + ": a fields file of bartruss is read for --html or --vtk only"};
-      fields.push_back(f);
-      continue;
-    }
+    if (is_fields_file(f)) continue;
     runs.push_back(read_run(f, &rows));
+    rows.finish(runs.back());
+  }
+  // A fields file that no run given beside it takes is a run of its own, after the others.
+  for (const FieldsPick& pick : picks) {
+    if (pick.taken) continue;
+    runs.push_back(fields_path(pick));
+    for (const FieldsPick::State& s : pick.states) {
+      Row r;
+      r.inc = s.inc, r.load_factor = s.load;
+      rows.row(runs.back(), std::move(r));
+    }
     rows.finish(runs.back());
   }
   if (opt.ref) ref = read_reference(*opt.ref);

@@ -24,24 +24,31 @@ std::string monitor_list(const Path& p) {
   return out;
 }
 
-// The refusal of a quantity that a truss run or a bar run does not have: a truss has only
-// its monitored displacements, a bar none of them.
+// The refusal of a quantity that a truss run or a bar run does not have: a truss has its
+// monitored displacements, and what the fields file given beside it holds; a bar has none of
+// them.
 std::optional<std::string> truss_refusal(const Quantity& q, const Path& p) {
   const std::string what = quantity_name(q) + ": ";
   if (is_truss(p)) {
     const std::string there = p.monitors.empty()
                                   ? "it monitors no displacement"
                                   : "its monitored displacements are " + monitor_list(p);
-    if (is_monitor(q) && !monitor_index(q, p))
-      return what + "no such monitored displacement in " + p.name + " (" + there + ")";
+    if (is_truss_quantity(q) && !monitor_index(q, p) && !field_index(q, p)) {
+      const std::string from =
+          "the run's fields file (bartruss --fields FILE) given beside " + p.name;
+      if (!is_monitor(q))
+        return what + p.name + " gives no reactions or bar forces: they come from " + from;
+      return what + "no such monitored displacement in " + p.name + " (" + there +
+             "); every node's displacements come from " + from;
+    }
     if (q.var > 0 || q.kind == Quantity::force)
       return what + p.name + " is a truss run of bartruss, which has no " +
              (q.kind == Quantity::force ? "one bar's axial force" : "bar variable") + " (" + there +
-             ")";
-  } else if (is_monitor(q)) {
+             "; its bars' forces are force1, force2, ...)";
+  } else if (is_truss_quantity(q)) {
     return what + p.name + " is a run of " + program_name(p.program) +
-           ", which has no monitored displacements (its variables are dt1 to dt" +
-           std::to_string(p.nv) + ")";
+           ", which has no truss nodes or bars (its variables are dt1 to dt" +
+           std::to_string(p.nv) + ", its bar's force is force)";
   }
   return std::nullopt;
 }

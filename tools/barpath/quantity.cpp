@@ -14,20 +14,44 @@ constexpr const char* kVariables[] = {"x-displacement of node 1", "x-displacemen
                                       "z-displacement of node 1", "z-displacement of node 2",
                                       "extra variable joined to variable 1 by the spring K15"};
 
-// uNd: u, a node number from 1 (no leading zero), a direction x, y or z.
-std::optional<Quantity> parse_monitor(const std::string& t) {
-  const bool neg = t.rfind("-", 0) == 0;
-  const std::string n = neg ? t.substr(1) : t;
-  if (n.size() < 3 || n.size() > 11 || n[0] != 'u' || n[1] < '1' || n[1] > '9') return {};
-  long long node = 0;
-  for (size_t k = 1; k + 1 < n.size(); ++k) {
-    if (n[k] < '0' || n[k] > '9') return {};
-    node = node * 10 + (n[k] - '0');
+// A node number from 1 (no leading zero) in t[from, to): 0 when it is none or too large.
+int node_number(const std::string& t, size_t from, size_t to) {
+  if (to <= from || to - from > 10 || t[from] < '1' || t[from] > '9') return 0;
+  long long n = 0;
+  for (size_t k = from; k < to; ++k) {
+    if (t[k] < '0' || t[k] > '9') return 0;
+    n = n * 10 + (t[k] - '0');
   }
-  const size_t dir = std::string_view("xyz").find(n.back());
-  if (dir == std::string_view::npos || node > 2147483647) return {};
-  Quantity q{neg ? Quantity::neg_mon : Quantity::mon, 0};
-  q.node = static_cast<int>(node), q.dir = static_cast<int>(dir) + 1;
+  return n > 2147483647 ? 0 : static_cast<int>(n);
+}
+
+// uNd, -uNd and reacNd: the prefix, a node number, a direction x, y or z; forceB: a bar number.
+std::optional<Quantity> parse_truss_quantity(const std::string& t) {
+  static const std::pair<const char*, Quantity::Kind> kinds[] = {
+      {"-u", Quantity::neg_mon}, {"u", Quantity::mon}, {"reac", Quantity::node_reac}};
+  if (t.rfind("force", 0) == 0) {
+    const int bar = node_number(t, 5, t.size());
+    if (bar == 0) return {};
+    Quantity q{Quantity::bar_force, 0};
+    q.bar = bar;
+    return q;
+  }
+  for (const auto& [prefix, kind] : kinds) {
+    const size_t p = std::string_view(prefix).size();
+    if (t.size() < p + 2 || t.rfind(prefix, 0) != 0) continue;
+    const size_t dir = std::string_view("xyz").find(t.back());
+    const int node = node_number(t, p, t.size() - 1);
+    if (dir == std::string_view::npos || node == 0) return {};
+    Quantity q{kind, 0};
+    q.node = node, q.dir = static_cast<int>(dir) + 1;
+    return q;
+  }
+  return {};
+}
+
+std::optional<Quantity> parse_monitor(const std::string& t) {
+  std::optional<Quantity> q = parse_truss_quantity(t);
+  if (q && !is_monitor(*q)) return {};
   return q;
 }
 
@@ -84,11 +108,27 @@ Quantity default_monitor(const std::vector<Path>& paths) {
 
 }  // namespace
 
+std::string field_name(const Quantity& q) {
+  if (is_monitor(q)) return nlbar::monitor_column(q.node, q.dir);
+  if (q.kind == Quantity::node_reac)
+    return "reac" + std::to_string(q.node) + std::string(1, "xyz"[q.dir - 1]);
+  if (q.kind == Quantity::bar_force) return "force" + std::to_string(q.bar);
+  return "";
+}
+
 std::optional<size_t> monitor_index(const Quantity& q, const Path& p) {
   if (!is_monitor(q)) return std::nullopt;
-  const std::string name = nlbar::monitor_column(q.node, q.dir);
+  const std::string name = field_name(q);
   for (size_t k = 0; k < p.monitors.size(); ++k)
     if (p.monitors[k] == name) return k;
+  return std::nullopt;
+}
+
+std::optional<size_t> field_index(const Quantity& q, const Path& p) {
+  if (!is_truss_quantity(q)) return std::nullopt;
+  const std::string name = field_name(q);
+  for (size_t k = 0; k < p.fields.size(); ++k)
+    if (p.fields[k] == name) return k;
   return std::nullopt;
 }
 
@@ -98,7 +138,7 @@ std::optional<Quantity> parse_quantity(const std::string& t) {
                                                                  {"inc", Quantity::inc},
                                                                  {"pass", Quantity::pass}};
   if (t.size() == 1 && t[0] >= '1' && t[0] <= '5') return Quantity{Quantity::dt, t[0] - '0'};
-  if (std::optional<Quantity> m = parse_monitor(t)) return m;
+  if (std::optional<Quantity> m = parse_truss_quantity(t)) return m;
   for (const auto& [name, kind] : fixed) {
     if (t == name) return Quantity{kind, 0};
   }
@@ -136,9 +176,11 @@ std::string quantity_name(const Quantity& q) {
     case Quantity::pass:
       return "pass";
     case Quantity::mon:
-      return nlbar::monitor_column(q.node, q.dir);
+    case Quantity::node_reac:
+    case Quantity::bar_force:
+      return field_name(q);
     case Quantity::neg_mon:
-      return "-" + nlbar::monitor_column(q.node, q.dir);
+      return "-" + field_name(q);
   }
   return "";
 }
@@ -167,16 +209,26 @@ std::string quantity_label(const Quantity& q) {
       return quantity_name(q) + ", " + monitor_what(q);
     case Quantity::neg_mon:
       return quantity_name(q) + ", " + monitor_what(q) + ", sign flipped";
+    case Quantity::node_reac:
+      return quantity_name(q) + ", " + std::string(1, "xyz"[q.dir - 1]) + "-reaction at node " +
+             std::to_string(q.node);
+    case Quantity::bar_force:
+      return quantity_name(q) + ", axial force of bar " + std::to_string(q.bar);
   }
   return "";
 }
 
 std::optional<double> value(const Quantity& q, const Path& p, const Row& r) {
   const int k = q.var - 1;
-  if (is_monitor(q)) {
-    const std::optional<size_t> m = monitor_index(q, p);
-    if (!m || *m >= r.mon.size() || !r.mon[*m]) return std::nullopt;
-    return q.kind == Quantity::mon ? *r.mon[*m] : -*r.mon[*m];
+  if (is_truss_quantity(q)) {
+    // The trace's monitored displacement where the run has it, else the fields file's value.
+    std::optional<double> v;
+    if (const std::optional<size_t> m = monitor_index(q, p); m && *m < r.mon.size())
+      v = r.mon[*m];
+    else if (const std::optional<size_t> f = field_index(q, p); f && *f < r.fields.size())
+      v = r.fields[*f];
+    if (!v) return std::nullopt;
+    return q.kind == Quantity::neg_mon ? -*v : *v;
   }
   if (is_truss(p) && k >= 0) return std::nullopt;  // no bar variables
   switch (q.kind) {
@@ -201,6 +253,8 @@ std::optional<double> value(const Quantity& q, const Path& p, const Row& r) {
       return static_cast<double>(r.passes.size());
     case Quantity::mon:
     case Quantity::neg_mon:
+    case Quantity::node_reac:
+    case Quantity::bar_force:
       break;
   }
   return std::nullopt;

@@ -1,6 +1,7 @@
 // The quantities an axis can show, named as on the command line: dtN, -dtN, lambda, loadN,
-// reacN, force, inc, pass, and a truss's monitored displacements uNd and -uNd (node N,
-// direction d: x, y or z).
+// reacN, force, inc, pass, and a truss's displacements uNd and -uNd (node N, direction d: x, y
+// or z), reactions reacNd and bar forces forceB (bar B). A truss's trace holds its monitored
+// displacements; every other truss quantity comes from its fields file.
 #pragma once
 
 #include <optional>
@@ -12,17 +13,39 @@
 namespace barpath {
 
 struct Quantity {
-  enum Kind { dt, neg_dt, lambda, load, reac, force, inc, pass, mon, neg_mon } kind = lambda;
+  enum Kind {
+    dt,
+    neg_dt,
+    lambda,
+    load,
+    reac,
+    force,
+    inc,
+    pass,
+    mon,        // a truss's displacement
+    neg_mon,    // the same, sign flipped
+    node_reac,  // a truss's reaction
+    bar_force   // a truss's bar force
+  } kind = lambda;
   int var = 0;            // 1..5 for dt, neg_dt, load and reac
-  int node = 0, dir = 0;  // mon and neg_mon: the node, and the direction 1 x, 2 y, 3 z
+  int node = 0, dir = 0;  // mon, neg_mon and node_reac: the node, the direction 1 x, 2 y, 3 z
+  int bar = 0;            // bar_force
 };
 
-// Whether `q` is a truss's monitored displacement (mon, neg_mon).
+// Whether `q` is a truss's displacement (mon, neg_mon).
 inline bool is_monitor(const Quantity& q) {
   return q.kind == Quantity::mon || q.kind == Quantity::neg_mon;
 }
-// The index of monitored displacement `q` among the run's monitors; empty when it has none.
+// Whether `q` is a quantity of a truss's nodes or bars (which its fields file holds).
+inline bool is_truss_quantity(const Quantity& q) {
+  return is_monitor(q) || q.kind == Quantity::node_reac || q.kind == Quantity::bar_force;
+}
+// The name of truss quantity `q` as a column: u13z for -u13z too, reac1x, force7.
+std::string field_name(const Quantity& q);
+// The index of displacement `q` among the run's monitors; empty when it monitors no such one.
 std::optional<size_t> monitor_index(const Quantity& q, const Path& p);
+// The index of truss quantity `q` among those read from the run's fields file (Path::fields).
+std::optional<size_t> field_index(const Quantity& q, const Path& p);
 
 // Reads a quantity name; empty when it is none.
 std::optional<Quantity> parse_quantity(const std::string& text);

@@ -42,6 +42,7 @@ std::string table_header(const Path& p) {
   if (!is_truss(p)) return bar_table_header();
   std::string h = "report,inc,load_factor";
   for (const std::string& m : p.monitors) h += "," + m;
+  for (const std::string& f : p.fields) h += "," + f;
   return h + ",corrections,conv_factor,stiff_factor,neg_pivots,bifurcation,failed\n";
 }
 
@@ -65,6 +66,8 @@ TableRow table_row(const Path& p, const Row& r) {
     t.truss = true;
     t.mon = r.mon;
     t.mon.resize(p.monitors.size());  // a cell for every column of the header
+    t.mon.insert(t.mon.end(), r.fields.begin(), r.fields.end());
+    t.mon.resize(p.monitors.size() + p.fields.size());
     t.bifurcation = r.bifurcation;
   }
   return t;

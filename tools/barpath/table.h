@@ -14,7 +14,8 @@ namespace barpath {
 
 // The header row of the runs of `p`'s layout: the bar programs' (dt1..dt5, the reactions and
 // the axial force), or a truss's (its monitored displacements in their place, and the
-// bifurcation flag). One table holds the runs of one layout.
+// bifurcation flag, the quantities read from its fields file after them). One table holds the
+// runs of one layout.
 std::string table_header(const Path& p);
 // The bar programs' header row.
 std::string bar_table_header();
@@ -32,7 +33,7 @@ struct TableRow {
   std::optional<int> corrections, neg_pivots;
   bool failed = false;
   bool truss = false;  // a truss's row: `mon` and `bifurcation` in place of dt, reac, force
-  std::vector<std::optional<double>> mon;
+  std::vector<std::optional<double>> mon;  // the monitored values, then those of the fields file
   bool bifurcation = false;
 };
 TableRow table_row(const Path& p, const Row& r);

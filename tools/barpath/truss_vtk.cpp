@@ -15,6 +15,7 @@
 #include "common/input/reader.h"
 #include "common/report/report.h"
 #include "common/stop/stop.h"
+#include "tools/barpath/fields_rows.h"
 #include "tools/barpath/lines.h"
 #include "truss/input.h"
 
@@ -24,111 +25,40 @@ namespace {
 
 using nlbar::truss::TrussData;
 
-class FieldsReader {
+// The whole file: every state's displacements by dof and its bar forces.
+class FieldsCollector final : public FieldsVisitor {
  public:
-  explicit FieldsReader(std::string name) : name_(std::move(name)) {}
-  FieldsFile read();
+  void head(const FieldsHead& h) override {
+    f_.program = h.program, f_.input = h.input;
+    f_.NN = h.NN, f_.NB = h.NB, f_.NDIM = h.NDIM;
+  }
+  void load(int inc, double FACTOT) override {
+    f_.states.push_back(
+        {inc,
+         FACTOT,
+         std::vector<double>(static_cast<std::size_t>(f_.NN) * static_cast<std::size_t>(f_.NDIM),
+                             0.0),
+         {}});
+  }
+  void node(int id, const FieldsVector& u) override {
+    const std::size_t NN = static_cast<std::size_t>(f_.NN), n = static_cast<std::size_t>(id) - 1;
+    std::vector<double>& DT = f_.states.back().DT;
+    DT[n] = *u[0];
+    if (f_.NDIM == 3) DT[NN + n] = *u[1];
+    DT[static_cast<std::size_t>(f_.NDIM - 1) * NN + n] = *u[2];
+  }
+  void bar(int, double force) override { f_.states.back().AN.push_back(force); }
+  void reac(int, const FieldsVector&) override {}
+  FieldsFile take() { return std::move(f_); }
 
  private:
-  [[noreturn]] void bad(const std::string& why) const {
-    throw ReportError(name_ + ": line " + std::to_string(line_) + ": " + why);
-  }
-  void head(const std::string& line);
-  void row(const std::string& line);
-  double real(const std::string& cell) const;
-  int whole(const std::string& cell) const;
-
-  std::string name_;
-  int line_ = 0;
   FieldsFile f_;
-  std::size_t nodes_ = 0, bars_ = 0;  // rows of the last state so far
 };
 
-double FieldsReader::real(const std::string& c) const {
-  if (c == "nan") return std::numeric_limits<double>::quiet_NaN();
-  if (c == "inf") return std::numeric_limits<double>::infinity();
-  if (c == "-inf") return -std::numeric_limits<double>::infinity();
-  double v = 0.0;
-  const auto [end, ec] = std::from_chars(c.data(), c.data() + c.size(), v);
-  if (c.empty() || ec != std::errc() || end != c.data() + c.size()) bad("not a real: " + c);
-  return v;
-}
-
-int FieldsReader::whole(const std::string& c) const {
-  int v = 0;
-  const auto [end, ec] = std::from_chars(c.data(), c.data() + c.size(), v);
-  if (c.empty() || ec != std::errc() || end != c.data() + c.size()) bad("not an integer: " + c);
-  return v;
-}
-
-void FieldsReader::head(const std::string& line) {
-  const std::size_t eq = line.find(" = ");
-  if (eq == std::string::npos) return;  // a comment of another kind
-  const std::string key = line.substr(2, eq - 2), value = line.substr(eq + 3);
-  if (key == "program") f_.program = value;
-  if (key == "input") f_.input = value;
-  if (key == "NN") f_.NN = whole(value);
-  if (key == "NB") f_.NB = whole(value);
-  if (key == "NDIM") f_.NDIM = whole(value);
-}
-
-void FieldsReader::row(const std::string& line) {
-  std::vector<std::string> c;
-  std::stringstream in(line);
-  for (std::string cell; std::getline(in, cell, ',');) c.push_back(cell);
-  if (!line.empty() && line.back() == ',') c.emplace_back();
-  if (c.size() != 7) bad("a row of " + std::to_string(c.size()) + " cells, not 7");
-  const int inc = whole(c[0]);
-  const std::size_t NN = static_cast<std::size_t>(f_.NN), NB = static_cast<std::size_t>(f_.NB);
-  if (c[1] == "load") {
-    if (!f_.states.empty() && (nodes_ != NN || bars_ != NB)) bad("the state before is not whole");
-    f_.states.push_back({inc, real(c[6]), std::vector<double>(NN * f_.NDIM, 0.0), {}});
-    nodes_ = bars_ = 0;
-    return;
-  }
-  if (f_.states.empty() || inc != f_.states.back().inc) bad("a row outside its state's rows");
-  FieldsState& s = f_.states.back();
-  const int id = whole(c[2]);
-  if (c[1] == "node") {
-    if (bars_ != 0 || id != static_cast<int>(++nodes_) || nodes_ > NN)
-      bad("node " + c[2] + " out of order");
-    const std::vector<int> slots =
-        f_.NDIM == 3 ? std::vector<int>{0, 1, 2} : std::vector<int>{0, 1};
-    const std::vector<int> cells =
-        f_.NDIM == 3 ? std::vector<int>{3, 4, 5} : std::vector<int>{3, 5};
-    for (std::size_t k = 0; k < slots.size(); ++k)
-      s.DT[static_cast<std::size_t>(slots[k]) * NN + nodes_ - 1] = real(c[cells[k]]);
-  } else if (c[1] == "bar") {
-    if (id != static_cast<int>(++bars_) || bars_ > NB) bad("bar " + c[2] + " out of order");
-    s.AN.push_back(real(c[6]));
-  } else {
-    bad("a row of kind " + c[1] + ", not load, node or bar");
-  }
-}
-
-FieldsFile FieldsReader::read() {
-  std::ifstream in(name_, std::ios::binary);
-  if (!in) throw ReportError(name_ + ": cannot open the fields file");
-  bool columns = false;
-  for (std::string line; std::getline(in, line);) {
-    ++line_;
-    if (!columns && line.rfind("# ", 0) == 0) {
-      head(line);
-    } else if (!columns) {
-      if (f_.program != "bartruss" || line != "inc,kind,id,ux,uy,uz,force")
-        bad("not a fields file of bartruss");
-      if (f_.NN < 1 || f_.NB < 1 || (f_.NDIM != 2 && f_.NDIM != 3))
-        bad("the head does not give NN, NB and NDIM");
-      columns = true;
-    } else {
-      row(line);
-    }
-  }
-  if (!columns) bad("not a fields file of bartruss");
-  if (f_.states.empty() || nodes_ != static_cast<std::size_t>(f_.NN) ||
-      bars_ != static_cast<std::size_t>(f_.NB))
-    bad("the file ends inside a state (the run was interrupted?)");
-  return f_;
+FieldsFile read_fields(const std::string& name) {
+  FieldsCollector c;
+  read_fields_rows(name, c);
+  return c.take();
 }
 
 TrussData read_input(const std::string& name) {
@@ -142,18 +72,8 @@ TrussData read_input(const std::string& name) {
 
 }  // namespace
 
-bool is_fields_file(const std::string& name) {
-  // Only a regular file is looked at: the first lines of a pipe would be gone for its reader.
-  struct stat st {};
-  if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  std::ifstream in(name, std::ios::binary);
-  std::string line;
-  return std::getline(in, line) && line == "# program = bartruss" && std::getline(in, line) &&
-         line.rfind("# input = ", 0) == 0;
-}
-
 TrussRunFiles read_truss_run(const std::string& fields, const std::optional<std::string>& input) {
-  TrussRunFiles r{FieldsReader(fields).read(), {}};
+  TrussRunFiles r{read_fields(fields), {}};
   const std::string name = input ? *input : r.fields.input;
   r.truss = read_input(name);
   const TrussData& t = r.truss;
@@ -172,7 +92,7 @@ void write_truss_vtk(const TrussVtkJob& job) {
   const TrussData& t = r.truss;
   const std::string input = job.input ? *job.input : f.input;
   nlbar::truss::VtkCollection vtk(job.dir, nlbar::truss::vtk_stem(input));
-  for (const FieldsState& s : f.states) vtk.state(t, {s.inc, s.load, s.DT, s.AN});
+  for (const FieldsState& s : f.states) vtk.state(t, {s.inc, s.load, s.DT, s.AN, {}});
 }
 
 }  // namespace barpath

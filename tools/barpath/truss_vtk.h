@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/barpath/fields_rows.h"
 #include "truss/model.h"
 
 namespace barpath {
@@ -31,10 +32,6 @@ struct TrussRunFiles {
   FieldsFile fields;
   nlbar::truss::TrussData truss;
 };
-
-// Whether `name` is a regular file that opens as a fields file of bartruss does (its first two
-// head lines); a pipe is never taken for one, as looking would consume it.
-bool is_fields_file(const std::string& name);
 
 // Reads a fields file and its truss (from `input`, default the one the fields file names);
 // throws as write_truss_vtk does.
