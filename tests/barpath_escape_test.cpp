@@ -90,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    {"t.csv", "--y", "dt1\x1b[8m"},
                    "barpath: --y dt1\\x1B[8m: not one of dtN, -dtN, lambda, loadN, reacN, "
-                   "force, inc, pass (N 1 to 5), or a truss's uNd, -uNd (node N, direction d: "
-                   "x, y or z) (barpath --help shows the usage)\n",
+                   "force, inc, pass (N 1 to 5), or a truss's uNd, -uNd, reacNd (node N, "
+                   "direction d: x, y or z), forceB (bar B) (barpath --help shows the usage)\n",
                    ""},
         // A page or a plot on the terminal: its title and the run's name escaped in them.
         EscapeCase{"page_on_the_terminal",

@@ -574,8 +574,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"x_zero",
                 {"r.txt", "--x", "0"},
                 "barpath: --x 0: not one of dtN, -dtN, lambda, loadN, reacN, force, inc, pass (N "
-                "1 to 5), or a truss's uNd, -uNd (node N, direction d: x, y or z) (barpath "
-                "--help shows the usage)"},
+                "1 to 5), or a truss's uNd, -uNd, reacNd (node N, direction d: x, y or z), forceB "
+                "(bar B) (barpath --help shows the usage)"},
         BadCase{"x_above_nv",
                 {"r.txt", "--x", "dt5"},
                 "barpath: --x dt5: variable 5 is beyond NV = 4 of r.txt"},

@@ -208,6 +208,76 @@ TEST(BarpathTruss, EveryPlotKind) {
     EXPECT_NEAR(step[k - 1].second, load_steps[k - 1], 3.0) << k;
 }
 
+// The two-bar truss at apex drop w: the bar force of Green's strain, EA (L^2 - L0^2) / (2 L0^2)
+// with L^2 = a^2 + (h - w)^2, and the reactions at node 1 that hold the left bar's pull (the
+// force over L0 along the bar, a = 50 across and h - w up): their z is half the load.
+struct TwoBarState {
+  double N, reac_x, reac_z;
+};
+TwoBarState two_bar_state(double w) {
+  const double EA = 2.0e5, a = 50.0, h = 10.0, L0 = std::sqrt(2600.0);
+  const double N = EA * (a * a + (h - w) * (h - w) - L0 * L0) / (2 * L0 * L0);
+  return {N, -N * a / L0, -N * (h - w) / L0};
+}
+
+// The fields file beside the trace or the report, or alone, gives the quantities the trace has
+// not: a bar's force, the reactions and any node's displacement, in the table after the
+// monitored ones and on the path; each against the closed form at apex drop k.
+TEST(BarpathTruss, QuantitiesFromTheFieldsFile) {
+  const TempDir tmp("barpath_truss_fields");
+  const std::string dir = tmp.path();
+  run_two_bar(dir);
+  EXPECT_NEAR(two_bar_state(3).reac_z, closed_form(3) / 2, 1e-9 * 600);
+  const std::vector<std::vector<std::string>> calls = {
+      {"t.csv", "f.csv"}, {"r.txt", "f.csv"}, {"f.csv"}};
+  for (const auto& inputs : calls) {
+    SCOPED_TRACE(inputs[0]);
+    const bool alone = inputs.size() == 1;
+    const std::string monitored = alone ? "" : ",u2z";
+    for (const auto& [x, y] : {std::pair{"force1", "reac1z"}, std::pair{"reac1x", "u2x"}}) {
+      std::vector<std::string> args = inputs;
+      for (const char* a : {"--csv", "q.table", "--x", x, "--y", y}) args.push_back(a);
+      const RunResult r = barpath(args, dir);
+      ASSERT_EQ(r.code, 0) << r.err;
+      const std::string table = read_file(dir + "/q.table");
+      EXPECT_EQ(table.substr(0, table.find('\n')),
+                "report,inc,load_factor" + monitored + "," + x + "," + y +
+                    ",corrections,conv_factor,stiff_factor,neg_pivots,bifurcation,failed");
+      const auto t = rows(table);
+      ASSERT_EQ(t.size(), kIncrements + 1u);
+      const size_t at = alone ? 3 : 4;
+      for (int k = 0; k <= kIncrements; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(t[k][0], inputs[0]);
+        EXPECT_EQ(t[k][1], std::to_string(k));
+        const TwoBarState s = two_bar_state(k);
+        if (std::string(x) == "force1") {
+          EXPECT_NEAR(std::stod(t[k][at]), s.N, 1e-9 * 4000);
+          EXPECT_NEAR(std::stod(t[k][at + 1]), s.reac_z, 1e-9 * 600);
+        } else {
+          EXPECT_NEAR(std::stod(t[k][at]), s.reac_x, 1e-9 * 4000);
+          EXPECT_NEAR(std::stod(t[k][at + 1]), 0.0, 1e-9);  // the apex moves straight down
+        }
+        // A fields file alone has no passes: its pass cells stay empty.
+        if (alone) {
+          EXPECT_EQ(t[k][at + 2], "");
+        }
+      }
+    }
+  }
+  // The path of a bar force against any node's displacement from the fields file alone.
+  const RunResult r = barpath({"f.csv", "--svg", "p.svg", "--x", "-u2z", "--y", "force1"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const Element svg = parse_svg(dir + "/p.svg");
+  EXPECT_EQ(find_all(svg, "text", "ylabel").at(0)->text, "force1, axial force of bar 1");
+  const auto drawn = data(svg, 0);
+  ASSERT_EQ(drawn.size(), kIncrements + 1u);
+  for (int k = 0; k <= kIncrements; ++k) {
+    EXPECT_NEAR(drawn[k].first, k, 0.05) << k;
+    EXPECT_NEAR(drawn[k].second, two_bar_state(k).N, 20.0) << k;
+  }
+}
+
 // A quantity the run does not have is refused in one line naming what it has; nothing is
 // written.
 struct Refusal {
@@ -238,35 +308,57 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"no_such_monitor",
                 {"t.csv", "--svg", "p.svg", "--x", "u99z"},
                 "barpath: --x u99z: no such monitored displacement in t.csv (its monitored "
-                "displacements are u2z)"},
+                "displacements are u2z); every node's displacements come from the run's fields "
+                "file (bartruss --fields FILE) given beside t.csv"},
         Refusal{"other_direction",
                 {"r.txt", "--svg", "p.svg", "--y", "-u2x"},
                 "barpath: --y -u2x: no such monitored displacement in r.txt (its monitored "
-                "displacements are u2z)"},
+                "displacements are u2z); every node's displacements come from the run's fields "
+                "file (bartruss --fields FILE) given beside r.txt"},
         Refusal{"bar_variable",
                 {"t.csv", "--svg", "p.svg", "--x", "dt4"},
                 "barpath: --x dt4: t.csv is a truss run of bartruss, which has no bar variable "
                 "(its monitored displacements are u2z)"},
         Refusal{"bar_force",
                 {"t.csv", "--svg", "p.svg", "--y", "force"},
-                "barpath: --y force: t.csv is a truss run of bartruss, which has no one bar's "
-                "axial force (its monitored displacements are u2z)"},
+                "barpath: --y force: t.csv is a truss run of bartruss, whose bars' forces are "
+                "force1, force2, ... (from its fields file)"},
         Refusal{"monitor_of_a_bar",
                 {"arc.csv", "t.csv", "--svg", "p.svg", "--x", "u2z"},
-                "barpath: --x u2z: arc.csv is a run of bararc, which has no monitored "
-                "displacements (its variables are dt1 to dt4)"},
+                "barpath: --x u2z: arc.csv is a run of bararc, which has no truss nodes or bars "
+                "(its variables are dt1 to dt4, its bar's force is force)"},
         Refusal{"not_a_monitor_name",
                 {"t.csv", "--svg", "p.svg", "--x", "u0z"},
                 "barpath: --x u0z: not one of dtN, -dtN, lambda, loadN, reacN, force, inc, pass "
-                "(N 1 to 5), or a truss's uNd, -uNd (node N, direction d: x, y or z) (barpath "
-                "--help shows the usage)"},
-        Refusal{"fields_file_in_a_table",
-                {"t.csv", "f.csv", "--csv", "t.table"},
-                "barpath: f.csv: a fields file of bartruss is read for --html or --vtk only"},
-        Refusal{"fields_file_without_its_run",
-                {"arc.csv", "f.csv", "--html", "p.html"},
-                "barpath: f.csv: no trace or report of its run (input two_bar.dat) is given "
-                "beside it"},
+                "(N 1 to 5), or a truss's uNd, -uNd, reacNd (node N, direction d: x, y or z), "
+                "forceB (bar B) (barpath --help shows the usage)"},
+        Refusal{"no_bar_zero",
+                {"t.csv", "f.csv", "--svg", "p.svg", "--y", "force0"},
+                "barpath: --y force0: not one of dtN, -dtN, lambda, loadN, reacN, force, inc, "
+                "pass (N 1 to 5), or a truss's uNd, -uNd, reacNd (node N, direction d: x, y or "
+                "z), forceB (bar B) (barpath --help shows the usage)"},
+        Refusal{"reaction_without_fields",
+                {"t.csv", "--svg", "p.svg", "--y", "reac1x"},
+                "barpath: --y reac1x: t.csv gives no reactions or bar forces: they come from the "
+                "run's fields file (bartruss --fields FILE) given beside t.csv"},
+        Refusal{"reaction_at_a_free_node",
+                {"t.csv", "f.csv", "--svg", "p.svg", "--y", "reac2z"},
+                "barpath: --y reac2z: f.csv holds no reaction at node 2 in z (no support, "
+                "prescribed displacement or spring there)"},
+        Refusal{"y_of_a_plane_truss",
+                {"t.csv", "f.csv", "--csv", "t.table", "--y", "reac1y"},
+                "barpath: --y reac1y: f.csv is of a plane truss (NDIM = 2), which has x and z "
+                "only"},
+        Refusal{"bar_beyond_NB",
+                {"t.csv", "f.csv", "--svg", "p.svg", "--x", "force3"},
+                "barpath: --x force3: f.csv is of a truss of 2 bars (NB)"},
+        Refusal{"node_beyond_NN",
+                {"f.csv", "--svg", "p.svg", "--x", "-u4z"},
+                "barpath: --x -u4z: f.csv is of a truss of 3 nodes (NN)"},
+        Refusal{"field_quantity_of_a_bar",
+                {"arc.csv", "f.csv", "--svg", "p.svg", "--y", "force1"},
+                "barpath: --y force1: arc.csv is a run of bararc, which has no truss nodes or "
+                "bars (its variables are dt1 to dt4, its bar's force is force)"},
         Refusal{"one_table_one_layout",
                 {"t.csv", "arc.csv", "--csv", "t.table"},
                 "barpath: --csv: the columns of arc.csv are not those of t.csv (a truss's table "

@@ -4,6 +4,7 @@
 // and as a table reader (pandas) does.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -149,8 +150,9 @@ TEST(BartrussReport, TwoBarWithFullOutputIsHeld) {
 struct FieldsCase {
   const char* example;
   int NN, NB, NDIM;
+  int supports;  // the pinned nodes: all but the one loaded node
 };
-const FieldsCase kFieldsCases[] = {{"two_bar.dat", 3, 2, 2}, {"pyramid.dat", 7, 6, 3}};
+const FieldsCase kFieldsCases[] = {{"two_bar.dat", 3, 2, 2, 2}, {"pyramid.dat", 7, 6, 3, 6}};
 constexpr int kFieldsIncrements = 2;
 
 Outcome fields_run(const FieldsCase& c) {
@@ -176,9 +178,9 @@ bool shortest(const std::string& cell) {
 }
 
 // The header, the "# " lines, the rows of every state in their order with their empty cells
-// (uy in the plane, the displacements of load and bar rows, the force of node rows), the
-// supports' zero displacements, reals in their shortest text, LF line ends only; each state's
-// load factor as the trace has it.
+// (uy in the plane, the displacements of load and bar rows, the force of node and reaction
+// rows), the supports' zero displacements, reals in their shortest text, LF line ends only;
+// each state's load factor as the trace has it, its reactions in balance with its load.
 TEST(BartrussFields, FormatInThePlaneAndInSpace) {
   for (const FieldsCase& c : kFieldsCases) {
     SCOPED_TRACE(c.example);
@@ -197,7 +199,7 @@ TEST(BartrussFields, FormatInThePlaneAndInSpace) {
                                         "# NB = " + std::to_string(c.NB),
                                         "# NDIM = " + std::to_string(c.NDIM),
                                         "inc,kind,id,ux,uy,uz,force"};
-    const std::size_t per_state = 1 + c.NN + c.NB;
+    const std::size_t per_state = 1 + c.NN + c.NB + c.supports;
     ASSERT_EQ(lines.size(), head.size() + (kFieldsIncrements + 1) * per_state);
     for (std::size_t k = 0; k < head.size(); ++k) EXPECT_EQ(lines[k], head[k]);
     std::vector<std::string> loads;  // the load factors of the trace's increment rows
@@ -240,7 +242,31 @@ TEST(BartrussFields, FormatInThePlaneAndInSpace) {
                   (std::vector<std::string>{n, "bar", std::to_string(bar), "", "", "", cells[6]}));
         EXPECT_TRUE(shortest(cells[6])) << cells[6];
       }
+      // The reactions at the supports, node by node: with the unit downward load they balance
+      // the load factor upward and nothing sideways (the structure's own equilibrium).
+      std::array<double, 3> sum{0.0, 0.0, 0.0}, size{0.0, 0.0, 0.0};
+      for (int node = 1; node <= c.NN; ++node) {
+        if (node == (c.NDIM == 2 ? 2 : 1)) continue;
+        const auto cells = row(node);
+        EXPECT_EQ(cells[1], "reac");
+        EXPECT_EQ(cells[6], "");
+        EXPECT_EQ(cells[4].empty(), c.NDIM == 2);
+        for (int d = 3; d <= 5; ++d) {
+          if (d == 4 && c.NDIM == 2) continue;
+          EXPECT_TRUE(shortest(cells[d])) << cells[d];
+          if (inc == 0) {
+            EXPECT_EQ(cells[d], "0");
+          }
+          sum[d - 3] += std::stod(cells[d]);
+          size[d - 3] += std::fabs(std::stod(cells[d]));
+        }
+      }
+      const double lambda = std::stod(load[6]);
+      EXPECT_NEAR(sum[2], lambda, 1e-9 * std::max(1.0, size[2]));
+      EXPECT_NEAR(sum[0], 0.0, 1e-9 * std::max(1.0, size[0]));
+      EXPECT_NEAR(sum[1], 0.0, 1e-9 * std::max(1.0, size[1]));
     }
+    EXPECT_EQ(at, lines.size());
   }
 }
 
@@ -270,14 +296,16 @@ print(len(d), int(d.uy.isna().sum()), int(d.force.isna().sum()), int(d.ux.isna()
     if (py.code == 77) GTEST_SKIP() << "pandas is missing for /usr/bin/python3";
     ASSERT_EQ(py.code, 0) << py.err;
     const int states = kFieldsIncrements + 1;
-    const int rows = states * (1 + c.NN + c.NB);
-    // uy is missing in every row of the plane, and in the load and bar rows in space.
+    const int rows = states * (1 + c.NN + c.NB + c.supports);
+    // uy is missing in every row of the plane, and in the load and bar rows in space; the
+    // force in the node and reaction rows; ux in the load and bar rows.
     const int uy = c.NDIM == 2 ? rows : states * (1 + c.NB);
     EXPECT_EQ(py.out,
               "inc,kind,id,ux,uy,uz,force\n"
               "int64,object,int64,float64,float64,float64,float64\n" +
                   std::to_string(rows) + " " + std::to_string(uy) + " " +
-                  std::to_string(states * c.NN) + " " + std::to_string(states * (1 + c.NB)) + "\n");
+                  std::to_string(states * (c.NN + c.supports)) + " " +
+                  std::to_string(states * (1 + c.NB)) + "\n");
   }
 }
 

@@ -37,6 +37,18 @@ std::map<int, std::string> fields_states(const std::string& text) {
   return states;
 }
 
+// A state's rows with the cells of its reaction rows emptied: a state whose reactions are not
+// known.
+std::string reactions_unknown(const std::string& rows) {
+  std::istringstream in(rows);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(",reac,", 0) == 0) line = line.substr(0, line.find(',', 6)) + ",,,,";
+    out += line + "\n";
+  }
+  return out;
+}
+
 // The report from increment `from` on, each increment's number moved by `shift` (the
 // increment line's I5 field written again).
 std::string increments_from(const std::string& report, int from, int shift) {
@@ -115,9 +127,11 @@ TEST(BartrussRestart, ChainEqualsTheUninterruptedRun) {
     ASSERT_EQ(f.size(), static_cast<std::size_t>(c.k + 1));
     ASSERT_EQ(n.size(), static_cast<std::size_t>(c.N - c.k + 1));
     for (const auto& [inc, rows] : f) EXPECT_EQ(rows, w.at(inc)) << "first run, increment " << inc;
-    // State 0 of the continuation is the state RESIN gave it.
+    // State 0 of the continuation is the state RESIN gave it, whose reactions the record does
+    // not hold (the first run's file has them at that increment).
     for (const auto& [inc, rows] : n)
-      EXPECT_EQ(rows, w.at(c.k + inc)) << "continuation, increment " << inc;
+      EXPECT_EQ(rows, inc == 0 ? reactions_unknown(w.at(c.k)) : w.at(c.k + inc))
+          << "continuation, increment " << inc;
     EXPECT_EQ(increments_from(next.report, 1, c.k), increments_from(whole.report, c.k + 1, 0));
     EXPECT_EQ(read_file(dir.path() + "/next.res"), read_file(dir.path() + "/whole.res"));
   }

@@ -13,8 +13,8 @@ const char* const kUsage =
     "usage: barpath REPORT... [--csv FILE] [--svg FILE [--plot KIND]]... [options]\n"
     "\n"
     "Reads reports or run traces (--trace FILE) of barinc, barnew, baritr, bararc and\n"
-    "bartruss and writes their paths: one table row per increment, and plots that compare\n"
-    "the runs.\n"
+    "bartruss, and fields files of bartruss (--fields FILE), and writes their paths: one\n"
+    "table row per increment, and plots that compare the runs.\n"
     "\n"
     "  --csv FILE      write the table to FILE as comma-separated values (- : standard output)\n"
     "  --svg FILE      write a plot to FILE as an SVG image; may be given several times\n"
@@ -46,10 +46,14 @@ const char* const kUsage =
     "                    inc    increment number (0: the    pass   passes of the increment\n"
     "                           start of the run)\n"
     "                    N alone (1 to 5) is dtN\n"
-    "                  of a truss (bartruss): its monitored displacements, as its trace\n"
-    "                  names them, and lambda, inc, pass:\n"
-    "                    uNd    node N in direction d (x, y or z): u13z\n"
+    "                  of a truss (bartruss): lambda, inc, pass and\n"
+    "                    uNd    displacement of node N in direction d (x, y or z): u13z\n"
     "                    -uNd   the same, sign flipped\n"
+    "                    reacNd reaction at node N in direction d: reac1x\n"
+    "                    forceB axial force of bar B: force7\n"
+    "                  the trace or report gives its monitored displacements; the others\n"
+    "                  come from the run's fields file given beside it (a fields file\n"
+    "                  alone is a run of its states, without passes)\n"
     "                  (default: lambda against the monitored displacement that moves most)\n"
     "  --xrange A:B    range of the horizontal axis (either end may be left out: 0: or :5)\n"
     "  --yrange A:B    range of the vertical axis\n"
@@ -209,7 +213,7 @@ Options parse_options(int argc, char** argv) {
         throw UsageError{
             name + " " + v +
             ": not one of dtN, -dtN, lambda, loadN, reacN, force, inc, pass (N 1 to 5), or a "
-            "truss's uNd, -uNd (node N, direction d: x, y or z)"};
+            "truss's uNd, -uNd, reacNd (node N, direction d: x, y or z), forceB (bar B)"};
       }
       (name == "--x" ? o.x : o.y) = q;
     } else if (name == "--xrange" || name == "--yrange") {

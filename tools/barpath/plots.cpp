@@ -41,10 +41,12 @@ std::optional<std::string> truss_refusal(const Quantity& q, const Path& p) {
       return what + "no such monitored displacement in " + p.name + " (" + there +
              "); every node's displacements come from " + from;
     }
-    if (q.var > 0 || q.kind == Quantity::force)
-      return what + p.name + " is a truss run of bartruss, which has no " +
-             (q.kind == Quantity::force ? "one bar's axial force" : "bar variable") + " (" + there +
-             "; its bars' forces are force1, force2, ...)";
+    if (q.var > 0)
+      return what + p.name + " is a truss run of bartruss, which has no bar variable (" + there +
+             ")";
+    if (q.kind == Quantity::force)
+      return what + p.name + " is a truss run of bartruss, whose bars' forces are force1, " +
+             "force2, ... (from its fields file)";
   } else if (is_truss_quantity(q)) {
     return what + p.name + " is a run of " + program_name(p.program) +
            ", which has no truss nodes or bars (its variables are dt1 to dt" +
