@@ -5,6 +5,8 @@
 // the system's Python, and by the visualisation tool's Python where it is installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -410,6 +412,16 @@ TEST(BartrussVtk, BarpathMakesTheSameFilesFromTheFieldsFile) {
   std::size_t cut = 0;
   for (int k = 0; k < 15; ++k) cut = fields.find('\n', cut) + 1;
   nlbar::test::write_file(dir.path() + "/cut.csv", fields.substr(0, cut));
+  // The same file cut inside its last line (a reaction row), and with its last two rows (the
+  // reactions of nodes 1 and 3) swapped.
+  const std::size_t lines =
+      static_cast<std::size_t>(std::count(fields.begin(), fields.end(), '\n'));
+  nlbar::test::write_file(dir.path() + "/torn.csv", fields.substr(0, fields.size() - 3));
+  const std::size_t last = fields.rfind('\n', fields.size() - 2) + 1,
+                    before = fields.rfind('\n', last - 2) + 1;
+  nlbar::test::write_file(
+      dir.path() + "/swapped.csv",
+      fields.substr(0, before) + fields.substr(last) + fields.substr(before, last - before));
   struct Refusal {
     std::vector<std::string> args;
     std::string err;
@@ -421,6 +433,12 @@ TEST(BartrussVtk, BarpathMakesTheSameFilesFromTheFieldsFile) {
       {{"cut.csv"},
        "barpath: cut.csv: line 15: the file ends inside a state (the run was "
        "interrupted?)\n"},
+      {{"torn.csv"},
+       "barpath: torn.csv: line " + std::to_string(lines) +
+           ": the file ends inside a row (the run was interrupted?)\n"},
+      {{"swapped.csv"},
+       "barpath: swapped.csv: line " + std::to_string(lines) +
+           ": the reactions of node 1 out of order\n"},
       {{"f.csv", "--csv", "t.csv"},
        "barpath: --vtk v: makes the VTK files of one bartruss fields file, with no other "
        "output (barpath --help shows the usage)\n"},

@@ -130,7 +130,9 @@ void RowsReader::read() {
       row(line);
     }
   }
-  if (in_.cut()) bad("the file ends inside a row (the run was interrupted?)");
+  if (in_.cut())  // the line after the last whole one lost its end
+    throw ReportError(in_.name() + ": line " + std::to_string(in_.number() + 1) +
+                      ": the file ends inside a row (the run was interrupted?)");
   if (!columns) bad("not a fields file of bartruss");
   if (!in_state_ || !whole_state()) bad("the file ends inside a state (the run was interrupted?)");
 }
