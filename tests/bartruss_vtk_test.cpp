@@ -411,6 +411,12 @@ TEST(BartrussVtk, BarpathMakesTheSameFilesFromTheFieldsFile) {
   std::size_t cut = 0;
   for (int k = 0; k < 15; ++k) cut = fields.find('\n', cut) + 1;
   nlbar::test::write_file(dir.path() + "/cut.csv", fields.substr(0, cut));
+  // A head that claims two thousand million nodes, over one node row: refused for its missing
+  // rows without the memory the claim would take.
+  nlbar::test::write_file(dir.path() + "/forged.csv",
+                          "# program = bartruss\n# input = truss.dat\n# NN = 2000000000\n"
+                          "# NB = 2\n# NDIM = 2\ninc,kind,id,ux,uy,uz,force\n0,load,0,,,,0\n"
+                          "0,node,1,0,,0,\n");
   // The same file cut inside its last line (a reaction row), and with its last two rows (the
   // reactions of nodes 1 and 3) swapped.
   const std::size_t lines =
@@ -421,6 +427,12 @@ TEST(BartrussVtk, BarpathMakesTheSameFilesFromTheFieldsFile) {
   nlbar::test::write_file(
       dir.path() + "/swapped.csv",
       fields.substr(0, before) + fields.substr(last) + fields.substr(before, last - before));
+  // A head that claims two thousand million nodes, over one node row: refused for its missing
+  // rows without the memory the claim would take.
+  nlbar::test::write_file(dir.path() + "/forged.csv",
+                          "# program = bartruss\n# input = truss.dat\n# NN = 2000000000\n"
+                          "# NB = 2\n# NDIM = 2\ninc,kind,id,ux,uy,uz,force\n0,load,0,,,,0\n"
+                          "0,node,1,0,,0,\n");
   struct Refusal {
     std::vector<std::string> args;
     std::string err;
@@ -435,6 +447,8 @@ TEST(BartrussVtk, BarpathMakesTheSameFilesFromTheFieldsFile) {
       {{"torn.csv"},
        "barpath: torn.csv: line " + std::to_string(lines) +
            ": the file ends inside a row (the run was interrupted?)\n"},
+      {{"forged.csv"},
+       "barpath: forged.csv: line 8: the file ends inside a state (the run was interrupted?)\n"},
       {{"swapped.csv"},
        "barpath: swapped.csv: line " + std::to_string(lines) +
            ": the reactions of node 1 out of order\n"},

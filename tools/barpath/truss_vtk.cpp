@@ -25,7 +25,8 @@ namespace {
 
 using nlbar::truss::TrussData;
 
-// The whole file: every state's displacements by dof and its bar forces.
+// The whole file: every state's displacements by dof and its bar forces. A state's values grow
+// row by row, never by the sizes the head claims, so that memory follows the file's size.
 class FieldsCollector final : public FieldsVisitor {
  public:
   void head(const FieldsHead& h) override {
@@ -33,25 +34,34 @@ class FieldsCollector final : public FieldsVisitor {
     f_.NN = h.NN, f_.NB = h.NB, f_.NDIM = h.NDIM;
   }
   void load(int inc, double FACTOT) override {
-    f_.states.push_back(
-        {inc,
-         FACTOT,
-         std::vector<double>(static_cast<std::size_t>(f_.NN) * static_cast<std::size_t>(f_.NDIM),
-                             0.0),
-         {}});
+    by_dof();
+    f_.states.push_back({inc, FACTOT, {}, {}});
   }
-  void node(int id, const FieldsVector& u) override {
-    const std::size_t NN = static_cast<std::size_t>(f_.NN), n = static_cast<std::size_t>(id) - 1;
-    std::vector<double>& DT = f_.states.back().DT;
-    DT[n] = *u[0];
-    if (f_.NDIM == 3) DT[NN + n] = *u[1];
-    DT[static_cast<std::size_t>(f_.NDIM - 1) * NN + n] = *u[2];
+  void node(int, const FieldsVector& u) override {
+    std::vector<double>& v = f_.states.back().DT;  // node by node until the state is whole
+    v.push_back(*u[0]);
+    if (f_.NDIM == 3) v.push_back(*u[1]);
+    v.push_back(*u[2]);
   }
   void bar(int, double force) override { f_.states.back().AN.push_back(force); }
   void reac(int, const FieldsVector&) override {}
-  FieldsFile take() { return std::move(f_); }
+  FieldsFile take() {
+    by_dof();
+    return std::move(f_);
+  }
 
  private:
+  // The last state's displacements from the rows' node-by-node order to the dofs' numbering
+  // (direction by direction).
+  void by_dof() {
+    if (f_.states.empty()) return;
+    std::vector<double>& v = f_.states.back().DT;
+    const std::size_t NN = static_cast<std::size_t>(f_.NN), D = static_cast<std::size_t>(f_.NDIM);
+    std::vector<double> dof(v.size());
+    for (std::size_t n = 0; n < NN; ++n)
+      for (std::size_t d = 0; d < D; ++d) dof[d * NN + n] = v[n * D + d];
+    v = std::move(dof);
+  }
   FieldsFile f_;
 };
 
