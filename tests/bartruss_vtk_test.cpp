@@ -359,7 +359,8 @@ TEST(BartrussVtk, VisualisationToolOpensTheCollection) {
   const TempDir dir("bartruss_vtk");
   const RunResult r = run_in(dir.path(), input_of(cases()[1]));
   ASSERT_EQ(r.code, 0) << r.err;
-  const std::size_t states = nlbar::test::read_fields(read_file(dir.path() + "/f.csv")).size();
+  const auto states = nlbar::test::read_fields(read_file(dir.path() + "/f.csv"));
+  ASSERT_FALSE(states.empty());
   const RunResult v = nlbar::test::run(pvpython,
                                        {"-c",
                                         "import sys\n"
@@ -369,12 +370,24 @@ TEST(BartrussVtk, VisualisationToolOpensTheCollection) {
                                         "times = list(r.TimestepValues)\n"
                                         "r.UpdatePipeline(times[-1])\n"
                                         "d = servermanager.Fetch(r)\n"
+                                        "u = d.GetPointData().GetArray('displacement')\n"
+                                        "n = d.GetCellData().GetArray('axial_force')\n"
                                         "print(len(times), d.GetNumberOfPoints(), "
-                                        "d.GetNumberOfCells())\n",
+                                        "d.GetNumberOfCells())\n"
+                                        "print(repr(u.GetComponent(0, 2)), repr(n.GetValue(0)))\n",
                                         "out/vtk/truss.pvd"},
                                        dir.path());
   ASSERT_EQ(v.code, 0) << v.err;
-  EXPECT_EQ(v.out, std::to_string(states) + " 7 6\n");
+  // The last state's crown drop and first bar force, as the fields file has them.
+  std::istringstream out(v.out);
+  std::size_t times = 0, points = 0, cells = 0;
+  double uz = 0.0, force = 0.0;
+  ASSERT_TRUE(out >> times >> points >> cells >> uz >> force) << v.out;
+  EXPECT_EQ(times, states.size());
+  EXPECT_EQ(points, 7u);
+  EXPECT_EQ(cells, 6u);
+  EXPECT_EQ(uz, states.back().u[0][2]);
+  EXPECT_EQ(force, states.back().force[0]);
 }
 
 // barpath makes the same files from the fields file afterwards, byte for byte, with the input
