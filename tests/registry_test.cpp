@@ -65,11 +65,11 @@ TEST(Registry, EachEntryIsAnExecutableOfItsName) {
   }
 }
 
-TEST(Registry, EachEntryIsAFuzzTargetAfterTheReaderAndTheRestartFile) {
+TEST(Registry, EachEntryIsAFuzzTargetAfterTheReaderTheRestartFileAndTheFieldsFile) {
   std::vector<std::string> targets;
   for (std::size_t k = 0; k < nlbar::fuzz::kTargetCount; ++k)
     targets.emplace_back(nlbar::fuzz::kTargets[k].name);
-  std::vector<std::string> expected{"reader", "restart"};
+  std::vector<std::string> expected{"reader", "restart", "fields"};
   for (const std::string& n : table_names()) expected.push_back(n);
   EXPECT_EQ(targets, expected);
 }

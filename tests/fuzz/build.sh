@@ -22,16 +22,17 @@ flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fno-fast-mat
 # The programs of the CMake list (programs/programs.cmake), each a folder of routines and a
 # target of its name; the targets that are not programs come first.
 mapfile -t programs < <(sed -n 's/^nlbar_program(\([a-z0-9_]*\)).*/\1/p' "$root/programs/programs.cmake")
-targets=(reader restart "${programs[@]}")
+targets=(reader restart fields "${programs[@]}")
 srcs=("$root"/common/{stop,output,input,report,trace,frame,structure}/*.cpp "$root"/shallow/*.cpp
       "$root"/large/*.cpp "$root"/path/*.cpp "$root"/restart/*.cpp "$root"/truss/*.cpp
+      "$root"/tools/barpath/fields_rows.cpp "$root"/tools/barpath/lines.cpp
       "$root"/tests/fuzz/targets.cpp)
 for p in "${programs[@]}"; do srcs+=("$root/$p"/*.cpp); done
 
 # One object per source (rebuilt when the source or any header is newer), compiled in parallel.
 newest_header=$(find "$root"/common "$root"/shallow "$root"/large "$root"/iter "$root"/path \
   "$root"/restart "$root"/truss "${programs[@]/#/$root/}" \
-  "$root"/programs "$root"/tests/fuzz -name '*.h' -newer "$out/obj/.stamp" 2>/dev/null | head -1 || true)
+  "$root"/programs "$root"/tests/fuzz "$root"/tools/barpath -name '*.h' -newer "$out/obj/.stamp" 2>/dev/null | head -1 || true)
 [ -f "$out/obj/.stamp" ] || newest_header=all
 objs=()
 todo=()

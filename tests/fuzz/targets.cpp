@@ -24,6 +24,8 @@
 #include "restart/truss_record.h"
 #include "tests/support/text.h"
 #include "tests/support/tmpdir.h"
+#include "tools/barpath/fields_rows.h"
+#include "tools/barpath/lines.h"
 
 namespace nlbar::fuzz {
 
@@ -347,6 +349,70 @@ int run_with_files(const programs::Program& program, const std::uint8_t* data, s
   return 0;
 }
 
+namespace {
+
+// What the fields reader promises of the rows it hands on: a head of sizes it checked, every
+// state's nodes 1..NN and bars 1..NB in order, its reactions by rising node, each state whole
+// before the next, y only in space, and at least one state in a file read without complaint.
+class FieldsRules final : public barpath::FieldsVisitor {
+ public:
+  void head(const barpath::FieldsHead& h) override {
+    require(!headed_, "fields head handed on twice");
+    require(h.NN >= 1 && h.NB >= 1 && (h.NDIM == 2 || h.NDIM == 3), "fields head not checked");
+    headed_ = true, h_ = h;
+  }
+  void load(int, double) override {
+    require(headed_, "fields row before the head");
+    require(states_ == 0 || whole(), "fields state handed on before the last was whole");
+    ++states_, nodes_ = bars_ = last_reac_ = 0;
+  }
+  void node(int id, const barpath::FieldsVector& u) override {
+    require(states_ > 0 && bars_ == 0 && id == nodes_ + 1 && id <= h_.NN,
+            "fields node out of order");
+    require(u[0] && u[2] && u[1].has_value() == (h_.NDIM == 3), "fields node values missing");
+    nodes_ = id;
+  }
+  void bar(int id, double) override {
+    require(states_ > 0 && nodes_ == h_.NN && id == bars_ + 1 && id <= h_.NB,
+            "fields bar out of order");
+    bars_ = id;
+  }
+  void reac(int id, const barpath::FieldsVector&) override {
+    require(states_ > 0 && whole() && id > last_reac_ && id <= h_.NN,
+            "fields reactions out of order");
+    last_reac_ = id;
+  }
+  void finish() const { require(states_ > 0 && whole(), "fields file read without a whole state"); }
+
+ private:
+  bool whole() const { return nodes_ == h_.NN && bars_ == h_.NB; }
+  bool headed_ = false;
+  barpath::FieldsHead h_;
+  int states_ = 0, nodes_ = 0, bars_ = 0, last_reac_ = 0;
+};
+
+}  // namespace
+
+int fields(const std::uint8_t* data, std::size_t size) {
+  const test::TempDir work("fuzz_fields", test::TempDir::never);
+  const std::string file = work.path() + "/fields.csv";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    require(static_cast<bool>(out), "the fuzz input could not be written");
+  }
+  FieldsRules rules;
+  try {
+    barpath::read_fields_rows(file, rules);
+    rules.finish();
+  } catch (const barpath::ReportError& e) {
+    const std::string m = e.what();
+    require(one_clean_line(m), "fields message is not one clean line", m);
+    require(m.rfind(file + ": ", 0) == 0, "fields message does not name the file", m);
+  }
+  return 0;
+}
+
 // The target of the registry's program K.
 template <std::size_t K>
 int program_target(const std::uint8_t* data, std::size_t size) {
@@ -359,6 +425,7 @@ template <std::size_t... K>
 constexpr std::array<NamedTarget, kTargetCount> all_targets(std::index_sequence<K...>) {
   return {{{"reader", reader},
            {"restart", restart},
+           {"fields", fields},
            {programs::kPrograms[K].name.data(), program_target<K>}...}};
 }
 

@@ -20,6 +20,8 @@ inline constexpr int kMaxIncrements = 20;
 int reader(const std::uint8_t* data, std::size_t size);
 // The restart-file framing on the bytes as a whole restart file.
 int restart(const std::uint8_t* data, std::size_t size);
+// barpath's reader of a bartruss fields file on the bytes as the file.
+int fields(const std::uint8_t* data, std::size_t size);
 // Then one target per program of the registry, named as the program: a whole run in-process
 // on the bytes as its input file. For a program with restart files (bararc) the bytes up to
 // kResinMarker are its input file, those after it (when it is there) its RESIN, in a private
@@ -32,7 +34,7 @@ struct NamedTarget {
   Target fn;
 };
 // Every target, in the order the fuzz stage runs them.
-inline constexpr std::size_t kTargetCount = 2 + programs::kProgramCount;
+inline constexpr std::size_t kTargetCount = 3 + programs::kProgramCount;
 extern const NamedTarget* const kTargets;
 
 }  // namespace nlbar::fuzz

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/stop/stop.h"
 #include "tools/barpath/lines.h"
 
 namespace barpath {
@@ -23,8 +24,11 @@ class RowsReader {
   void read();
 
  private:
+  // The message quotes cells of the file: their control bytes are escaped, so that a forged
+  // file cannot break the line or reach a terminal.
   [[noreturn]] void bad(const std::string& why) const {
-    throw ReportError(in_.name() + ": line " + std::to_string(in_.number()) + ": " + why);
+    throw ReportError(in_.name() + ": line " + std::to_string(in_.number()) + ": " +
+                      nlbar::escape_controls(why));
   }
   void head_line(std::string_view line);
   void row(std::string_view line);
