@@ -105,6 +105,10 @@ async function hueAt(p, i, j) {
 test('a plane truss: flat in x-z, rotation kept off, the slider moves the apex down, tie and rafters coloured apart', async () => {
   const p = await openPage('tie.html');
   assert.equal(await p.locator('#truss-panel').isVisible(), true);
+  // The view sits under the slider in place of the bar's drawing, under one heading.
+  assert.equal(await p.locator('#bar-panel #truss-panel').count(), 1);
+  assert.equal(await p.locator('#bar').isVisible(), false);
+  assert.equal(await p.locator('#bar-title').textContent(), 'Truss at the increment');
   await p.locator('#slider').fill('0');
   const [n1, n2, n3] = [await screen(p, 1), await screen(p, 2), await screen(p, 3)];
   // Nodes 1 and 3 at z = 0 on one screen line, the apex above midway, x to the right.

@@ -540,10 +540,18 @@
   // --- The bar (page_bar.js), in the frame of the current run ---
   let frame = null;
   function drawBar() {
-    if (isTruss(current)) {
+    // A truss with its view has the view in this panel, under the slider; the bar's drawing
+    // gives way to it, and the panel returns to its place for a bar.
+    const truss = isTruss(current),
+      inPanel = truss && Boolean(current.view);
+    $('bar-title').textContent = inPanel ? 'Truss at the increment' : 'Bar in the x-z plane';
+    $('bar').style.display = truss ? 'none' : '';
+    if (inPanel) $('force').before($('truss-panel'));
+    else $('bar-panel').after($('truss-panel'));
+    if (truss) {
       $('bar').replaceChildren();
-      $('force').textContent = current.view
-        ? `${current.name} is a truss: see the truss panel.`
+      $('force').textContent = inPanel
+        ? ''
         : `${current.name} is a truss: the page draws no truss, only its monitored displacements.`;
       return;
     }
