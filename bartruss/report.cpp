@@ -75,8 +75,9 @@ void write_final_state(Report& IW, const TrussData& t, const TrussState& s, doub
       const int i = t.dof(n, d);
       if (t.IBC[i] != 0) IW.write(R"(1X I6 I4 1X G13.5)"_layout, n, dir_of(t, d), s.REAC[i]);
     }
+  // Each spring's own force on the truss; a direction's REACTIONS line above holds them all.
   for (const TrussSpring& sp : t.springs)
-    IW.write(R"(1X I6 I4 1X G13.5 " SPRING")"_layout, sp.NODE, sp.DIR, s.REAC[sp.dof]);
+    IW.write(R"(1X I6 I4 1X G13.5 " SPRING")"_layout, sp.NODE, sp.DIR, -(s.DT[sp.dof] * sp.K));
   write_bar_forces(IW, t, s);
 }
 

@@ -270,6 +270,54 @@ TEST(BartrussFields, FormatInThePlaneAndInSpace) {
   }
 }
 
+// Springs where the two-bar truss is held and where it is free: a spring on node 1's restrained
+// x does not take the support's reaction away, and one under the apex carries part of the load.
+// At every state the reactions (supports and springs, the ground's whole force) balance the
+// load; the report's SPRING lines give each spring's own force -K u.
+TEST(BartrussFields, ReactionsWithSpringsBalanceTheLoad) {
+  const std::string input = example_with(
+      "two_bar.dat",
+      {{"1.0  24  0  1  1  0  0", "1.0  4  0  1  1  0  0"},
+       {"0                            NSPR - no springs", "2\n1  1  1000.0\n2  3  100.0"}});
+  const Outcome r = run_alone("bartruss", input);
+  ASSERT_EQ(r.result.code, 0) << r.result.err;
+  std::map<int, double> load;
+  std::map<int, std::map<int, std::array<std::string, 3>>> reac;  // by state, node
+  std::map<int, double> apex_z;
+  std::istringstream in(r.fields);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#' || line.rfind("inc,", 0) == 0) continue;
+    const std::vector<std::string> c = csv_cells(line);
+    const int inc = std::stoi(c[0]), id = std::stoi(c[2]);
+    if (c[1] == "load") load[inc] = std::stod(c[6]);
+    if (c[1] == "node" && id == 2) apex_z[inc] = std::stod(c[5]);
+    if (c[1] == "reac") reac[inc][id] = {c[3], c[4], c[5]};
+  }
+  ASSERT_EQ(load.size(), 5u);
+  for (const auto& [inc, nodes] : reac) {
+    SCOPED_TRACE(inc);
+    // Nodes 1 and 3 held in x and z, node 2 held by its spring in z only.
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_EQ(nodes.at(2)[0], "");
+    EXPECT_EQ(nodes.at(2)[2].empty(), false);
+    const double x1 = std::stod(nodes.at(1)[0]), x3 = std::stod(nodes.at(3)[0]);
+    const double z =
+        std::stod(nodes.at(1)[2]) + std::stod(nodes.at(2)[2]) + std::stod(nodes.at(3)[2]);
+    EXPECT_NEAR(x1 + x3, 0.0, 1e-9 * std::fabs(x1) + 1e-12);
+    EXPECT_NEAR(z, load.at(inc), 1e-9 * (std::fabs(load.at(inc)) + 1.0));
+    EXPECT_EQ(std::stod(nodes.at(2)[2]), -(apex_z.at(inc) * 100.0));
+    if (inc > 0) {
+      EXPECT_GT(x1, 0.0);  // the compressed left bar pushes node 1 outward
+    }
+  }
+  // The report's last state, at an apex drop of 4: the bars' 579.30 of the closed form and the
+  // apex spring's 100 x 4; the support keeps its reaction, its restrained spring carries nothing.
+  const std::string end = r.report.substr(r.report.find("FINAL STATE"));
+  for (const char* line : {"FINAL STATE AT TOTAL LOAD FACTOR =    979.30", "      1   1    2413.7",
+                           "      1   1    .00000     SPRING", "      2   3    400.00     SPRING"})
+    EXPECT_NE(end.find(line), std::string::npos) << line << "\n" << end;
+}
+
 // The same files as a table reader takes them: the system's Python with pandas, the "# " lines
 // as comments. The columns by name, an integer increment and id, a text kind and real
 // displacements and forces, the empty cells as missing values.

@@ -105,6 +105,11 @@ TrussSystem::TrussSystem(const TrussData& d, Writes w, Solver solver)
     ALN_.push_back(b.ALEN);
     ARN_.push_back(b.ARA);
   }
+  std::vector<bool> sprung(at(NV_), false);
+  for (const TrussSpring& sp : d.springs) {
+    starts_reaction_.push_back(d.IBC[at(sp.dof)] == 0 && !sprung[at(sp.dof)]);
+    sprung[at(sp.dof)] = true;
+  }
   if (solver_ == Solver::dense) {
     K_ = DenseMatrix(NV_);
     PIV_.assign(at(NV_), 0.0);
@@ -262,8 +267,16 @@ void TrussSystem::out_of_balance(const Vector& Q, const Vector& FI, const Vector
     REAC[i] = FI[i];
     if (d_.IBC[i] == 0) RHS[i] = Q[i] - FI[i];
   }
-  // A spring's reaction is its own force on the ground; of two on one dof the later stands.
-  for (const TrussSpring& sp : d_.springs) REAC[at(sp.dof)] = -(DT[at(sp.dof)] * sp.K);
+  // The reaction is the ground's force on the truss. At a free dof that is its springs' forces
+  // -K DT alone; at a held dof the support's force, the internal force there, joins them
+  // (the springs' K DT in it cancels out: a restrained dof's spring does nothing, and its
+  // support keeps its reaction).
+  for (std::size_t s = 0; s < d_.springs.size(); ++s) {
+    const TrussSpring& sp = d_.springs[s];
+    const std::size_t j = at(sp.dof);
+    const double force = -(DT[j] * sp.K);
+    REAC[j] = starts_reaction_[s] ? force : REAC[j] + force;
+  }
 }
 
 TrussSystem::Vector TrussSystem::reactions(const Vector& FI, const Vector& DT) const {

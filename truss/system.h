@@ -113,6 +113,8 @@ class TrussSystem {
   int NV_;
   Solver solver_;
   std::vector<double> ALN_, ARN_;
+  // Per spring: whether it is the first on a free dof, where its force starts the reaction.
+  std::vector<bool> starts_reaction_;
   // Dense path: the tangent (its factors after factor()) and the pivots.
   DenseMatrix K_;
   std::vector<double> PIV_;
