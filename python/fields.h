@@ -1,6 +1,7 @@
 // The fields of a truss run kept in memory for the Python module: every state the fields file
 // would hold (the start, then every converged increment) as flat arrays that numpy views in
-// the shapes (states, NN, NDIM) and (states, NB). Nothing here touches the interpreter.
+// the shapes (states, NN, NDIM), (states, NB) and, for the R directions held by a support or a
+// spring, (R, 2) and (states, R). Nothing here touches the interpreter.
 #pragma once
 
 #include <memory>
@@ -18,7 +19,13 @@ struct TrussFields {
   std::vector<double> load_factors;   // per state
   std::vector<double> displacements;  // per state, node and direction (x z, or x y z)
   std::vector<double> forces;         // per state and bar
+  // Per held direction, in the fields file's order (node ascending, then x, y, z): its node
+  // and direction (1 x, 2 y, 3 z, as an input's DIR), two numbers each.
+  std::vector<long long> reaction_at;
+  // Per state and held direction; not-a-number at a state whose reactions are not known.
+  std::vector<double> reactions;
   std::size_t states() const { return increments.size(); }
+  std::size_t held() const { return reaction_at.size() / 2; }
 };
 
 // The same values, a not-a-number equal to one in the same place (a diverged run).
@@ -43,6 +50,7 @@ class FieldsKeeper final : public truss::FieldsSink {
  private:
   std::shared_ptr<TrussFields> f_;
   const truss::TrussData* t_ = nullptr;
+  std::vector<int> held_;  // the dof of each held direction, as reaction_at lists them
 };
 
 }  // namespace nlbar::inmem

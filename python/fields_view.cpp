@@ -17,7 +17,7 @@ namespace {
 using nlbar::inmem::RunFields;
 using nlbar::inmem::TrussFields;
 
-enum class Which { increments, load_factors, displacements, forces };
+enum class Which { increments, load_factors, displacements, forces, reaction_at, reactions };
 
 struct FieldArray {
   std::shared_ptr<const TrussFields> owner;
@@ -31,28 +31,35 @@ T* data_of(const std::vector<T>& v) {
   return v.empty() ? &none : const_cast<T*>(v.data());
 }
 
+// A read-only C-ordered array of `shape` over `v`.
+template <class T>
+py::buffer_info array_of(const std::vector<T>& v, std::vector<py::ssize_t> shape) {
+  const auto dims = static_cast<py::ssize_t>(shape.size());
+  std::vector<py::ssize_t> strides(shape.size(), static_cast<py::ssize_t>(sizeof(T)));
+  for (std::size_t k = shape.size() - 1; k > 0; --k) strides[k - 1] = strides[k] * shape[k];
+  return py::buffer_info(data_of(v), sizeof(T), py::format_descriptor<T>::format(), dims,
+                         std::move(shape), std::move(strides), true);
+}
+
 py::buffer_info buffer(const FieldArray& a) {
   const TrussFields& f = *a.owner;
   const auto n = static_cast<py::ssize_t>(f.states());
-  const auto d = static_cast<py::ssize_t>(sizeof(double));
+  const auto R = static_cast<py::ssize_t>(f.held());
   switch (a.which) {
     case Which::increments:
-      return py::buffer_info(data_of(f.increments), sizeof(long long),
-                             py::format_descriptor<long long>::format(), 1, {n},
-                             {static_cast<py::ssize_t>(sizeof(long long))}, true);
+      return array_of(f.increments, {n});
     case Which::load_factors:
-      return py::buffer_info(data_of(f.load_factors), sizeof(double),
-                             py::format_descriptor<double>::format(), 1, {n}, {d}, true);
+      return array_of(f.load_factors, {n});
     case Which::displacements:
-      return py::buffer_info(data_of(f.displacements), sizeof(double),
-                             py::format_descriptor<double>::format(), 3,
-                             {n, static_cast<py::ssize_t>(f.NN), static_cast<py::ssize_t>(f.NDIM)},
-                             {d * f.NN * f.NDIM, d * f.NDIM, d}, true);
+      return array_of(f.displacements, {n, f.NN, f.NDIM});
     case Which::forces:
+      return array_of(f.forces, {n, f.NB});
+    case Which::reaction_at:
+      return array_of(f.reaction_at, {R, 2});
+    case Which::reactions:
       break;
   }
-  return py::buffer_info(data_of(f.forces), sizeof(double), py::format_descriptor<double>::format(),
-                         2, {n, static_cast<py::ssize_t>(f.NB)}, {d * f.NB, d}, true);
+  return array_of(f.reactions, {n, R});
 }
 
 }  // namespace
@@ -74,6 +81,8 @@ py::object fields_object(const RunFields& r) {
   d["load_factors"] = FieldArray{r.fields, Which::load_factors};
   d["displacements"] = FieldArray{r.fields, Which::displacements};
   d["forces"] = FieldArray{r.fields, Which::forces};
+  d["reaction_at"] = FieldArray{r.fields, Which::reaction_at};
+  d["reactions"] = FieldArray{r.fields, Which::reactions};
   return d;
 }
 
@@ -81,13 +90,14 @@ py::object fields_state(const RunFields& r) {
   if (!r.fields) return py::none();
   const TrussFields& f = *r.fields;
   return py::make_tuple(f.NN, f.NB, f.NDIM, array_bytes(f.increments), array_bytes(f.load_factors),
-                        array_bytes(f.displacements), array_bytes(f.forces));
+                        array_bytes(f.displacements), array_bytes(f.forces),
+                        array_bytes(f.reaction_at), array_bytes(f.reactions));
 }
 
 RunFields fields_from(const py::handle& state) {
   if (state.is_none()) return {};
   const auto s = state.cast<py::tuple>();
-  if (s.size() != 7) throw std::invalid_argument("not the state of a truss run's fields");
+  if (s.size() != 9) throw std::invalid_argument("not the state of a truss run's fields");
   auto f = std::make_shared<TrussFields>();
   f->NN = s[0].cast<int>();
   f->NB = s[1].cast<int>();
@@ -96,10 +106,13 @@ RunFields fields_from(const py::handle& state) {
   f->load_factors = array_from<double>(s[4], "a field's");
   f->displacements = array_from<double>(s[5], "a field's");
   f->forces = array_from<double>(s[6], "a field's");
+  f->reaction_at = array_from<long long>(s[7], "a field's");
+  f->reactions = array_from<double>(s[8], "a field's");
   const std::size_t n = f->increments.size();
   if (f->load_factors.size() != n ||
       f->displacements.size() != n * static_cast<std::size_t>(f->NN * f->NDIM) ||
-      f->forces.size() != n * static_cast<std::size_t>(f->NB))
+      f->forces.size() != n * static_cast<std::size_t>(f->NB) || f->reaction_at.size() % 2 != 0 ||
+      f->reactions.size() != n * f->held())
     throw std::invalid_argument("not the state of a truss run's fields");
   return {std::move(f)};
 }

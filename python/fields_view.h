@@ -10,8 +10,8 @@ namespace nlbar::py_module {
 
 // The class of the buffers, in module `m`.
 void bind_fields(pybind11::module_& m);
-// A dict of the four buffers (increments, load_factors, displacements, forces) and the sizes
-// NN, NB, NDIM; None for none.
+// A dict of the six buffers (increments, load_factors, displacements, forces, reaction_at,
+// reactions) and the sizes NN, NB, NDIM; None for none.
 pybind11::object fields_object(const nlbar::inmem::RunFields& f);
 
 pybind11::object fields_state(const nlbar::inmem::RunFields& f);
