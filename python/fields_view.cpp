@@ -97,7 +97,10 @@ py::object fields_state(const RunFields& r) {
 RunFields fields_from(const py::handle& state) {
   if (state.is_none()) return {};
   const auto s = state.cast<py::tuple>();
-  if (s.size() != 9) throw std::invalid_argument("not the state of a truss run's fields");
+  // A result pickled before the reactions were kept has seven members: it reads back without
+  // reactions (no held direction), every other array as it was.
+  if (s.size() != 9 && s.size() != 7)
+    throw std::invalid_argument("not the state of a truss run's fields");
   auto f = std::make_shared<TrussFields>();
   f->NN = s[0].cast<int>();
   f->NB = s[1].cast<int>();
@@ -106,8 +109,10 @@ RunFields fields_from(const py::handle& state) {
   f->load_factors = array_from<double>(s[4], "a field's");
   f->displacements = array_from<double>(s[5], "a field's");
   f->forces = array_from<double>(s[6], "a field's");
-  f->reaction_at = array_from<long long>(s[7], "a field's");
-  f->reactions = array_from<double>(s[8], "a field's");
+  if (s.size() == 9) {
+    f->reaction_at = array_from<long long>(s[7], "a field's");
+    f->reactions = array_from<double>(s[8], "a field's");
+  }
   const std::size_t n = f->increments.size();
   if (f->load_factors.size() != n ||
       f->displacements.size() != n * static_cast<std::size_t>(f->NN * f->NDIM) ||

@@ -161,6 +161,14 @@ class FieldsAsTheFile(unittest.TestCase):
         self.assertEqual(back.fields.displacements.tolist(), a.displacements.tolist())
         self.assertEqual(back.fields.reaction_at.tolist(), a.reaction_at.tolist())
         self.assertEqual(back.fields.reactions.tolist(), a.reactions.tolist())
+        # A result pickled before the reactions were kept (its fields state of seven members)
+        # reads back with every other array, and no held direction.
+        make, (program, outcome) = r.__reduce__()
+        rebuild, (maker, state) = outcome.__reduce__()
+        old = make(program, rebuild(maker, state[:-1] + (state[-1][:7],)))
+        self.assertEqual(old.fields.displacements.tolist(), a.displacements.tolist())
+        self.assertEqual(old.fields.reaction_at.shape, (0, 2))
+        self.assertEqual(old.fields.reactions.shape, (len(a), 0))
         many = nlbar.run_many([("bartruss", pathlib.Path(source("examples/bartruss/pyramid.dat")))],
                               threads=1)
         self.assertEqual(many[0].fields.forces.shape, (25, 6))
