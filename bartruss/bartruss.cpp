@@ -182,6 +182,8 @@ void TrussRun::start() {
     path.CSTIF0 = rec.CSTIF0;
     state.FACTOT = rec.FACTOT;
     state.DT = rec.DT;
+    // The count the first increment's is held against, as in the run continued.
+    NNEG_before = rec.NNEG;
     // The trace names the load factor the run starts from, which its rows do not hold.
     TR.constant("RESIN_FACTOT", rec.FACTOT);
   }
@@ -269,7 +271,7 @@ void TrussRun::finish() {
   IW.flush();
   TR.flush();
   const TrussRestart rec{t.NN,     t.NB,     t.NDIM,    path.CSTIF0, state.FACTOT,
-                         state.DT, state.AN, sys.ALN(), sys.ARN()};
+                         state.DT, state.AN, sys.ALN(), sys.ARN(),   NNEG_before};
   write_truss_resout(restart, rec);
   if (const std::string bad = not_finite(rec); !bad.empty())
     u.ending.warning = u.files.at(1) + ": " + bad + ": " +

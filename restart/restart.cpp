@@ -45,7 +45,8 @@ std::string hex(unsigned char c) {
 
 // The first record of the bytes of RESIN (at most one more than `largest` of them read from
 // a file), or InputError naming `name` and what is wrong with them.
-std::string first_record(const std::string& name, const std::string& bytes, std::size_t largest) {
+std::vector<std::string> all_records(const std::string& name, const std::string& bytes,
+                                     std::size_t largest) {
   if (bytes.size() > largest)
     file_error(name,
                "the file is larger than " + std::to_string(largest) + " bytes: not a restart file");
@@ -57,7 +58,7 @@ std::string first_record(const std::string& name, const std::string& bytes, std:
     file_error(name, std::string("not a restart file: ") + e.what());
   }
   if (records.empty()) file_error(name, "the file holds no record");
-  return std::move(records[0]);
+  return records;
 }
 
 // The one bar's state from the first record of RESIN, or InputError naming `name`.
@@ -215,13 +216,17 @@ void RestartFiles::open() {
 }
 
 std::string RestartFiles::read_resin_bytes(std::size_t largest) const {
+  return std::move(read_resin_records(largest)[0]);
+}
+
+std::vector<std::string> RestartFiles::read_resin_records(std::size_t largest) const {
   const std::string& name = resin_;
   if (memory_ != nullptr) {
     if (!memory_->resin)
       file_error(name,
                  "no restart file was given; a restart (IRES = 1) needs the RESOUT of an earlier "
                  "run as its RESIN");
-    return first_record(name, *memory_->resin, largest);
+    return all_records(name, *memory_->resin, largest);
   }
   if (!resin_existed_)
     file_error(name,
@@ -236,7 +241,7 @@ std::string RestartFiles::read_resin_bytes(std::size_t largest) const {
   if (in.bad())
     file_error(name, std::string("cannot read the restart file: ") + std::strerror(errno));
   bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return first_record(name, bytes, largest);
+  return all_records(name, bytes, largest);
 }
 
 RestartRecord RestartFiles::read_resin() const {
@@ -244,8 +249,12 @@ RestartRecord RestartFiles::read_resin() const {
 }
 
 void RestartFiles::write_resout_bytes(const std::string& record) const {
+  write_resout_records({record});
+}
+
+void RestartFiles::write_resout_records(const std::vector<std::string>& records) const {
   if (memory_ != nullptr) {
-    memory_->resout = frame_records({record});
+    memory_->resout = frame_records(records);
     return;
   }
   // Under the lock no other run writes this RESOUT, so a temporary of its pattern is one a
@@ -253,7 +262,7 @@ void RestartFiles::write_resout_bytes(const std::string& record) const {
   // for them, in the same step: reading the directory costs a run that writes none a good part
   // of its start (and grows with the directory, where a study keeps its reports).
   remove_stale_temporaries(resout_);
-  replace_file(resout_, frame_records({record}));
+  replace_file(resout_, frame_records(records));
 }
 
 void RestartFiles::write_resout(const RestartRecord& rec) const {

@@ -116,6 +116,8 @@ class RestartFiles {
   // wrong with it when it is missing, empty, larger than `largest` bytes, not framed as a
   // restart file or holds no record. RESIN is read through a buffer of `largest` + 1 bytes.
   std::string read_resin_bytes(std::size_t largest = kMaxRestartFile) const;
+  // Every record of RESIN, the first one first, with the same refusals.
+  std::vector<std::string> read_resin_records(std::size_t largest = kMaxRestartFile) const;
   // The one bar's restart record of RESIN: read_resin_bytes, then InputError when the record
   // is a truss's, is short or holds a value that is not finite.
   RestartRecord read_resin() const;
@@ -125,6 +127,8 @@ class RestartFiles {
   // and an interrupt before the rename leaves it as it was. Throws InputError naming RESOUT
   // when a step fails.
   void write_resout_bytes(const std::string& record) const;
+  // The same with `records` in order (the first the one every reader takes).
+  void write_resout_records(const std::vector<std::string>& records) const;
   // RESOUT holding the one bar's record.
   void write_resout(const RestartRecord& rec) const;
 

@@ -137,12 +137,30 @@ TrussRestart unpack_truss_restart(const std::string& name, std::string_view reco
 }
 
 TrussRestart read_truss_resin(const RestartFiles& files, const TrussCounts& structure) {
-  const std::size_t largest = std::max(kMaxRestartFile, framed_size(truss_record_bytes(structure)));
-  return unpack_truss_restart(files.resin(), files.read_resin_bytes(largest), structure);
+  const std::size_t largest = std::max(
+      kMaxRestartFile, framed_size(truss_record_bytes(structure)) + framed_size(kTrussPivotsBytes));
+  const std::vector<std::string> records = files.read_resin_records(largest);
+  TrussRestart rec = unpack_truss_restart(files.resin(), records[0], structure);
+  if (records.size() > 1) {
+    const std::string_view p = records[1];
+    const int NNEG = p.size() == kTrussPivotsBytes ? get_int(p, 8) : -1;
+    if (p.substr(0, kTrussPivotsId.size()) != kTrussPivotsId || NNEG < 0 || NNEG > dofs(structure))
+      throw InputError(files.resin(), "its second record of " + std::to_string(p.size()) +
+                                          " bytes is not the negative pivots of a truss with " +
+                                          counts_text(structure) + ": the file is damaged");
+    rec.NNEG = NNEG;
+  }
+  return rec;
 }
 
 void write_truss_resout(const RestartFiles& files, const TrussRestart& rec) {
-  files.write_resout_bytes(pack_truss_restart(rec));
+  std::vector<std::string> records{pack_truss_restart(rec)};
+  if (rec.NNEG) {
+    std::string pivots(kTrussPivotsId);
+    put_int(pivots, *rec.NNEG);
+    records.push_back(std::move(pivots));
+  }
+  files.write_resout_records(records);
 }
 
 }  // namespace nlbar::arc

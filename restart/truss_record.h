@@ -3,11 +3,16 @@
 //   bytes  0.. 7  the identification "NLTRUSS1"
 //   bytes  8..23  NN, NB, NDIM, NV as 32-bit two's-complement integers
 //   then doubles  CSTIF0, FACTOT, DT(1..NV), AN(1..NB), ALN(1..NB), ARN(1..NB)
+// A second record, "NLTRUSSP" and NNEG as a 32-bit integer, holds the negative pivots of the
+// last increment's tangent, against which the continuation's first increment tells a probable
+// bifurcation point; a file without it (written before it was kept) restarts without that
+// note. Readers of the first record alone read either file.
 // The step controls (FACI, DLDES and the rest) go on through the input of the continuation,
 // as they do for the one bar.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +22,8 @@
 namespace nlbar::arc {
 
 inline constexpr std::string_view kTrussRestartId = "NLTRUSS1";
+inline constexpr std::string_view kTrussPivotsId = "NLTRUSSP";
+inline constexpr std::size_t kTrussPivotsBytes = 12;
 // The identification and the four counts.
 inline constexpr std::size_t kTrussHeadingBytes = 24;
 
@@ -40,6 +47,9 @@ struct TrussRestart {
   std::vector<double> AN;
   std::vector<double> ALN;
   std::vector<double> ARN;
+  // The negative pivots of the last increment's tangent; none before the first increment,
+  // or from a file that does not hold them.
+  std::optional<int> NNEG;
 };
 
 // Whether `record` begins with the truss's identification.
@@ -63,7 +73,8 @@ TrussRestart unpack_truss_restart(const std::string& name, std::string_view reco
                                   const TrussCounts& structure);
 
 // The state in RESIN for `structure`, and RESOUT holding `rec`: the truss's read_resin and
-// write_resout. A RESIN of this structure is read whatever its size.
+// write_resout. A RESIN of this structure is read whatever its size; a second record that is
+// not the pivots' record of the structure is refused as damaged.
 TrussRestart read_truss_resin(const RestartFiles& files, const TrussCounts& structure);
 void write_truss_resout(const RestartFiles& files, const TrussRestart& rec);
 

@@ -86,6 +86,9 @@ TEST(BartrussRestart, ChainEqualsTheUninterruptedRun) {
   };
   const Case cases[] = {
       {"star_dome.dat", "1.0  16  0  1  1  0  0", "0.5  0.5  0.02", 16, 5},
+      // Broken off just before the increment whose tangent has two negative pivots where the
+      // last had none: the continuation notes the probable bifurcation point as the whole run.
+      {"star_dome.dat", "1.0  16  0  1  1  0  0", "0.5  0.5  0.02", 26, 22},
       {"two_bar.dat", "1.0  24  0  1  1  0  0", "1.0  1.0  0.05", 24, 12},
   };
   for (const Case& c : cases) {

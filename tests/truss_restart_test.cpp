@@ -34,7 +34,7 @@ std::string int32(std::uint32_t v) {
 // Two nodes, one bar in the plane: CSTIF0 = 0.25, FACTOT = -3, DT = (0, 1, 0, -2), AN = 1.5,
 // ALN = 5, ARN = 2.
 TrussRestart small_state() {
-  return {2, 1, 2, 0.25, -3.0, {0.0, 1.0, 0.0, -2.0}, {1.5}, {5.0}, {2.0}};
+  return {2, 1, 2, 0.25, -3.0, {0.0, 1.0, 0.0, -2.0}, {1.5}, {5.0}, {2.0}, std::nullopt};
 }
 std::string small_record() {
   return std::string("NLTRUSS1") + int32(2) + int32(1) + int32(2) + int32(4) +
@@ -46,7 +46,7 @@ std::string small_record() {
 // A truss with every slot of its state a different value, among them the awkward ones.
 TrussRestart filled_state(int NN, int NB, int NDIM) {
   const double pick[] = {-0.0, 5e-324, 0.1, 1e300, -1.0 / 3.0, 2.5, -7e-10};
-  TrussRestart r{NN, NB, NDIM, 123.25, -0.5, {}, {}, {}, {}};
+  TrussRestart r{NN, NB, NDIM, 123.25, -0.5, {}, {}, {}, {}, std::nullopt};
   int k = 0;
   for (std::vector<double>* v : {&r.DT, &r.AN, &r.ALN, &r.ARN}) {
     v->resize(static_cast<std::size_t>(v == &r.DT ? NN * NDIM : NB));
@@ -85,6 +85,16 @@ TEST(TrussRestart, SmallRecordIsOneBlockFramedByItsLength) {
   EXPECT_EQ(small_record().size(), 96u);
   EXPECT_EQ(*memory.resout, "\x4B\x60" + small_record() + "\x60\x82");
 
+  // The last tangent's negative pivots follow as a record of their own, one block of 12.
+  TrussRestart counted = small_state();
+  counted.NNEG = 3;
+  write_truss_resout(RestartFiles("RESIN", "RESOUT", &memory, "bartruss"), counted);
+  EXPECT_EQ(*memory.resout,
+            "\x4B\x60" + small_record() + "\x60\x0C" + "NLTRUSSP" + int32(3) + "\x0C\x82");
+  RestartMemory back{*memory.resout, {}};
+  EXPECT_EQ(read_truss_resin(RestartFiles("RESIN", "RESOUT", &back, "bartruss"), {2, 1, 2}).NNEG,
+            3);
+
   // Vectors of other sizes than the counts give would write a file no run can read.
   TrussRestart wrong = small_state();
   wrong.ALN.push_back(1.0);
@@ -120,9 +130,11 @@ TEST(TrussRestart, RecordOverSeveralBlocksComesBackBitForBit) {
 // RESIN is read through: the truss's own file is read all the same.
 TEST(TrussRestart, LargeStructureIsReadPastTheOneBarsBound) {
   const TempDir tmp("truss_restart_large");
-  const TrussRestart rec = filled_state(30000, 15000, 3);
+  TrussRestart rec = filled_state(30000, 15000, 3);
+  rec.NNEG = 90000;  // the pivots' record after the state's
   const TrussRestart back = through_files(tmp.path(), rec);
   EXPECT_GT(fs::file_size(tmp.path() + "/RESIN"), kMaxRestartFile);
+  EXPECT_EQ(back.NNEG, 90000);
   expect_same_bits(back.ARN, rec.ARN);
   expect_same_bits(back.DT, rec.DT);
 }
@@ -147,6 +159,9 @@ TEST(TrussRestart, ResinThatIsNotThisStructuresStateIsRefused) {
   bad_nv[20] = 5;
   const std::string bar_file = "\x4B\x50" + std::string(80, '\0') + "\x50\x82";
   auto framed = [](const std::string& rec) { return frame_records({rec}); };
+  auto with_pivots = [](const std::string& pivots) {
+    return frame_records({small_record(), pivots});
+  };
   auto packed = [&](const TrussRestart& r) { return framed(pack_truss_restart(r)); };
   struct Case {
     const char* what;
@@ -156,6 +171,16 @@ TEST(TrussRestart, ResinThatIsNotThisStructuresStateIsRefused) {
   const std::string p = "RESIN: ";
   const Case cases[] = {
       {"this structure's", framed(small_record()), "read"},
+      {"with its pivots", with_pivots("NLTRUSSP" + int32(4)), "read"},
+      {"pivots beyond NV", with_pivots("NLTRUSSP" + int32(5)),
+       p + "its second record of 12 bytes is not the negative pivots of a truss with NN = 2, "
+           "NB = 1, NDIM = 2: the file is damaged"},
+      {"negative pivots below 0", with_pivots("NLTRUSSP" + int32(0xFFFFFFFF)),
+       p + "its second record of 12 bytes is not the negative pivots of a truss with NN = 2, "
+           "NB = 1, NDIM = 2: the file is damaged"},
+      {"another second record", with_pivots("NLTRUSSQ" + int32(1) + "x"),
+       p + "its second record of 13 bytes is not the negative pivots of a truss with NN = 2, "
+           "NB = 1, NDIM = 2: the file is damaged"},
       {"the one bar's", bar_file,
        p + "the file is a one-bar (bararc) restart file, not a truss's (bartruss) one"},
       {"more nodes and bars", packed(filled_state(3, 2, 2)),

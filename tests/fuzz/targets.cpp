@@ -340,11 +340,15 @@ int run_with_files(const programs::Program& program, const std::uint8_t* data, s
     } catch (const std::runtime_error& e) {
       require(false, "RESOUT is not a restart file", e.what());
     }
-    // The one bar's record has a fixed size; a truss's is headed by its counts.
-    const bool one_record = records.size() == 1 && (program.model == programs::Model::truss
-                                                        ? arc::is_truss_record(records[0])
-                                                        : records[0].size() == arc::kRestartBytes);
-    require(one_record, "RESOUT does not hold one restart record");
+    // The one bar's record has a fixed size; a truss's is headed by its counts and followed,
+    // once an increment has been made, by the record of its last tangent's negative pivots.
+    const bool truss = program.model == programs::Model::truss;
+    const bool whole =
+        truss ? !records.empty() && records.size() <= 2 && arc::is_truss_record(records[0]) &&
+                    (records.size() == 1 || (records[1].size() == arc::kTrussPivotsBytes &&
+                                             records[1].substr(0, 8) == arc::kTrussPivotsId))
+              : records.size() == 1 && records[0].size() == arc::kRestartBytes;
+    require(whole, "RESOUT does not hold a whole restart file");
   }
   return 0;
 }
