@@ -37,10 +37,6 @@ __all__ = ["run", "run_many", "read_trace", "Result", "Fields", "InputError",
 
 programs = tuple(_core.programs)
 
-# The fields of a restart record, in the order of its bytes.
-_STATE = ("AN", "ALN", "ARN", "CSTIF0", "FACTOT")
-
-
 class NlbarWarning(UserWarning):
     """The category of every warning nlbar gives through warnings.warn."""
 
@@ -127,7 +123,8 @@ class Result:
     passes      the trace's pass rows as a table
     trace       the trace as the command's --trace file holds it
     resout      the bytes of the RESOUT file the run wrote (bararc), or None
-    state       the restart record's values by name (AN ALN ARN CSTIF0 FACTOT DT), or None
+    state       the restart record's values by name (AN ALN ARN CSTIF0 FACTOT DT; a truss's
+                also NN NB NDIM NNEG, DT and the bar values as tuples), or None
     fields      a bartruss run's states as numpy arrays (nlbar.Fields), or None (another
                 program, or fields=False)
     """
@@ -215,13 +212,8 @@ def _rebuild(maker, state):
 
 def _restart_state(resout):
     """The values of the first record of a restart file's bytes, by name."""
-    import struct
-    # One record of 80 bytes in a single block: start byte, length byte, record, length byte.
-    record = resout[2:82]
-    values = struct.unpack("<10d", record)
-    state = dict(zip(_STATE, values[:5]))
-    state["DT"] = tuple(values[5:])
-    return state
+    from . import _restart
+    return _restart.state(resout)
 
 
 def _request(program, input, resin, strict, name):

@@ -173,6 +173,20 @@ class FieldsAsTheFile(unittest.TestCase):
                               threads=1)
         self.assertEqual(many[0].fields.forces.shape, (25, 6))
 
+    def test_the_restart_state_of_a_truss(self):
+        # Result.state reads the truss's RESOUT: the last state, as the fields hold it (the
+        # displacements direction by direction), and the last tangent's negative pivots, as
+        # the trace's last increment row gives them.
+        r = nlbar.run("bartruss", pathlib.Path(source("examples/bartruss/star_dome.dat")))
+        s, f = r.state, r.fields
+        self.assertEqual((s["NN"], s["NB"], s["NDIM"]), (13, 24, 3))
+        self.assertEqual(s["FACTOT"], f.load_factors[-1])
+        dt = numpy.array(s["DT"]).reshape(f.NDIM, f.NN).T
+        self.assertEqual(dt.tolist(), f.displacements[-1].tolist())
+        self.assertEqual(list(s["AN"]), f.forces[-1].tolist())
+        self.assertEqual(s["NNEG"], r.increments.neg_pivots[-1])
+        self.assertEqual(len(s["ALN"]), 24)
+
     def test_none_without_fields(self):
         path = pathlib.Path(source("examples/bartruss/two_bar.dat"))
         self.assertIsNone(nlbar.run("bartruss", path, fields=False).fields)
