@@ -122,6 +122,12 @@ test('a plane truss: flat in x-z, rotation kept off, the slider moves the apex d
   const m2 = await screen(p, 2), scale = (n2[1] - n1[1]) / -10;
   assert.ok(Math.abs((m2[1] - n2[1]) / scale - 0.78398) < 1e-3, `apex drop ${(m2[1] - n2[1]) / scale}`);
   assert.match(await p.locator('#truss-values').textContent(), /^State of increment 4, load factor /);
+  // Drawn ten times their size, the apex's drop is ten times as long on the screen.
+  await p.locator('#truss-mag').selectOption('10');
+  const m10 = await screen(p, 2);
+  assert.ok(Math.abs((m10[1] - n2[1]) / (m2[1] - n2[1]) - 10) < 1e-6, `magnified ${(m10[1] - n2[1]) / (m2[1] - n2[1])}`);
+  assert.match(await p.locator('#truss-values').textContent(), /displacements drawn 10 times their size/);
+  await p.locator('#truss-mag').selectOption('1');
   // Tie in tension (red), rafter in compression (blue), drawn so and told so by width too.
   assert.ok((await hueAt(p, 1, 3)) > 60, 'the tie is red');
   assert.ok((await hueAt(p, 1, 2)) < -60, 'the rafter is blue');

@@ -14,6 +14,8 @@ const nlbarTruss = (function () {
     state = 0, // the state drawn (index into the fields file's states)
     yaw = 0,
     pitch = 0,
+    // Displacements are drawn times this: 1 draws them to scale.
+    mag = 1,
     zoom = 1;
   const $ = (id) => document.getElementById(id);
 
@@ -73,7 +75,7 @@ const nlbarTruss = (function () {
     const t = run.truss,
       k = 3 * n,
       u = s < 0 ? [0, 0, 0] : t.u.subarray(3 * (s * t.v.nn + n), 3 * (s * t.v.nn + n) + 3);
-    return p(t.xyz[k] + u[0], t.xyz[k + 1] + u[1], t.xyz[k + 2] + u[2]);
+    return p(t.xyz[k] + mag * u[0], t.xyz[k + 1] + mag * u[1], t.xyz[k + 2] + mag * u[2]);
   }
 
   // The diverging scale: blue for compression through grey to red for tension.
@@ -228,7 +230,7 @@ const nlbarTruss = (function () {
       `State of increment ${t.v.inc[s]}, load factor ${Number(t.v.lambda[s]).toPrecision(6)}: ` +
       `largest tension ${f(tb)}, largest compression ${f(cb)}, largest displacement ` +
       `${umax.toPrecision(5)} (node ${un + 1}). Dashed: the undeformed truss; thick bars are in ` +
-      'tension, thin ones in compression; displacements to scale.'
+      `tension, thin ones in compression; ${mag === 1 ? 'displacements to scale' : `displacements drawn ${mag} times their size`}.`
     );
   }
 
@@ -273,6 +275,11 @@ const nlbarTruss = (function () {
       { passive: false },
     );
     $('truss-reset').addEventListener('click', reset);
+    $('truss-mag').addEventListener('change', () => {
+      mag = Number($('truss-mag').value);
+      draw();
+      $('truss-values').textContent = values(state);
+    });
   }
   let listening = false;
 
