@@ -252,7 +252,8 @@ TEST(HtmlPage, RunWithoutPassDataHasNoPassBlock) {
 TEST(HtmlPage, TextCannotLeaveTheScriptOrTheTitle) {
   PageRun r = base();
   r.name =
-      "a </script><script>alert(1)</script> \"q\" \\ \n@DATA@ /*@BARJS@*/ /*@TRUSSJS@*/ /*@JS@*/";
+      "a </script><script>alert(1)</script> \"q\" \\ \n@DATA@ /*@PLOTJS@*/ /*@RUNSJS@*/ "
+      "/*@QUANTITIESJS@*/ /*@PATHJS@*/ /*@CONVJS@*/ /*@BARJS@*/ /*@TRUSSJS@*/ /*@JS@*/";
   r.increments.push_back({});
   r.increments.back().dt = {0, 0, 0, 0};
   const std::string title = "</title><b>@TITLE@ & co";
@@ -261,7 +262,7 @@ TEST(HtmlPage, TextCannotLeaveTheScriptOrTheTitle) {
   for (std::size_t at = page.find("</script>"); at != std::string::npos;
        at = page.find("</script>", at + 1))
     ++closings;
-  EXPECT_EQ(closings, 4u) << "the data script and the page's three scripts only";
+  EXPECT_EQ(closings, 9u) << "the data script and the page's eight scripts only";
   EXPECT_NE(page.find("<title>&lt;/title&gt;&lt;b&gt;@TITLE@ &amp; co</title>"), std::string::npos);
   EXPECT_EQ(page_json(page)["runs"].items.at(0)["name"].str, r.name);
   EXPECT_NE(page.find("'use strict';"), std::string::npos) << "the script was set in";

@@ -10,7 +10,9 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -DPAGE_DIR=${nlbar_page_dir} -DOUT=${nlbar_page_header}
           -P ${nlbar_page_dir}/embed.cmake
   DEPENDS ${nlbar_page_dir}/page.html ${nlbar_page_dir}/page.css ${nlbar_page_dir}/page.js
-          ${nlbar_page_dir}/page_bar.js ${nlbar_page_dir}/page_truss.js
+          ${nlbar_page_dir}/page_plot.js ${nlbar_page_dir}/page_runs.js
+          ${nlbar_page_dir}/page_quantities.js ${nlbar_page_dir}/page_path.js
+          ${nlbar_page_dir}/page_conv.js ${nlbar_page_dir}/page_bar.js ${nlbar_page_dir}/page_truss.js
           ${nlbar_page_dir}/embed.cmake
   COMMENT "Embedding the page template")
 add_library(nlbar_barpath_html STATIC ${CMAKE_CURRENT_LIST_DIR}/html.cpp ${nlbar_page_header})

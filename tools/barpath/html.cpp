@@ -303,6 +303,11 @@ std::string html_page(const std::vector<PageRun>& runs, const std::string& title
                             {"/*@CSS@*/", kPageCss},
                             {"@TITLE@", name},
                             {"@DATA@", page_data(runs, p)},
+                            {"/*@PLOTJS@*/", kPagePlotJs},
+                            {"/*@RUNSJS@*/", kPageRunsJs},
+                            {"/*@QUANTITIESJS@*/", kPageQuantitiesJs},
+                            {"/*@PATHJS@*/", kPagePathJs},
+                            {"/*@CONVJS@*/", kPageConvJs},
                             {"/*@BARJS@*/", kPageBarJs},
                             {"/*@TRUSSJS@*/", kPageTrussJs},
                             {"/*@JS@*/", kPageJs}});
