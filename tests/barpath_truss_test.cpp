@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -365,6 +367,27 @@ INSTANTIATE_TEST_SUITE_P(
                 "has its monitored displacements in place of the bar's variables): one table "
                 "holds runs of one layout"}),
     [](const ::testing::TestParamInfo<Refusal>& i) { return std::string(i.param.name); });
+
+// A fields file whose truss input is not where it names it (a relative name, read from another
+// directory): the page is refused in one line that says how to give the input, and no file is
+// left behind; --input gives it.
+TEST(BarpathTruss, PageOfAFieldsFileWithoutItsInput) {
+  const TempDir tmp("barpath_truss_no_input");
+  const std::string dir = tmp.path();
+  run_two_bar(dir);
+  const std::string away = dir + "/away";
+  std::filesystem::create_directory(away);
+  write_file(away + "/f.csv", read_file(dir + "/f.csv"));
+  const RunResult r = barpath({"f.csv", "--html", "p.html"}, away);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err,
+            "barpath: two_bar.dat: cannot open the truss input (No such file or directory); "
+            "--input FILE names it where the fields file's is not\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(away), {}), 1);
+  const RunResult given = barpath({"f.csv", "--input", "../two_bar.dat", "--html", "p.html"}, away);
+  EXPECT_EQ(given.code, 0) << given.err;
+  EXPECT_TRUE(file_exists(away + "/p.html"));
+}
 
 // The page of a truss run holds its monitored displacements and its bifurcation flags as
 // columns of their own, and no bar variables.

@@ -274,6 +274,8 @@ int run(int argc, char** argv) {
     return fail(e.message);
   } catch (const OutputError& e) {
     return fail(e.message);
+  } catch (const nlbar::InputError& e) {  // the truss input of a fields file on the page
+    return fail(e.what());
   } catch (const nlbar::Interrupted& i) {
     fail(std::string("interrupted by ") + (i.signal == SIGINT ? "SIGINT" : "SIGTERM"));
     return 128 + i.signal;

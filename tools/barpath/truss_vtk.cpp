@@ -5,7 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -73,7 +75,10 @@ FieldsFile read_fields(const std::string& name) {
 
 TrussData read_input(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
-  if (!in) throw nlbar::InputError(name, "cannot open the truss input");
+  if (!in)
+    throw nlbar::InputError(name, std::string("cannot open the truss input (") +
+                                      std::strerror(errno) +
+                                      "); --input FILE names it where the fields file's is not");
   nlbar::Reader IR(in, name);
   std::ostringstream echo;
   nlbar::Report IW(echo);
