@@ -17,6 +17,9 @@ seconds="${1:-10}"
 workers="${2:-1}"
 shift $(($# < 2 ? $# : 2))
 out="$root/build-fuzz"
+# Each input of the program and fields targets runs in a scratch directory of its own: on a
+# memory file system those directories cost little, on a disk they are most of an input's time.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 "$root/tests/fuzz/build.sh" "$out"
 mkdir -p "$out/findings" "$out/logs" "$out/grown"
 
