@@ -3,8 +3,9 @@
 // directory or where --resin and --resout name them, hold a record (a truss's file a second
 // one, see restart/truss_record.h) in a framed sequential binary file: a start byte 0x4B, then
 // each record as blocks of 128 bytes framed by 0x81 before and after, its last block of m bytes
-// (1 to 128) framed by the byte m, and an end byte 0x82 after the last record. The one bar's record is ten little-endian IEEE doubles (AN, ALN, ARN,
-// CSTIF0, FACTOT, DT(1..5)); the truss's is in restart/truss_record.h.
+// (1 to 128) framed by the byte m, and an end byte 0x82 after the last record. The one bar's
+// record is ten little-endian IEEE doubles (AN, ALN, ARN, CSTIF0, FACTOT, DT(1..5)); the
+// truss's is in restart/truss_record.h.
 #pragma once
 
 #include <cstddef>
