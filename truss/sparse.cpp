@@ -13,6 +13,17 @@ namespace nlbar::truss {
 namespace {
 using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 using Permutation = Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int>;
+
+// The library's factorisation of a matrix already in its order of elimination, analysed
+// without the ordering step: that step would build the symmetric matrix and a reordered copy
+// (three times the matrix) only to find the permutation empty, and their freed memory stays in
+// the process's heap, resident beside the factor. The analysis proper is the library's own,
+// with the empty permutation that step leaves.
+class PreorderedLdlt
+    : public Eigen::SimplicialLDLT<Matrix, Eigen::Upper, Eigen::NaturalOrdering<int>> {
+ public:
+  void analyse(const Matrix& a) { analyzePattern_preordered(a, true); }
+};
 }  // namespace
 
 // The matrix is held already reordered (A, in the order of elimination), so that each
@@ -24,7 +35,7 @@ struct SparseLdlt::Impl {
   Matrix A;
   std::vector<int> to;  // position of each entry of the pattern in A
   Permutation P, Pinv;  // variable -> elimination index, and back
-  Eigen::SimplicialLDLT<Matrix, Eigen::Upper, Eigen::NaturalOrdering<int>> ldlt;
+  PreorderedLdlt ldlt;
   bool analysed = false;
 };
 
@@ -92,7 +103,7 @@ BadPivot SparseLdlt::factor() {
   auto& A = impl_->A;
   if (A.rows() == 0) return {};
   if (!impl_->analysed) {
-    impl_->ldlt.analyzePattern(A);
+    impl_->ldlt.analyse(A);
     impl_->analysed = true;
   }
   impl_->ldlt.factorize(A);
