@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/dome.h"
+#include "bench/free_block.h"
 #include "common/report/report.h"
 #include "common/structure/structure.h"
 #include "truss/system.h"
@@ -31,20 +32,13 @@ void dome_sizes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
-struct FreeBlock {
-  truss::SparsePattern pattern;
-  std::vector<double> values;
-};
-
 FreeBlock unloaded_block(const TrussData& d) {
   std::ostringstream out;
   Report IW(out);
   TrussSystem sys(d, {0, IW}, Solver::sparse);
   std::vector<double> AN, FI, DT(static_cast<std::size_t>(d.NV()), 0.0);
   sys.evaluate(AN, DT, kForcesAndStiffness, FI);
-  FreeBlock b{sys.layout().ff, {}};
-  truss::free_block(sys.layout(), sys.tangent_entries(), b.values);
-  return b;
+  return free_block(d, sys);
 }
 
 void eigen_ldlt(benchmark::State& st) {

@@ -24,6 +24,7 @@
 
 #include "bench/child.h"
 #include "bench/dome.h"
+#include "bench/free_block.h"
 #include "bench/ratio.h"
 #include "common/report/report.h"
 #include "common/structure/structure.h"
@@ -52,13 +53,14 @@ struct Dome {
     sys.evaluate(AN, DT, kForcesAndStiffness, FI);
     std::vector<double> R0 = d.QFI;
     sys.constrain(R0);
-    truss::free_block(sys.layout(), sys.tangent_entries(), block);
+    block = free_block(d, sys);
   }
   TrussData d;
   std::ostringstream out;
   Report IW;
   TrussSystem sys;
-  std::vector<double> AN, FI, DT, block;
+  std::vector<double> AN, FI, DT;
+  FreeBlock block;
 };
 
 void pass_nlbar(benchmark::State& st, int R) {
@@ -78,10 +80,10 @@ void pass_nlbar(benchmark::State& st, int R) {
 
 void pass_baseline(benchmark::State& st, int R) {
   const Dome m(lattice_dome(R));
-  truss::SparseLdlt ldlt(m.sys.layout().ff);
+  truss::SparseLdlt ldlt(m.block.pattern);
   std::vector<double> rhs(static_cast<std::size_t>(free_dofs(R)), 1.0), x;
   for (auto _ : st) {
-    benchmark::DoNotOptimize(ldlt.factor(m.block).variable);
+    benchmark::DoNotOptimize(ldlt.factor(m.block.values).variable);
     x = rhs;
     ldlt.solve(x.data());
     benchmark::DoNotOptimize(x.data());
@@ -100,11 +102,11 @@ Sizes sizes_of(const std::string& input) {
   std::ostringstream echo;
   Report IW(echo);
   const Dome m(truss::read_truss(IR, IW));
-  truss::SparseLdlt ldlt(m.sys.layout().ff);
-  ldlt.factor(m.block);
-  const auto n = static_cast<double>(m.sys.layout().ff.n);
+  truss::SparseLdlt ldlt(m.block.pattern);
+  ldlt.factor(m.block.values);
+  const auto n = static_cast<double>(m.block.pattern.n);
   const auto nnz = static_cast<double>(ldlt.factor_entries());
-  const auto& all = m.sys.layout().all;
+  const truss::SparsePattern all = truss::tangent_pattern(m.d).all;
   const double a = 12.0 * static_cast<double>(all.row.size()) + 4.0 * all.start.size();
   return {(12.0 * nnz + 12.0 * n + 4.0) / 1048576.0, a / 1048576.0};
 }

@@ -167,14 +167,23 @@ Vector state_of(const TrussData& d) {
   return DT;
 }
 
+// Also with springs on a pinned and on the prescribed dof (entries outside the free block),
+// after an assembly at another state (each assembly starts afresh) and with the constraints
+// imposed twice (the second moves nothing).
 TEST(TrussSystem, SparseSolvesAsDense) {
   for (int ITYPE : {1, 4}) {
-    const TrussData d = lattice(7, 0.5, ITYPE);
+    TrussData d = lattice(7, 0.5, ITYPE);
+    d.springs.push_back({1, 1, 40.0, d.dof(1, 0)});
+    d.springs.push_back({4, 3, 15.0, d.dof(4, 2)});
     std::ostringstream out;
     Report IW(out);
     TrussSystem dense(d, {0, IW}, Solver::dense), sparse(d, {0, IW}, Solver::sparse);
     const Vector DT = state_of(d);
+    Vector other = DT;
+    for (double& v : other) v = -3.0 * v;
     Vector AN, FI(DT.size()), AN2, FI2(DT.size());
+    dense.evaluate(AN, other, kForcesAndStiffness, FI);
+    sparse.evaluate(AN2, other, kForcesAndStiffness, FI2);
     dense.evaluate(AN, DT, kForcesAndStiffness, FI);
     sparse.evaluate(AN2, DT, kForcesAndStiffness, FI2);
     // The right-hand side: loads at the free dofs, the prescribed total at the constrained.
@@ -182,6 +191,8 @@ TEST(TrussSystem, SparseSolvesAsDense) {
     for (std::size_t i = 0; i < R.size(); ++i)
       R[i] = d.IBC[i] == 0 ? std::cos(1.3 * static_cast<double>(i)) : d.QFI[i];
     Vector R2 = R;
+    dense.constrain(R);
+    sparse.constrain(R2);
     dense.constrain(R);
     sparse.constrain(R2);
     EXPECT_EQ(sparse.factor(), dense.factor());

@@ -13,6 +13,17 @@ namespace nlbar::truss {
 namespace {
 using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 using Permutation = Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int>;
+
+// The library's factorisation of a matrix already in its order of elimination, analysed
+// without the ordering step: that step would build the symmetric matrix and a reordered copy
+// (three times the matrix) only to find the permutation empty, and their freed memory stays in
+// the process's heap, resident beside the factor. The analysis proper is the library's own,
+// with the empty permutation that step leaves.
+class PreorderedLdlt
+    : public Eigen::SimplicialLDLT<Matrix, Eigen::Upper, Eigen::NaturalOrdering<int>> {
+ public:
+  void analyse(const Matrix& a) { analyzePattern_preordered(a, true); }
+};
 }  // namespace
 
 // The matrix is held already reordered (A, in the order of elimination), so that each
@@ -24,7 +35,8 @@ struct SparseLdlt::Impl {
   Matrix A;
   std::vector<int> to;  // position of each entry of the pattern in A
   Permutation P, Pinv;  // variable -> elimination index, and back
-  Eigen::SimplicialLDLT<Matrix, Eigen::Upper, Eigen::NaturalOrdering<int>> ldlt;
+  PreorderedLdlt ldlt;
+  bool analysed = false;
 };
 
 namespace {
@@ -59,7 +71,6 @@ SparseLdlt::SparseLdlt(const SparsePattern& p) : impl_(std::make_unique<Impl>())
   for (Eigen::Index k = 0; k < m.A.nonZeros(); ++k)
     m.to[static_cast<std::size_t>(m.A.valuePtr()[k])] = static_cast<int>(k);
   std::fill(m.A.valuePtr(), m.A.valuePtr() + m.A.nonZeros(), 0.0);
-  m.ldlt.analyzePattern(m.A);
 }
 
 SparseLdlt::~SparseLdlt() = default;
@@ -70,12 +81,20 @@ int SparseLdlt::position(int k) const {
   return impl_->to[static_cast<std::size_t>(k)];
 }
 
-double* SparseLdlt::entries() {
-  return impl_->A.valuePtr();
+std::span<double> SparseLdlt::entries() {
+  return {impl_->A.valuePtr(), static_cast<std::size_t>(impl_->A.nonZeros())};
+}
+
+std::span<const double> SparseLdlt::entries() const {
+  return {impl_->A.valuePtr(), static_cast<std::size_t>(impl_->A.nonZeros())};
+}
+
+void SparseLdlt::drop_positions() {
+  std::vector<int>().swap(impl_->to);
 }
 
 BadPivot SparseLdlt::factor(const std::vector<double>& values) {
-  double* a = entries();
+  const std::span<double> a = entries();
   for (std::size_t k = 0; k < impl_->to.size(); ++k) a[impl_->to[k]] = values[k];
   return factor();
 }
@@ -83,6 +102,10 @@ BadPivot SparseLdlt::factor(const std::vector<double>& values) {
 BadPivot SparseLdlt::factor() {
   auto& A = impl_->A;
   if (A.rows() == 0) return {};
+  if (!impl_->analysed) {
+    impl_->ldlt.analyse(A);
+    impl_->analysed = true;
+  }
   impl_->ldlt.factorize(A);
   // The factorisation stops at an exactly zero pivot, leaving the later entries of D unset: the
   // scan in elimination order meets that pivot (or an earlier non-finite one) first.
@@ -101,7 +124,7 @@ int SparseLdlt::negative_pivots() const {
 }
 
 long SparseLdlt::factor_entries() const {
-  if (impl_->A.rows() == 0) return 0;
+  if (!impl_->analysed) return 0;
   return static_cast<long>(impl_->ldlt.matrixL().nestedExpression().nonZeros());
 }
 

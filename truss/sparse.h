@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace nlbar::truss {
@@ -26,7 +27,9 @@ struct BadPivot {
 
 class SparseLdlt {
  public:
-  // Orders the matrix and analyses the pattern of its factor, once.
+  // Orders the matrix, once. The pattern of the factor is analysed at the first factorisation,
+  // so that the factor's storage (the largest part of a big structure's memory) is not taken
+  // while the caller still holds what it needed to build the matrix.
   explicit SparseLdlt(const SparsePattern& pattern);
   ~SparseLdlt();
   SparseLdlt(SparseLdlt&&) noexcept;
@@ -38,14 +41,18 @@ class SparseLdlt {
   // The same in place: entry k of the pattern is written to entries()[position(k)] (the matrix
   // as it is held, reordered for the elimination), then factor() factorises what they hold.
   int position(int k) const;
-  double* entries();
+  std::span<double> entries();
+  std::span<const double> entries() const;
+  // Gives back the map behind position() and factor(values), neither usable after: a caller
+  // that has written the map into its own and writes entries() itself does not need it.
+  void drop_positions();
   BadPivot factor();
   // The number of negative entries of D after a factorisation with no bad pivot.
   int negative_pivots() const;
   // b (n entries) becomes the solution.
   void solve(double* b) const;
-  // The entries of the factor L below its diagonal (its memory: these, their row numbers, the
-  // columns' starts and D).
+  // The entries of the factor L below its diagonal after a factorisation (its memory: these,
+  // their row numbers, the columns' starts and D).
   long factor_entries() const;
 
  private:

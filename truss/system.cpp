@@ -21,6 +21,11 @@ std::size_t at(int i) {
   return static_cast<std::size_t>(i);
 }
 
+// The entry at a place of SparseLayout: in the factorisation's matrix, or apart.
+double* sparse_entry(std::span<double> free_block, std::vector<double>& apart, int place) {
+  return place >= 0 ? &free_block[at(place)] : &apart[at(-1 - place)];
+}
+
 // The position of entry (i, j), i <= j, in the columns of p.
 int position(const SparsePattern& p, int i, int j) {
   const auto first = p.row.begin() + p.start[at(j)];
@@ -41,14 +46,13 @@ SparsePattern pattern_of(std::vector<std::vector<int>>& columns) {
   return p;
 }
 
-// The pattern of the whole tangent (every diagonal, every pair of dofs a bar joins), where each
-// bar's and spring's entries go, and the block of the free dofs.
 }  // namespace
 
-SparseLayout sparse_layout(const TrussData& d) {
+// The whole tangent holds every diagonal and every pair of dofs a bar joins.
+TangentPattern tangent_pattern(const TrussData& d) {
   const int NV = d.NV();
   const int nl = 2 * d.NDIM;
-  SparseLayout s;
+  TangentPattern s;
   std::vector<std::vector<int>> columns(at(NV));
   for (int j = 0; j < NV; ++j) columns[at(j)].push_back(j);
   for (const TrussBar& bar : d.bars)
@@ -90,11 +94,26 @@ SparseLayout sparse_layout(const TrussData& d) {
   return s;
 }
 
-void free_block(const SparseLayout& layout, const std::vector<double>& all,
-                std::vector<double>& ff) {
-  ff.resize(layout.ff.row.size());
-  for (std::size_t k = 0; k < all.size(); ++k)
-    if (layout.ff_entry[k] >= 0) ff[at(layout.ff_entry[k])] = all[k];
+SparseLayout sparse_layout(TangentPattern p, const SparseLdlt& ldlt) {
+  SparseLayout s;
+  std::vector<int> place(p.all.row.size());
+  for (int j = 0; j < p.all.n; ++j)
+    for (int k = p.all.start[at(j)]; k < p.all.start[at(j + 1)]; ++k) {
+      if (p.ff_entry[at(k)] >= 0) {
+        place[at(k)] = ldlt.position(p.ff_entry[at(k)]);
+        continue;
+      }
+      place[at(k)] = -1 - static_cast<int>(s.apart_row.size());
+      s.apart_row.push_back(p.all.row[at(k)]);
+      s.apart_col.push_back(j);
+    }
+  s.bar_entries = std::move(p.bar_entries);
+  for (int& e : s.bar_entries)
+    if (e >= 0) e = place[at(e)];
+  s.spring_entries = std::move(p.spring_entries);
+  for (int& e : s.spring_entries) e = place[at(e)];
+  s.free_dof = std::move(p.free_dof);
+  return s;
 }
 
 TrussSystem::TrussSystem(const TrussData& d, Writes w) : TrussSystem(d, w, solver_for(d.NV())) {}
@@ -114,12 +133,13 @@ TrussSystem::TrussSystem(const TrussData& d, Writes w, Solver solver)
     K_ = DenseMatrix(NV_);
     PIV_.assign(at(NV_), 0.0);
   } else {
-    layout_ = sparse_layout(d);
-    values_.assign(layout_->all.row.size(), 0.0);
-    ldlt_.emplace(layout_->ff);
-    to_ldlt_ = layout_->ff_entry;
-    for (int& e : to_ldlt_)
-      if (e >= 0) e = ldlt_->position(e);
+    // The patterns and the maps between them live only while the layout is made, before the
+    // first factorisation takes the factor's storage.
+    TangentPattern p = tangent_pattern(d);
+    ldlt_.emplace(p.ff);
+    layout_ = sparse_layout(std::move(p), *ldlt_);
+    ldlt_->drop_positions();
+    apart_.assign(layout_->apart_row.size(), 0.0);
   }
 }
 
@@ -178,8 +198,11 @@ void TrussSystem::assemble_stiffness(const Forces& AN, const Vector& DT) {
           const int p = local_dof(d_, bar, I), q = local_dof(d_, bar, J);
           K_(std::min(p, q), std::max(p, q)) = -0.0;
         }
-  } else {
-    std::fill(values_.begin(), values_.end(), 0.0);
+  }
+  const std::span<double> free_block = dense ? std::span<double>() : ldlt_->entries();
+  if (!dense) {
+    std::fill(free_block.begin(), free_block.end(), 0.0);
+    std::fill(apart_.begin(), apart_.end(), 0.0);
   }
   for (std::size_t b = 0; b < d_.bars.size(); ++b) {
     const SpaceBar sb = space_bar(d_, static_cast<int>(b));
@@ -192,7 +215,8 @@ void TrussSystem::assemble_stiffness(const Forces& AN, const Vector& DT) {
           const int p = local_dof(d_, sb.bar, I), q = local_dof(d_, sb.bar, J);
           e = &K_(std::min(p, q), std::max(p, q));
         } else {
-          e = &values_[at(layout_->bar_entries[b * kLocalEntries + at(local_entry(I, J))])];
+          e = sparse_entry(free_block, apart_,
+                           layout_->bar_entries[b * kLocalEntries + at(local_entry(I, J))]);
         }
         *e = *e + k(I, J);
       }
@@ -202,7 +226,7 @@ void TrussSystem::assemble_stiffness(const Forces& AN, const Vector& DT) {
     if (dense)
       K_(sp.dof, sp.dof) += sp.K;
     else
-      values_[at(layout_->spring_entries[s])] += sp.K;
+      *sparse_entry(free_block, apart_, layout_->spring_entries[s]) += sp.K;
   }
 }
 
@@ -213,19 +237,17 @@ void TrussSystem::constrain(Vector& R) {
   }
   // The free dofs' couplings to the constrained ones move to the right-hand side, then are
   // cleared, as the dense path clears them: constraining again moves nothing.
-  const SparsePattern& p = layout_->all;
-  const std::vector<int>& free = layout_->free;
-  for (int j = 0; j < NV_; ++j)
-    for (int k = p.start[at(j)]; k < p.start[at(j + 1)]; ++k) {
-      const int i = p.row[at(k)];
-      const bool i_free = free[at(i)] >= 0, j_free = free[at(j)] >= 0;
-      if (i_free == j_free) continue;
-      if (i_free)
-        R[at(i)] = R[at(i)] - values_[at(k)] * R[at(j)];
-      else
-        R[at(j)] = R[at(j)] - values_[at(k)] * R[at(i)];
-      values_[at(k)] = 0.0;
-    }
+  const SparseLayout& s = *layout_;
+  for (std::size_t a = 0; a < apart_.size(); ++a) {
+    const int i = s.apart_row[a], j = s.apart_col[a];
+    const bool i_free = d_.IBC[at(i)] == 0, j_free = d_.IBC[at(j)] == 0;
+    if (i_free == j_free) continue;
+    if (i_free)
+      R[at(i)] = R[at(i)] - apart_[a] * R[at(j)];
+    else
+      R[at(j)] = R[at(j)] - apart_[a] * R[at(i)];
+    apart_[a] = 0.0;
+  }
 }
 
 int TrussSystem::factor() {
@@ -237,10 +259,7 @@ int TrussSystem::factor() {
       if (d_.IBC[at(i)] == 0 && PIV_[at(i)] < 0.0) NNEG = NNEG + 1;
     return NNEG;
   }
-  // The free block goes straight into the factorisation's own copy of the matrix.
-  double* ff = ldlt_->entries();
-  for (std::size_t k = 0; k < values_.size(); ++k)
-    if (to_ldlt_[k] >= 0) ff[to_ldlt_[k]] = values_[k];
+  // The free block was assembled straight into the factorisation's matrix.
   const BadPivot bad = ldlt_->factor();
   if (bad.variable >= 0) check_pivot(bad.value, layout_->free_dof[at(bad.variable)], IW_);
   return ldlt_->negative_pivots();
@@ -311,8 +330,8 @@ void TrussSystem::trace_pass(Trace& TR, PassRow row, int pass, const Convergence
 
 void TrussSystem::release_factors() {
   ldlt_.reset();
-  std::vector<double>().swap(values_);
-  std::vector<int>().swap(to_ldlt_);
+  layout_.reset();
+  std::vector<double>().swap(apart_);
   K_ = DenseMatrix();
 }
 

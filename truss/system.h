@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "common/structure/bar_model.h"
@@ -27,9 +28,9 @@ inline Solver solver_for(int NV) {
   return NV < kDenseBelow ? Solver::dense : Solver::sparse;
 }
 
-// The assembled upper triangle of the whole tangent for the sparse path, and where each bar's
-// and each spring's entries go in it.
-struct SparseLayout {
+// The pattern of the whole tangent (upper triangle) and of its free dofs' block, with where
+// each bar's and spring's entries go in it: made once, to build the layout the system keeps.
+struct TangentPattern {
   SparsePattern all;             // every dof
   std::vector<int> bar_entries;  // per bar, the positions of its local upper triangle by columns
   std::vector<int> spring_entries;
@@ -39,11 +40,24 @@ struct SparseLayout {
   std::vector<int> ff_entry;  // position in `all` -> position in `ff`, -1 outside the block
 };
 
-// The layout of a truss's sparse tangent, made once from its bars, springs and codes.
-SparseLayout sparse_layout(const TrussData& d);
-// The free dofs' block `ff` (in the order of layout.ff) of the assembled entries `all`.
-void free_block(const SparseLayout& layout, const std::vector<double>& all,
-                std::vector<double>& ff);
+// The pattern of a truss's sparse tangent, from its bars, springs and codes.
+TangentPattern tangent_pattern(const TrussData& d);
+
+// Where the sparse path assembles each bar's and spring's entries: the free block's straight
+// into the matrix the factorisation holds, the others (couplings of a free dof to a
+// constrained one, and of two constrained dofs) apart. A place e >= 0 is entries()[e] of the
+// factorisation, e < 0 entry -1 - e of those apart (a bar in the plane leaves its slots beyond
+// its 4 x 4 triangle unused).
+struct SparseLayout {
+  std::vector<int> bar_entries;  // per bar, its local upper triangle by columns
+  std::vector<int> spring_entries;
+  std::vector<int> free_dof;  // index among the free dofs -> dof
+  // The dofs (row <= column) of the entries apart, by columns of the whole tangent.
+  std::vector<int> apart_row, apart_col;
+};
+
+// The layout of `p`, whose free block `ldlt` was made from (its positions still held).
+SparseLayout sparse_layout(TangentPattern p, const SparseLdlt& ldlt);
 
 class TrussSystem {
  public:
@@ -94,10 +108,9 @@ class TrussSystem {
   const std::vector<double>& ARN() const { return ARN_; }
   void set_geometry(std::vector<double> ALN, std::vector<double> ARN);
 
-  // The sparse path's layout and assembled tangent entries (before constrain() clears the
-  // couplings), for a caller that factorises the tangent itself.
-  const SparseLayout& layout() const { return *layout_; }
-  const std::vector<double>& tangent_entries() const { return values_; }
+  // The sparse path's assembled tangent at the free dofs as the factorisation holds it: the
+  // entries() of a SparseLdlt of tangent_pattern(d).ff, for a caller that factorises it itself.
+  std::span<const double> free_block_entries() const { return ldlt_->entries(); }
 
   // Gives back the memory of the tangent and its factors (the largest part of a big truss's
   // run) when the run needs neither any more: its end writes the final state and the restart
@@ -118,12 +131,11 @@ class TrussSystem {
   // Dense path: the tangent (its factors after factor()) and the pivots.
   DenseMatrix K_;
   std::vector<double> PIV_;
-  // Sparse path: the layout, the assembled entries, the factorisation, and where each entry
-  // goes in the matrix it factorises (-1 outside the free block).
+  // Sparse path: the layout, the factorisation (which holds the free block) and the entries
+  // assembled apart.
   std::optional<SparseLayout> layout_;
-  std::vector<double> values_;
-  std::vector<int> to_ldlt_;
   std::optional<SparseLdlt> ldlt_;
+  std::vector<double> apart_;
 };
 
 static_assert(arc::LinearSystem<TrussSystem>);
