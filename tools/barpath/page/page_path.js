@@ -7,14 +7,128 @@ const nlbarPath = (function () {
   const { el, fmt, ticks, range, drawFrame, WIDTH: PLOT_WIDTH } = nlbarPlot;
   const { STATUS } = nlbarRuns;
   const $ = (id) => document.getElementById(id);
+  // The path plot's height and the room its axes keep around it.
+  const PATH_HEIGHT = 400,
+    PATH_MARGIN = { left: 70, right: 16, top: 12, bottom: 44 };
+  // The data range of each axis (the zoom's box, else every shown point's, padded) and the maps
+  // from data to screen co-ordinates.
+  function scales(shown, xq, yq, zoom) {
+    const xs = [],
+      ys = [];
+    for (const r of shown)
+      for (let i = 0; i < r.n; ++i) {
+        xs.push(xq.get(r, i));
+        ys.push(yq.get(r, i));
+      }
+    const [x0, x1] = zoom ? zoom.x : range(xs),
+      [y0, y1] = zoom ? zoom.y : range(ys);
+    const px = (x) =>
+        PATH_MARGIN.left +
+        ((x - x0) / (x1 - x0)) * (PLOT_WIDTH - PATH_MARGIN.left - PATH_MARGIN.right),
+      py = (y) =>
+        PATH_HEIGHT -
+        PATH_MARGIN.bottom -
+        ((y - y0) / (y1 - y0)) * (PATH_HEIGHT - PATH_MARGIN.top - PATH_MARGIN.bottom);
+    return { x0, x1, y0, y1, px, py };
+  }
+  // A grid line and a label at every tick of both axes; a tick at a rounding error from zero
+  // is labelled 0.
+  function drawGrid(svg, { x0, x1, y0, y1, px, py }) {
+    for (const [t, vertical] of [
+      [ticks(x0, x1), true],
+      [ticks(y0, y1), false],
+    ])
+      for (const v of t.values) {
+        const label = fmt(Math.abs(v) < t.step * 1e-9 ? 0 : v, 4);
+        if (vertical) {
+          el(svg, 'line', {
+            class: 'grid',
+            x1: px(v),
+            x2: px(v),
+            y1: PATH_MARGIN.top,
+            y2: PATH_HEIGHT - PATH_MARGIN.bottom,
+          });
+          el(
+            svg,
+            'text',
+            { x: px(v), y: PATH_HEIGHT - PATH_MARGIN.bottom + 16, 'text-anchor': 'middle' },
+            label,
+          );
+        } else {
+          el(svg, 'line', {
+            class: 'grid',
+            x1: PATH_MARGIN.left,
+            x2: PLOT_WIDTH - PATH_MARGIN.right,
+            y1: py(v),
+            y2: py(v),
+          });
+          el(svg, 'text', { x: PATH_MARGIN.left - 6, y: py(v) + 4, 'text-anchor': 'end' }, label);
+        }
+      }
+  }
+  // One run's path data and its screen points (null where a quantity is missing or not
+  // finite, which also breaks the line). Spans of increments whose tangent had negative pivots
+  // lie under the line as a broad pale band; a switch to arc-length control is ringed (as in
+  // barpath's SVG plots); a failed increment, set back, is a cross off the line.
+  function seriesPaths(r, xq, yq, { px, py }) {
+    const pts = [];
+    let d = '',
+      cross = '',
+      span = '',
+      spen = 'M',
+      rings = '',
+      bif = '',
+      pen = 'M';
+    for (let i = 0; i < r.n; ++i) {
+      const x = xq.get(r, i),
+        y = yq.get(r, i);
+      if (x === null || y === null || !isFinite(x) || !isFinite(y)) {
+        pts.push(null);
+        pen = spen = 'M';
+        continue;
+      }
+      const X = px(x),
+        Y = py(y);
+      pts.push([X, Y]);
+      if (r.c.status[i] !== 0) {
+        cross += `M${X - 4} ${Y - 4}l8 8m0 -8l-8 8`;
+        continue;
+      }
+      d += `${pen}${X.toFixed(1)} ${Y.toFixed(1)}`;
+      pen = 'L';
+      if (r.n <= 60) d += 'm-3 0a3 3 0 1 0 6 0a3 3 0 1 0 -6 0m3 0';
+      if (r.c.negpiv && r.c.negpiv[i] > 0) {
+        span += `${spen}${X.toFixed(1)} ${Y.toFixed(1)}${spen === 'M' ? 'h0.1' : ''}`;
+        spen = 'L';
+      } else spen = 'M';
+      if (r.c.switched && r.c.switched[i] === 1)
+        rings += `M${X - 8} ${Y}a8 8 0 1 0 16 0a8 8 0 1 0 -16 0`;
+      // A probable bifurcation point passed: an open diamond.
+      if (r.c.bif && r.c.bif[i] === 1) bif += `M${X} ${Y - 8}l8 8l-8 8l-8 -8z`;
+    }
+    return { pts, d, cross, span, rings, bif };
+  }
+  // One run's group of paths in its colour, clipped to the plot area; gives its screen points.
+  function drawSeries(svg, r, xq, yq, sc) {
+    const g = el(svg, 'g', {
+      class: 'series',
+      'data-run': r.index,
+      stroke: r.colour,
+      'clip-path': 'url(#plotarea)',
+    });
+    const { pts, d, cross, span, rings, bif } = seriesPaths(r, xq, yq, sc);
+    if (span) el(g, 'path', { class: 'negpiv', d: span });
+    el(g, 'path', { class: 'line', d: d || 'M0 0' });
+    if (cross) el(g, 'path', { class: 'failed', d: cross });
+    if (rings) el(g, 'path', { class: 'switch', d: rings });
+    if (bif) el(g, 'path', { class: 'bifurcation', d: bif });
+    return pts;
+  }
   // ctx: runs, quantities, byKey and best (nlbarQuantities.of); at() gives the current run and
   // index, pick(run, i) makes increment i of run `run` the current one, toggled() follows a
   // run shown or hidden.
   function create(ctx) {
     const { runs, quantities, byKey, best } = ctx;
-    // The path plot's height and the room its axes keep around it.
-    const PATH_HEIGHT = 400,
-      PATH_MARGIN = { left: 70, right: 16, top: 12, bottom: 44 };
     let screen = []; // per run the screen points of the current drawing, for hovering
     // A drag on the path zooms to the box it draws (in data units); a double click resets.
     let zoom = null,
@@ -33,6 +147,8 @@ const nlbarPath = (function () {
       });
     }
 
+    // The whole path plot again: its grid and frame, every shown run's series, the current
+    // point's marker (placed last, above the series) and, when zoomed, how to reset.
     function drawPath() {
       const svg = $('path'),
         xq = byKey[$('xq').value],
@@ -42,117 +158,22 @@ const nlbarPath = (function () {
       svg.setAttribute('height', PATH_HEIGHT);
       svg.setAttribute('viewBox', `0 0 ${PLOT_WIDTH} ${PATH_HEIGHT}`);
       const shown = runs.filter((r) => r.shown),
-        xs = [],
-        ys = [];
-      for (const r of shown)
-        for (let i = 0; i < r.n; ++i) {
-          xs.push(xq.get(r, i));
-          ys.push(yq.get(r, i));
-        }
-      const [x0, x1] = zoom ? zoom.x : range(xs),
-        [y0, y1] = zoom ? zoom.y : range(ys);
-      const px = (x) =>
-          PATH_MARGIN.left +
-          ((x - x0) / (x1 - x0)) * (PLOT_WIDTH - PATH_MARGIN.left - PATH_MARGIN.right),
-        py = (y) =>
-          PATH_HEIGHT -
-          PATH_MARGIN.bottom -
-          ((y - y0) / (y1 - y0)) * (PATH_HEIGHT - PATH_MARGIN.top - PATH_MARGIN.bottom);
-      view = { x0, x1, y0, y1 };
+        sc = scales(shown, xq, yq, zoom);
+      view = { x0: sc.x0, x1: sc.x1, y0: sc.y0, y1: sc.y1 };
       el(el(svg, 'clipPath', { id: 'plotarea' }), 'rect', {
         x: PATH_MARGIN.left,
         y: PATH_MARGIN.top,
         width: PLOT_WIDTH - PATH_MARGIN.left - PATH_MARGIN.right,
         height: PATH_HEIGHT - PATH_MARGIN.top - PATH_MARGIN.bottom,
       });
-      for (const [t, vertical] of [
-        [ticks(x0, x1), true],
-        [ticks(y0, y1), false],
-      ])
-        for (const v of t.values) {
-          const label = fmt(Math.abs(v) < t.step * 1e-9 ? 0 : v, 4);
-          if (vertical) {
-            el(svg, 'line', {
-              class: 'grid',
-              x1: px(v),
-              x2: px(v),
-              y1: PATH_MARGIN.top,
-              y2: PATH_HEIGHT - PATH_MARGIN.bottom,
-            });
-            el(
-              svg,
-              'text',
-              { x: px(v), y: PATH_HEIGHT - PATH_MARGIN.bottom + 16, 'text-anchor': 'middle' },
-              label,
-            );
-          } else {
-            el(svg, 'line', {
-              class: 'grid',
-              x1: PATH_MARGIN.left,
-              x2: PLOT_WIDTH - PATH_MARGIN.right,
-              y1: py(v),
-              y2: py(v),
-            });
-            el(svg, 'text', { x: PATH_MARGIN.left - 6, y: py(v) + 4, 'text-anchor': 'end' }, label);
-          }
-        }
+      drawGrid(svg, sc);
       drawFrame(svg, PATH_MARGIN, PATH_HEIGHT, {
         x: xq.label,
         y: yq.label,
         yMid: (PATH_MARGIN.top + PATH_HEIGHT - PATH_MARGIN.bottom) / 2,
       });
       screen = runs.map(() => null);
-      for (const r of shown) {
-        const g = el(svg, 'g', {
-          class: 'series',
-          'data-run': r.index,
-          stroke: r.colour,
-          'clip-path': 'url(#plotarea)',
-        });
-        const pts = [];
-        // Spans of increments whose tangent had negative pivots lie under the line as a broad
-        // pale band; a switch to arc-length control is ringed (as in barpath's SVG plots).
-        let d = '',
-          cross = '',
-          span = '',
-          spen = 'M',
-          rings = '',
-          bif = '',
-          pen = 'M';
-        for (let i = 0; i < r.n; ++i) {
-          const x = xq.get(r, i),
-            y = yq.get(r, i);
-          if (x === null || y === null || !isFinite(x) || !isFinite(y)) {
-            pts.push(null);
-            pen = spen = 'M';
-            continue;
-          }
-          const X = px(x),
-            Y = py(y);
-          pts.push([X, Y]);
-          if (r.c.status[i] !== 0) {
-            cross += `M${X - 4} ${Y - 4}l8 8m0 -8l-8 8`;
-            continue;
-          }
-          d += `${pen}${X.toFixed(1)} ${Y.toFixed(1)}`;
-          pen = 'L';
-          if (r.n <= 60) d += 'm-3 0a3 3 0 1 0 6 0a3 3 0 1 0 -6 0m3 0';
-          if (r.c.negpiv && r.c.negpiv[i] > 0) {
-            span += `${spen}${X.toFixed(1)} ${Y.toFixed(1)}${spen === 'M' ? 'h0.1' : ''}`;
-            spen = 'L';
-          } else spen = 'M';
-          if (r.c.switched && r.c.switched[i] === 1)
-            rings += `M${X - 8} ${Y}a8 8 0 1 0 16 0a8 8 0 1 0 -16 0`;
-          // A probable bifurcation point passed: an open diamond.
-          if (r.c.bif && r.c.bif[i] === 1) bif += `M${X} ${Y - 8}l8 8l-8 8l-8 -8z`;
-        }
-        if (span) el(g, 'path', { class: 'negpiv', d: span });
-        el(g, 'path', { class: 'line', d: d || 'M0 0' });
-        if (cross) el(g, 'path', { class: 'failed', d: cross });
-        if (rings) el(g, 'path', { class: 'switch', d: rings });
-        if (bif) el(g, 'path', { class: 'bifurcation', d: bif });
-        screen[r.index] = pts;
-      }
+      for (const r of shown) screen[r.index] = drawSeries(svg, r, xq, yq, sc);
       el(svg, 'circle', {
         id: 'marker',
         class: 'current',
