@@ -124,17 +124,66 @@ const nlbarPath = (function () {
     if (bif) el(g, 'path', { class: 'bifurcation', d: bif });
     return pts;
   }
-  // ctx: runs, quantities, byKey and best (nlbarQuantities.of); at() gives the current run and
-  // index, pick(run, i) makes increment i of run `run` the current one, toggled() follows a
-  // run shown or hidden.
-  function create(ctx) {
-    const { runs, quantities, byKey, best } = ctx;
-    let screen = []; // per run the screen points of the current drawing, for hovering
-    // A drag on the path zooms to the box it draws (in data units); a double click resets.
-    let zoom = null,
-      view = null,
-      drag = null;
-    // The axes' menus; a new choice draws the whole path again, unzoomed.
+  // The whole path plot again: its grid and frame, every shown run's series, the current
+  // point's marker (placed last, above the series) and, when zoomed, how to reset.
+  function drawPath(st) {
+    const { runs, byKey } = st.ctx,
+      svg = $('path'),
+      xq = byKey[$('xq').value],
+      yq = byKey[$('yq').value];
+    svg.replaceChildren();
+    svg.setAttribute('width', PLOT_WIDTH);
+    svg.setAttribute('height', PATH_HEIGHT);
+    svg.setAttribute('viewBox', `0 0 ${PLOT_WIDTH} ${PATH_HEIGHT}`);
+    const shown = runs.filter((r) => r.shown),
+      sc = scales(shown, xq, yq, st.zoom);
+    st.view = { x0: sc.x0, x1: sc.x1, y0: sc.y0, y1: sc.y1 };
+    el(el(svg, 'clipPath', { id: 'plotarea' }), 'rect', {
+      x: PATH_MARGIN.left,
+      y: PATH_MARGIN.top,
+      width: PLOT_WIDTH - PATH_MARGIN.left - PATH_MARGIN.right,
+      height: PATH_HEIGHT - PATH_MARGIN.top - PATH_MARGIN.bottom,
+    });
+    drawGrid(svg, sc);
+    drawFrame(svg, PATH_MARGIN, PATH_HEIGHT, {
+      x: xq.label,
+      y: yq.label,
+      yMid: (PATH_MARGIN.top + PATH_HEIGHT - PATH_MARGIN.bottom) / 2,
+    });
+    st.screen = runs.map(() => null);
+    for (const r of shown) st.screen[r.index] = drawSeries(svg, r, xq, yq, sc);
+    el(svg, 'circle', {
+      id: 'marker',
+      class: 'current',
+      r: 6,
+      cx: -99,
+      cy: -99,
+      'clip-path': 'url(#plotarea)',
+    });
+    if (st.zoom)
+      el(
+        svg,
+        'text',
+        {
+          x: PLOT_WIDTH - PATH_MARGIN.right - 4,
+          y: PATH_MARGIN.top + 14,
+          'text-anchor': 'end',
+          class: 'zoomnote',
+        },
+        'zoomed: double-click to reset',
+      );
+    placeMarker(st);
+  }
+  function placeMarker(st) {
+    const { run, index } = st.ctx.at(),
+      p = st.screen[run.index] && st.screen[run.index][index],
+      m = $('marker');
+    m.setAttribute('cx', p ? p[0] : -99);
+    m.setAttribute('cy', p ? p[1] : -99);
+  }
+  // The axes' menus; a new choice draws the whole path again, unzoomed.
+  function fillMenus(st) {
+    const { quantities, best } = st.ctx;
     for (const [id, value] of [
       ['xq', best],
       ['yq', 'lambda'],
@@ -142,140 +191,90 @@ const nlbarPath = (function () {
       for (const q of quantities) $(id).add(new Option(q.label, q.key));
       $(id).value = value;
       $(id).addEventListener('change', () => {
-        zoom = null;
-        drawPath();
+        st.zoom = null;
+        drawPath(st);
       });
     }
-
-    // The whole path plot again: its grid and frame, every shown run's series, the current
-    // point's marker (placed last, above the series) and, when zoomed, how to reset.
-    function drawPath() {
-      const svg = $('path'),
-        xq = byKey[$('xq').value],
-        yq = byKey[$('yq').value];
-      svg.replaceChildren();
-      svg.setAttribute('width', PLOT_WIDTH);
-      svg.setAttribute('height', PATH_HEIGHT);
-      svg.setAttribute('viewBox', `0 0 ${PLOT_WIDTH} ${PATH_HEIGHT}`);
-      const shown = runs.filter((r) => r.shown),
-        sc = scales(shown, xq, yq, zoom);
-      view = { x0: sc.x0, x1: sc.x1, y0: sc.y0, y1: sc.y1 };
-      el(el(svg, 'clipPath', { id: 'plotarea' }), 'rect', {
-        x: PATH_MARGIN.left,
-        y: PATH_MARGIN.top,
-        width: PLOT_WIDTH - PATH_MARGIN.left - PATH_MARGIN.right,
-        height: PATH_HEIGHT - PATH_MARGIN.top - PATH_MARGIN.bottom,
-      });
-      drawGrid(svg, sc);
-      drawFrame(svg, PATH_MARGIN, PATH_HEIGHT, {
-        x: xq.label,
-        y: yq.label,
-        yMid: (PATH_MARGIN.top + PATH_HEIGHT - PATH_MARGIN.bottom) / 2,
-      });
-      screen = runs.map(() => null);
-      for (const r of shown) screen[r.index] = drawSeries(svg, r, xq, yq, sc);
-      el(svg, 'circle', {
-        id: 'marker',
-        class: 'current',
-        r: 6,
-        cx: -99,
-        cy: -99,
-        'clip-path': 'url(#plotarea)',
-      });
-      if (zoom)
-        el(
-          svg,
-          'text',
-          {
-            x: PLOT_WIDTH - PATH_MARGIN.right - 4,
-            y: PATH_MARGIN.top + 14,
-            'text-anchor': 'end',
-            class: 'zoomnote',
-          },
-          'zoomed: double-click to reset',
-        );
-      placeMarker();
-    }
-    function placeMarker() {
-      const { run, index } = ctx.at(),
-        p = screen[run.index] && screen[run.index][index],
-        m = $('marker');
-      m.setAttribute('cx', p ? p[0] : -99);
-      m.setAttribute('cy', p ? p[1] : -99);
-    }
-    function drawLegend() {
-      const box = $('legend');
-      box.replaceChildren();
-      const key = (cls, text) => {
-        const k = box.appendChild(document.createElement('span'));
-        k.className = 'key ' + cls;
-        k.textContent = text;
-      };
-      const any = (col, test) => runs.some((r) => r.c[col] && r.c[col].some(test));
-      if (any('status', (v) => v !== 0)) key('failed', 'failed increment, set back');
-      if (any('switched', (v) => v === 1)) key('switch', 'switch to arc-length control');
-      if (any('negpiv', (v) => v > 0)) key('negpiv', 'negative pivots');
-      if (any('bif', (v) => v === 1)) key('bifurcation', 'probable bifurcation point passed');
-      for (const r of runs) {
-        const b = document.createElement('button');
-        b.type = 'button';
-        b.dataset.run = r.index;
+  }
+  // The keys of the marks some run shows, then a button per run that shows or hides it.
+  function drawLegend(st) {
+    const { runs } = st.ctx,
+      box = $('legend');
+    box.replaceChildren();
+    const key = (cls, text) => {
+      const k = box.appendChild(document.createElement('span'));
+      k.className = 'key ' + cls;
+      k.textContent = text;
+    };
+    const any = (col, test) => runs.some((r) => r.c[col] && r.c[col].some(test));
+    if (any('status', (v) => v !== 0)) key('failed', 'failed increment, set back');
+    if (any('switched', (v) => v === 1)) key('switch', 'switch to arc-length control');
+    if (any('negpiv', (v) => v > 0)) key('negpiv', 'negative pivots');
+    if (any('bif', (v) => v === 1)) key('bifurcation', 'probable bifurcation point passed');
+    for (const r of runs) {
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.dataset.run = r.index;
+      b.setAttribute('aria-pressed', String(r.shown));
+      b.innerHTML = `<span class="swatch" style="background:${r.colour}"></span>`;
+      b.append(r.name);
+      b.addEventListener('click', () => {
+        r.shown = !r.shown;
         b.setAttribute('aria-pressed', String(r.shown));
-        b.innerHTML = `<span class="swatch" style="background:${r.colour}"></span>`;
-        b.append(r.name);
-        b.addEventListener('click', () => {
-          r.shown = !r.shown;
-          b.setAttribute('aria-pressed', String(r.shown));
-          drawPath();
-          ctx.toggled();
+        drawPath(st);
+        st.ctx.toggled();
+      });
+      box.insertBefore(b, box.querySelector('.key'));
+    }
+  }
+  // Hovering shows the nearest point within a few pixels; a click makes it the current one.
+  function nearest(st, ev) {
+    const box = $('path').getBoundingClientRect(),
+      X = ev.clientX - box.left,
+      Y = ev.clientY - box.top;
+    let hit = null,
+      dist = 100;
+    for (const r of st.ctx.runs)
+      if (r.shown && st.screen[r.index])
+        st.screen[r.index].forEach((p, i) => {
+          if (
+            !p ||
+            p[0] < PATH_MARGIN.left ||
+            p[0] > PLOT_WIDTH - PATH_MARGIN.right ||
+            p[1] < PATH_MARGIN.top ||
+            p[1] > PATH_HEIGHT - PATH_MARGIN.bottom
+          )
+            return;
+          const d = (p[0] - X) ** 2 + (p[1] - Y) ** 2;
+          if (d < dist) {
+            dist = d;
+            hit = { r, i };
+          }
         });
-        box.insertBefore(b, box.querySelector('.key'));
-      }
+    return hit;
+  }
+  // The tooltip of increment i of run r: the axes' quantities, then the load factor and the
+  // force unless an axis shows them.
+  function tipText({ byKey }, r, i) {
+    const xq = byKey[$('xq').value],
+      yq = byKey[$('yq').value];
+    const lines = [`${r.name}: increment ${byKey.inc.get(r, i)}, ${STATUS[r.c.status[i]]}`];
+    for (const q of [xq, yq, byKey.lambda, byKey.force]) {
+      if (!q || q.get(r, i) === null) continue;
+      const line = `${q.label} = ${fmt(q.get(r, i), 8)}`;
+      if (!lines.includes(line)) lines.push(line);
     }
-    // Hovering shows the nearest point within a few pixels; a click makes it the current one.
-    function nearest(ev) {
-      const box = $('path').getBoundingClientRect(),
-        X = ev.clientX - box.left,
-        Y = ev.clientY - box.top;
-      let hit = null,
-        dist = 100;
-      for (const r of runs)
-        if (r.shown && screen[r.index])
-          screen[r.index].forEach((p, i) => {
-            if (
-              !p ||
-              p[0] < PATH_MARGIN.left ||
-              p[0] > PLOT_WIDTH - PATH_MARGIN.right ||
-              p[1] < PATH_MARGIN.top ||
-              p[1] > PATH_HEIGHT - PATH_MARGIN.bottom
-            )
-              return;
-            const d = (p[0] - X) ** 2 + (p[1] - Y) ** 2;
-            if (d < dist) {
-              dist = d;
-              hit = { r, i };
-            }
-          });
-      return hit;
-    }
+    return lines.join('\n');
+  }
+  function listenHover(st) {
     $('path').addEventListener('mousemove', (ev) => {
-      const hit = nearest(ev),
+      const hit = nearest(st, ev),
         tip = $('tip');
       if (!hit) {
         tip.hidden = true;
         return;
       }
-      const { r, i } = hit,
-        xq = byKey[$('xq').value],
-        yq = byKey[$('yq').value];
-      // The axes' quantities, then the load factor and the force unless an axis shows them.
-      const lines = [`${r.name}: increment ${byKey.inc.get(r, i)}, ${STATUS[r.c.status[i]]}`];
-      for (const q of [xq, yq, byKey.lambda, byKey.force]) {
-        if (!q || q.get(r, i) === null) continue;
-        const line = `${q.label} = ${fmt(q.get(r, i), 8)}`;
-        if (!lines.includes(line)) lines.push(line);
-      }
-      tip.textContent = lines.join('\n');
+      tip.textContent = tipText(st.ctx, hit.r, hit.i);
       tip.style.left = ev.clientX + 14 + 'px';
       tip.style.top = ev.clientY + 14 + 'px';
       tip.hidden = false;
@@ -283,8 +282,27 @@ const nlbarPath = (function () {
     $('path').addEventListener('mouseleave', () => {
       $('tip').hidden = true;
     });
-    // A press and release in place is a click (the nearest point becomes the current one); a
-    // drag of more than a few pixels both ways draws a box and zooms to it.
+  }
+  // The data box under a screen box from (a, b) to (c, d), in the range drawn.
+  function zoomBox(view, [a, b], [c, d]) {
+    const X = (p) =>
+      view.x0 +
+      ((p - PATH_MARGIN.left) / (PLOT_WIDTH - PATH_MARGIN.left - PATH_MARGIN.right)) *
+        (view.x1 - view.x0);
+    const Y = (p) =>
+      view.y0 +
+      ((PATH_HEIGHT - PATH_MARGIN.bottom - p) /
+        (PATH_HEIGHT - PATH_MARGIN.top - PATH_MARGIN.bottom)) *
+        (view.y1 - view.y0);
+    return {
+      x: [X(Math.min(a, c)), X(Math.max(a, c))],
+      y: [Y(Math.max(b, d)), Y(Math.min(b, d))],
+    };
+  }
+  // A press and release in place is a click (the nearest point becomes the current one); a
+  // drag of more than a few pixels both ways draws a box and zooms to it. The release is
+  // followed on the whole window, so that a drag may end outside the plot.
+  function listenDrag(st) {
     const local = (ev) => {
       const b = $('path').getBoundingClientRect();
       return [ev.clientX - b.left, ev.clientY - b.top];
@@ -292,55 +310,59 @@ const nlbarPath = (function () {
     $('path').addEventListener('mousedown', (ev) => {
       if (ev.button !== 0) return;
       ev.preventDefault();
-      drag = {
+      st.drag = {
         from: local(ev),
         box: el($('path'), 'rect', { class: 'zoombox', x: 0, y: 0, width: 0, height: 0 }),
       };
     });
     window.addEventListener('mousemove', (ev) => {
-      if (!drag) return;
-      const [a, b] = drag.from,
+      if (!st.drag) return;
+      const [a, b] = st.drag.from,
         [c, d] = local(ev);
       Object.entries({
         x: Math.min(a, c),
         y: Math.min(b, d),
         width: Math.abs(c - a),
         height: Math.abs(d - b),
-      }).forEach(([k, v]) => drag.box.setAttribute(k, v));
+      }).forEach(([k, v]) => st.drag.box.setAttribute(k, v));
     });
     window.addEventListener('mouseup', (ev) => {
-      if (!drag) return;
-      const [a, b] = drag.from,
+      if (!st.drag) return;
+      const [a, b] = st.drag.from,
         [c, d] = local(ev);
-      drag.box.remove();
-      drag = null;
+      st.drag.box.remove();
+      st.drag = null;
       if (Math.abs(c - a) > 5 && Math.abs(d - b) > 5) {
-        const X = (p) =>
-          view.x0 +
-          ((p - PATH_MARGIN.left) / (PLOT_WIDTH - PATH_MARGIN.left - PATH_MARGIN.right)) *
-            (view.x1 - view.x0);
-        const Y = (p) =>
-          view.y0 +
-          ((PATH_HEIGHT - PATH_MARGIN.bottom - p) /
-            (PATH_HEIGHT - PATH_MARGIN.top - PATH_MARGIN.bottom)) *
-            (view.y1 - view.y0);
-        zoom = {
-          x: [X(Math.min(a, c)), X(Math.max(a, c))],
-          y: [Y(Math.max(b, d)), Y(Math.min(b, d))],
-        };
-        drawPath();
+        st.zoom = zoomBox(st.view, [a, b], [c, d]);
+        drawPath(st);
         return;
       }
-      const hit = nearest(ev);
-      if (hit) ctx.pick(hit.r.index, hit.i);
+      const hit = nearest(st, ev);
+      if (hit) st.ctx.pick(hit.r.index, hit.i);
     });
     $('path').addEventListener('dblclick', () => {
-      if (zoom) {
-        zoom = null;
-        drawPath();
+      if (st.zoom) {
+        st.zoom = null;
+        drawPath(st);
       }
     });
-    return { draw: drawPath, placeMarker, drawLegend };
+  }
+  // ctx: runs, quantities, byKey and best (nlbarQuantities.of); at() gives the current run and
+  // index, pick(run, i) makes increment i of run `run` the current one, toggled() follows a
+  // run shown or hidden.
+  function create(ctx) {
+    // The panel's state, which its drawing and its handlers share: ctx, per run the screen
+    // points of the current drawing (for hovering), the zoom's box in data units (null: all
+    // of the path), the data range drawn, and the drag under way.
+    const st = { ctx, screen: [], zoom: null, view: null, drag: null };
+    fillMenus(st);
+    listenHover(st);
+    listenDrag(st);
+    return {
+      draw: () => drawPath(st),
+      placeMarker: () => placeMarker(st),
+      drawLegend: () => drawLegend(st),
+    };
   }
   return { create };
 })();
