@@ -4,6 +4,7 @@
 // pending; an increment ends at the line that closes it in its program's report.
 #include <limits>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/trace/trace_layout.h"
@@ -37,11 +38,23 @@ void Scanner::finish() {
   cur_.reset();
 }
 
+// A heading line leaves the line after it to be read as its values; any other line is tested
+// against the labels in one fixed order, the first that matches taking it. The order matters
+// where a label opens another's line: the echo's and the run's lines come first, then, inside
+// an increment only, its state and its progress.
 void Scanner::line(std::string_view l) {
-  const Program prog = p_.program;
-  const bool arc = prog == Program::bararc || prog == Program::bartruss;
-  Pending pending = pending_;
-  pending_ = Pending::none;
+  if (const Pending pending = std::exchange(pending_, Pending::none); pending != Pending::none)
+    return announced(l, pending);
+  // Every label opens with a blank and a capital, "=" or "*": value and blank lines, most of a
+  // long report, need no label test.
+  if (l.size() < 2 || l[0] != ' ' || !((l[1] >= 'A' && l[1] <= 'Z') || l[1] == '=' || l[1] == '*'))
+    return;
+  if (structure_line(l) || control_line(l) || bounds_line(l) || !cur_) return;
+  if (!state_line(l)) progress_line(l);
+}
+
+// The value line after a heading, whatever it holds.
+void Scanner::announced(std::string_view l, Pending pending) {
   switch (pending) {
     case Pending::qfi:
       return values(l, 13, p_.qfi);
@@ -70,12 +83,14 @@ void Scanner::line(std::string_view l) {
     case Pending::monitor_values:
       return monitor_line(l, pending);
     case Pending::none:
-      break;
+      return;
   }
-  // Every label opens with a blank and a capital, "=" or "*": value and blank lines, most of a
-  // long report, need no label test.
-  if (l.size() < 2 || l[0] != ' ' || !((l[1] >= 'A' && l[1] <= 'Z') || l[1] == '=' || l[1] == '*'))
-    return;
+}
+
+// The echo's structure: the headings of the load and restraint vectors, and the bar's geometry
+// and springs, read outside an increment only so that no line of an increment's output can
+// overwrite what the echo gave.
+bool Scanner::structure_line(std::string_view l) {
   if (l == kQfi.substr(0, kQfi.size() - 1) || l == kQfi) {
     pending_ = Pending::qfi;
   } else if (l == kIbc) {
@@ -96,33 +111,53 @@ void Scanner::line(std::string_view l) {
     pending_ = Pending::spring_var;
   } else if (!cur_ && starts(l, kK15.substr(0, kK15.size() - 1))) {
     p_.k15 = real(l, kK15.substr(0, kK15.size() - 1));
-  } else if (starts(l, kNinc)) {
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The echo's control data: the increments asked for, the tolerance and, for the arc-length
+// programs, how increments are sized, controlled and restarted.
+bool Scanner::control_line(std::string_view l) {
+  if (starts(l, kNinc)) {
     ninc_ = integer(l, kNinc);
     ninc_line_ = true;
   } else if (starts(l, kBetok.substr(0, kBetok.size() - 1))) {
     p_.betok = real(l, kBetok.substr(0, kBetok.size() - 1));
-  } else if (arc && starts(l, kIauto)) {
+  } else if (arc() && starts(l, kIauto)) {
     iauto_ = integer(l, kIauto).value_or(0);
-  } else if (arc && starts(l, kIarc)) {
+  } else if (arc() && starts(l, kIarc)) {
     iarc_ = integer(l, kIarc).value_or(0);
-  } else if (arc && starts(l, kIswch)) {
+  } else if (arc() && starts(l, kIswch)) {
     iswch_ = integer(l, kIswch).value_or(0);
-  } else if (arc && starts(l, kIres)) {
+  } else if (arc() && starts(l, kIres)) {
     p_.restart = integer(l, kIres).value_or(0) == 1;
-  } else if (arc && starts(l, kItemx)) {
+  } else if (arc() && starts(l, kItemx)) {
     // Beyond 99999 passes no increment is read as converged only in its last pass.
     itemx_ = integer(l, kItemx).value_or(std::numeric_limits<int>::max());
-  } else if (prog == Program::barnew && l == kPredictor) {
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The lines that open an increment, each program's own, and those of the run around its
+// increments: a truss's list of monitored directions, bararc's end of run and the bar force
+// barinc writes after an increment has ended.
+bool Scanner::bounds_line(std::string_view l) {
+  const Program prog = p_.program;
+  if (prog == Program::barnew && l == kPredictor) {
     begin(1, 1.0);  // barnew solves the one load level of the load vector itself
   } else if ((prog == Program::barinc || prog == Program::baritr) && starts(l, kInc)) {
     std::optional<int> inc = integer(l, kInc, kLdFactor);
     begin(inc, real(l, l.substr(0, find_label(l, kLdFactor) + kLdFactor.size())));
-  } else if (arc && starts(l, kIncrement)) {
+  } else if (arc() && starts(l, kIncrement)) {
     begin(integer(l, kIncrement), 0.0);
   } else if (is_truss(p_) && !cur_ && starts(l, kMonEcho)) {
     monitor_lines_ = static_cast<size_t>(std::max(0, integer(l, kMonEcho).value_or(0)));
     pending_ = Pending::monitor_heading;
-  } else if (arc && starts(l, kEndOfRun)) {
+  } else if (arc() && starts(l, kEndOfRun)) {
     ended_ = true;
   } else if (prog == Program::barinc && starts(l, kAnUpdate)) {
     // With full output barinc writes the bar force after the displacements that end its
@@ -130,9 +165,18 @@ void Scanner::line(std::string_view l) {
     if (Row* last = feed_.last(); !cur_ && last && last->inc == last_inc_) {
       last->axial_force = real(l, kAnUpdate);
     }
-  } else if (!cur_) {
-    return;
-  } else if (arc && starts(l, kCstif)) {
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Inside an increment, the state of its tangent and its control: the stiffness factor and
+// negative pivots, a bifurcation passed, the monitored displacements (the last lines of a
+// truss's increment), a switch to arc-length control and a reversed load increment.
+bool Scanner::state_line(std::string_view l) {
+  const Program prog = p_.program;
+  if (arc() && starts(l, kCstif)) {
     cur_->stiff_factor = real(l, kCstif, kNegPivs);
     cur_->neg_pivots = integer(l, l.substr(0, find_label(l, kNegPivs) + kNegPivs.size()));
   } else if (prog == Program::baritr && starts(l, kNegWarning)) {
@@ -141,18 +185,30 @@ void Scanner::line(std::string_view l) {
     cur_->bifurcation = true;
   } else if (is_truss(p_) && l == kMonitored) {
     cur_->mon.clear();
-    if (p_.monitors.empty()) return finish();
-    pending_ = Pending::monitor_values;
-  } else if (arc && starts(l, kSwitched)) {
+    if (p_.monitors.empty())
+      finish();
+    else
+      pending_ = Pending::monitor_values;
+  } else if (arc() && starts(l, kSwitched)) {
     cur_->switched = true;
-  } else if (arc && l == kSignSwitch) {
+  } else if (arc() && l == kSignSwitch) {
     cur_->sign_reversed = true;
-  } else if (arc && starts(l, kTotalLd)) {
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Inside an increment, its progress: the load factor and step, each pass's convergence
+// factor, a failure, and the totals whose headings or line end the increment.
+void Scanner::progress_line(std::string_view l) {
+  const Program prog = p_.program;
+  if (arc() && starts(l, kTotalLd)) {
     cur_->load_factor = real(l, kTotalLd, kIncFactor);
     size_t f = find_label(l, kIncFactor), n = find_label(l, kIncLength);
     cur_->load_step = real(l.substr(f), kIncFactor, kIncLength);
     if (n != std::string_view::npos) cur_->arc_length = real(l.substr(n), kIncLength);
-  } else if (arc && starts(l, kArcAdjust)) {
+  } else if (arc() && starts(l, kArcAdjust)) {
     cur_->load_factor = real(l, kArcAdjust);
   } else if (starts(l, kPass)) {
     std::optional<int> pass = integer(l, kPass, kConvFac);
@@ -161,7 +217,7 @@ void Scanner::line(std::string_view l) {
     cur_->corrections = n;
     cur_->conv_factor = conv;
     cur_->passes.push_back({n, conv});
-  } else if (arc && l == kArcFailed) {
+  } else if (arc() && l == kArcFailed) {
     cur_->failed = true;
   } else if (prog == Program::barinc && l == kIncDisps) {
     pending_ = Pending::inc_disps;

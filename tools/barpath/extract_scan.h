@@ -63,7 +63,16 @@ class Scanner {
                              std::string_view next = {}) const;
   void values(std::string_view l, int w, std::array<std::optional<double>, 5>& v) const;
   bool identify(std::string_view l);
+  // bararc and a truss write the arc-length program's increment lines.
+  bool arc() const { return p_.program == Program::bararc || p_.program == Program::bartruss; }
   void line(std::string_view l);
+  void announced(std::string_view l, Pending pending);
+  // Each reads the line and says so when one of its labels opens it.
+  bool structure_line(std::string_view l);
+  bool control_line(std::string_view l);
+  bool bounds_line(std::string_view l);
+  bool state_line(std::string_view l);
+  void progress_line(std::string_view l);
   void begin(std::optional<int> inc, double lf);
   void finish();
   void note_early();

@@ -132,17 +132,14 @@ std::vector<std::optional<T>> gather(const std::vector<PageIncrement>& incs, F f
   return v;
 }
 
-std::string run_data(const PageRun& r, PagePrecision precision) {
-  const bool single_inc = precision == PagePrecision::single_all;
-  const bool single_pass = precision != PagePrecision::exact;
-  const auto& incs = r.increments;
-  std::string o = "{";
+// The run's identity and its structure as the echo gave it: the bar's nodes, restraints,
+// loads and springs (a truss's monitored directions instead of the bar's, which stay empty).
+void run_head(std::string& o, const PageRun& r) {
   o += "\"name\":" + quoted(r.name) + ",\"program\":" + quoted(r.program) +
        ",\"input\":" + quoted(r.input) + ",\"source\":" + quoted(r.source) +
        ",\"date\":" + quoted(r.date) + ",\"stop\":" + quoted(r.stop) +
        ",\"nv\":" + std::to_string(r.nv);
-  const bool truss = r.program == "bartruss";
-  if (truss) {
+  if (r.program == "bartruss") {
     o += ",\"monitors\":[";
     for (std::size_t k = 0; k < r.monitors.size(); ++k) o += (k ? "," : "") + quoted(r.monitors[k]);
     o += "]";
@@ -160,36 +157,44 @@ std::string run_data(const PageRun& r, PagePrecision precision) {
   o += "]";
   if (r.k15) o += ",\"k15\":" + real_text(*r.k15, false);
   if (r.betok) o += ",\"betok\":" + real_text(*r.betok, false);
-  o += ",\"n\":" + std::to_string(incs.size());
-  if (r.thinned_from) o += ",\"of\":" + std::to_string(r.thinned_from);
-  o += ",\"cols\":{";
+}
+
+// The columns of the state at each increment: its number, the load factor, the displacements
+// and reactions by variable, a truss's monitored displacements (each named as the trace names
+// it) and the bar's force.
+void state_columns(std::string& o, const PageRun& r, bool single) {
+  const auto& incs = r.increments;
   member(o, "inc", int_column(gather<int>(incs, [](const PageIncrement& i) { return i.inc; })));
   member(o, "lambda",
          real_column(gather<double>(incs, [](const PageIncrement& i) { return i.load_factor; }),
-                     single_inc));
+                     single));
   for (int k = 0; k < r.nv; ++k) {
     auto at = [k](const std::vector<double>& v) -> Real {
       return static_cast<std::size_t>(k) < v.size() ? Real(v[k]) : std::nullopt;
     };
     member(o, "dt" + std::to_string(k + 1),
            real_column(gather<double>(incs, [&](const PageIncrement& i) { return at(i.dt); }),
-                       single_inc));
+                       single));
     member(o, "reac" + std::to_string(k + 1),
            real_column(gather<double>(incs, [&](const PageIncrement& i) { return at(i.reac); }),
-                       single_inc));
+                       single));
   }
-  // A truss's monitored displacements, each its own column named as the trace names it.
   for (std::size_t k = 0; k < r.monitors.size(); ++k)
     member(o, r.monitors[k],
            real_column(gather<double>(incs,
                                       [k](const PageIncrement& i) -> Real {
                                         return k < i.mon.size() ? Real(i.mon[k]) : std::nullopt;
                                       }),
-                       single_inc));
-  if (!truss)
+                       single));
+  if (r.program != "bartruss")
     member(o, "force",
            real_column(gather<double>(incs, [](const PageIncrement& i) { return i.axial_force; }),
-                       single_inc));
+                       single));
+}
+
+// The columns of how each increment was solved: its last factor, step, arc length and stiffness
+// factor, its passes, negative pivots, switches and sign, and its status.
+void solution_columns(std::string& o, const std::vector<PageIncrement>& incs, bool single) {
   const std::pair<const char*, std::optional<double> PageIncrement::*> reals[] = {
       {"conv", &PageIncrement::conv_factor},
       {"step", &PageIncrement::load_step},
@@ -198,7 +203,7 @@ std::string run_data(const PageRun& r, PagePrecision precision) {
   for (const auto& [key, field] : reals)
     member(o, key,
            real_column(gather<double>(incs, [f = field](const PageIncrement& i) { return i.*f; }),
-                       single_inc));
+                       single));
   const std::pair<const char*, std::optional<int> PageIncrement::*> ints[] = {
       {"passes", &PageIncrement::passes},
       {"negpiv", &PageIncrement::neg_pivots},
@@ -211,10 +216,11 @@ std::string run_data(const PageRun& r, PagePrecision precision) {
   member(o, "status", int_column(gather<int>(incs, [](const PageIncrement& i) {
            return static_cast<int>(i.status);
          })));
-  o += "}";
+}
 
-  // The pass rows, flattened: per increment their count and first pass number, then every
-  // pass's factor in order.
+// The pass rows, flattened: per increment their count and first pass number, then every
+// pass's factor in order. Nothing when no increment has passes.
+void pass_rows(std::string& o, const std::vector<PageIncrement>& incs, bool single) {
   std::vector<Int> count, first;
   std::vector<Real> factors;
   for (const PageIncrement& i : incs) {
@@ -226,13 +232,28 @@ std::string run_data(const PageRun& r, PagePrecision precision) {
         first.back() = std::nullopt;  // never so in a trace; the page then numbers them 0, 1, ..
     }
   }
-  if (!factors.empty()) {
-    o += ",\"passes\":{";
-    member(o, "count", int_column(count));
-    member(o, "first", int_column(first));
-    member(o, "conv", real_column(factors, single_pass));
-    o += "}";
-  }
+  if (factors.empty()) return;
+  o += ",\"passes\":{";
+  member(o, "count", int_column(count));
+  member(o, "first", int_column(first));
+  member(o, "conv", real_column(factors, single));
+  o += "}";
+}
+
+// A page over its size budget keeps the pass factors, the bulk of its data, to single precision
+// first, and only then the per-increment reals too.
+std::string run_data(const PageRun& r, PagePrecision precision) {
+  const bool single_inc = precision == PagePrecision::single_all;
+  const bool single_pass = precision != PagePrecision::exact;
+  std::string o = "{";
+  run_head(o, r);
+  o += ",\"n\":" + std::to_string(r.increments.size());
+  if (r.thinned_from) o += ",\"of\":" + std::to_string(r.thinned_from);
+  o += ",\"cols\":{";
+  state_columns(o, r, single_inc);
+  solution_columns(o, r.increments, single_inc);
+  o += "}";
+  pass_rows(o, r.increments, single_pass);
   if (!r.view.empty()) o += ",\"view\":" + r.view;
   return o + "}";
 }

@@ -141,13 +141,116 @@ std::set<int> inc_list(const std::string& t) {
   return out;
 }
 
-}  // namespace
-
-Options parse_options(int argc, char** argv) {
-  Options o;
+// Where the --plot options stand against the --svg ones while the command line is read: a
+// --plot names the kind of the --svg before it, or, before any, of a call's one --svg.
+struct PlotOrder {
   bool explicit_kind = false;          // the last --svg has its --plot
   std::optional<PlotKind> early_kind;  // a --plot before the first --svg
   std::string early_text;
+};
+
+// A name that is no option is refused with the programs' own guess at a misspelling: within
+// two edits, or the start of one.
+void check_known(const std::string& name) {
+  static const std::vector<std::string> known = {
+      "--csv", "--svg", "--html",  "--plot", "--x",     "--y",   "--xrange", "--yrange",
+      "--log", "--inc", "--label", "--ref",  "--title", "--vtk", "--input"};
+  if (std::find(known.begin(), known.end(), name) != known.end()) return;
+  std::vector<std::string> all = known;
+  all.insert(all.end(), {"--help", "--version"});
+  const std::string guess = nlbar::closest_option(name, all);
+  throw UsageError{"unknown option " + name +
+                   (guess.empty() ? "" : "; did you mean " + guess + "?")};
+}
+
+void set_plot(Options& o, PlotOrder& order, const std::string& v) {
+  PlotKind k = (v == "path"          ? PlotKind::path
+                : v == "convergence" ? PlotKind::convergence
+                : v == "passes"      ? PlotKind::passes
+                : v == "steps"       ? PlotKind::steps
+                                     : throw UsageError{"--plot " + v +
+                                                  ": not one of path, convergence, "
+                                                        "passes, steps"});
+  if (o.svgs.empty() && !order.early_kind) {
+    // fine when the call has one --svg (checked once all options are read)
+    order.early_kind = k, order.early_text = v;
+  } else if (o.svgs.empty() || order.explicit_kind) {
+    throw UsageError{"--plot " + v + ": not after an --svg FILE of its own"};
+  } else {
+    o.svgs.back().second = k, order.explicit_kind = true;
+  }
+}
+
+// One option with its value.
+void set_option(Options& o, PlotOrder& order, const std::string& name, const std::string& v) {
+  if (name == "--csv") {
+    o.csv = v;
+  } else if (name == "--svg") {
+    o.svgs.push_back({v, PlotKind::path});
+    order.explicit_kind = false;
+  } else if (name == "--html") {
+    o.html = v;
+    order.explicit_kind = true;  // a --plot after it does not reach back to an earlier --svg
+  } else if (name == "--plot") {
+    set_plot(o, order, v);
+  } else if (name == "--x" || name == "--y") {
+    std::optional<Quantity> q = parse_quantity(v);
+    if (!q) {
+      throw UsageError{
+          name + " " + v +
+          ": not one of dtN, -dtN, lambda, loadN, reacN, force, inc, pass (N 1 to 5), or a "
+          "truss's uNd, -uNd, reacNd (node N, direction d: x, y or z), forceB (bar B)"};
+    }
+    (name == "--x" ? o.x : o.y) = q;
+  } else if (name == "--xrange" || name == "--yrange") {
+    (name == "--xrange" ? o.xrange : o.yrange) = range(name, v);
+  } else if (name == "--log") {
+    if (v != "x" && v != "y") throw UsageError{"--log " + v + ": not x or y"};
+    (v == "x" ? o.logx : o.logy) = true;
+  } else if (name == "--inc") {
+    o.incs = inc_list(v);
+  } else if (name == "--label") {
+    o.labels.push_back(v);
+  } else if (name == "--ref") {
+    o.ref = v;
+  } else if (name == "--vtk") {
+    o.vtk = v;
+  } else if (name == "--input") {
+    o.truss_input = v;
+  } else {
+    o.title = v;
+  }
+}
+
+// What only the whole command line shows: an early --plot's --svg, the inputs, and the
+// options that need or exclude others.
+void check_together(Options& o, const PlotOrder& order) {
+  if (order.early_kind) {
+    if (o.svgs.size() != 1 || order.explicit_kind) {
+      throw UsageError{"--plot " + order.early_text +
+                       ": before its --svg FILE, which only a call of one --svg allows"};
+    }
+    o.svgs[0].second = *order.early_kind;
+  }
+  if (o.inputs.empty()) throw UsageError{"no report given"};
+  if (o.truss_input && !o.vtk && !o.html)
+    throw UsageError{"--input is the truss input of --vtk or of a fields file for --html"};
+  if (o.vtk && (o.inputs.size() != 1 || o.csv || !o.svgs.empty() || o.html))
+    throw UsageError{"--vtk " + *o.vtk +
+                     ": makes the VTK files of one bartruss fields file, with no other output"};
+  if (o.labels.size() > o.inputs.size()) {
+    throw UsageError{"--label given " + std::to_string(o.labels.size()) + " times for " +
+                     std::to_string(o.inputs.size()) + " inputs"};
+  }
+}
+
+}  // namespace
+
+// Options are read in order, each refused as it comes; what depends on several is checked at
+// the end, unless --help or --version makes the rest moot.
+Options parse_options(int argc, char** argv) {
+  Options o;
+  PlotOrder order;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -167,92 +270,17 @@ Options parse_options(int argc, char** argv) {
     if (size_t eq = a.find('='); eq != std::string::npos) {
       name = a.substr(0, eq), v = a.substr(eq + 1), inline_value = true;
     }
-    static const std::vector<std::string> known = {
-        "--csv", "--svg", "--html",  "--plot", "--x",     "--y",   "--xrange", "--yrange",
-        "--log", "--inc", "--label", "--ref",  "--title", "--vtk", "--input"};
-    if (std::find(known.begin(), known.end(), name) == known.end()) {
-      // The programs' own guess at a misspelt option: within two edits, or the start of one.
-      std::vector<std::string> all = known;
-      all.insert(all.end(), {"--help", "--version"});
-      const std::string guess = nlbar::closest_option(name, all);
-      throw UsageError{"unknown option " + name +
-                       (guess.empty() ? "" : "; did you mean " + guess + "?")};
-    }
+    check_known(name);
     if (!inline_value) {
       if (i + 1 >= argc) throw UsageError{name + " needs a value"};
       v = argv[++i];
     }
     if (v.empty() && name != "--title" && name != "--label")
       throw UsageError{name + " needs a value"};
-    if (name == "--csv") {
-      o.csv = v;
-    } else if (name == "--svg") {
-      o.svgs.push_back({v, PlotKind::path});
-      explicit_kind = false;
-    } else if (name == "--html") {
-      o.html = v;
-      explicit_kind = true;  // a --plot after it does not reach back to an earlier --svg
-    } else if (name == "--plot") {
-      PlotKind k = (v == "path"          ? PlotKind::path
-                    : v == "convergence" ? PlotKind::convergence
-                    : v == "passes"      ? PlotKind::passes
-                    : v == "steps"       ? PlotKind::steps
-                                         : throw UsageError{"--plot " + v +
-                                                      ": not one of path, convergence, "
-                                                            "passes, steps"});
-      if (o.svgs.empty() && !early_kind) {
-        early_kind = k, early_text = v;  // fine when the call has one --svg (checked below)
-      } else if (o.svgs.empty() || explicit_kind) {
-        throw UsageError{"--plot " + v + ": not after an --svg FILE of its own"};
-      } else {
-        o.svgs.back().second = k, explicit_kind = true;
-      }
-    } else if (name == "--x" || name == "--y") {
-      std::optional<Quantity> q = parse_quantity(v);
-      if (!q) {
-        throw UsageError{
-            name + " " + v +
-            ": not one of dtN, -dtN, lambda, loadN, reacN, force, inc, pass (N 1 to 5), or a "
-            "truss's uNd, -uNd, reacNd (node N, direction d: x, y or z), forceB (bar B)"};
-      }
-      (name == "--x" ? o.x : o.y) = q;
-    } else if (name == "--xrange" || name == "--yrange") {
-      (name == "--xrange" ? o.xrange : o.yrange) = range(name, v);
-    } else if (name == "--log") {
-      if (v != "x" && v != "y") throw UsageError{"--log " + v + ": not x or y"};
-      (v == "x" ? o.logx : o.logy) = true;
-    } else if (name == "--inc") {
-      o.incs = inc_list(v);
-    } else if (name == "--label") {
-      o.labels.push_back(v);
-    } else if (name == "--ref") {
-      o.ref = v;
-    } else if (name == "--vtk") {
-      o.vtk = v;
-    } else if (name == "--input") {
-      o.truss_input = v;
-    } else {
-      o.title = v;
-    }
+    set_option(o, order, name, v);
   }
   if (o.help || o.version) return o;
-  if (early_kind) {
-    if (o.svgs.size() != 1 || explicit_kind) {
-      throw UsageError{"--plot " + early_text +
-                       ": before its --svg FILE, which only a call of one --svg allows"};
-    }
-    o.svgs[0].second = *early_kind;
-  }
-  if (o.inputs.empty()) throw UsageError{"no report given"};
-  if (o.truss_input && !o.vtk && !o.html)
-    throw UsageError{"--input is the truss input of --vtk or of a fields file for --html"};
-  if (o.vtk && (o.inputs.size() != 1 || o.csv || !o.svgs.empty() || o.html))
-    throw UsageError{"--vtk " + *o.vtk +
-                     ": makes the VTK files of one bartruss fields file, with no other output"};
-  if (o.labels.size() > o.inputs.size()) {
-    throw UsageError{"--label given " + std::to_string(o.labels.size()) + " times for " +
-                     std::to_string(o.inputs.size()) + " inputs"};
-  }
+  check_together(o, order);
   return o;
 }
 

@@ -75,12 +75,11 @@ Chart path_chart(const PlotInput& in) {
   return c;
 }
 
-Chart convergence_chart(const PlotInput& in) {
-  Chart c;
-  c.x.label = "Pass (0: the test after the predictor)", c.y.label = "Convergence factor";
-  c.x.integer = true, c.y.log = true;
+// A factor of exactly zero has no place on a log axis: it is drawn a decade below the least
+// positive factor or tolerance of all runs.
+double zero_level(const std::vector<Path>& runs) {
   double least = INFINITY;
-  for (const Path& p : in.runs) {
+  for (const Path& p : runs) {
     for (const Row& r : p.rows) {
       for (const Pass& q : r.passes) {
         if (q.conv_factor > 0) least = std::min(least, q.conv_factor);
@@ -88,12 +87,22 @@ Chart convergence_chart(const PlotInput& in) {
     }
     if (p.betok && *p.betok > 0) least = std::min(least, *p.betok);
   }
-  // A factor of exactly zero has no place on a log axis: it is drawn a decade below the least.
-  const double zero =
-      std::isfinite(least) ? std::pow(10.0, std::floor(std::log10(least)) - 1) : 1e-6;
-  // Per run the increments drawn: those with passes that --inc asks for, every k-th of many.
-  std::vector<std::vector<const Row*>> drawn(in.runs.size());
+  return std::isfinite(least) ? std::pow(10.0, std::floor(std::log10(least)) - 1) : 1e-6;
+}
+
+// Per run the increments drawn, the numbers of all of them, and the note when some are left
+// out.
+struct DrawnIncrements {
+  std::vector<std::vector<const Row*>> rows;
   std::set<int> incs;
+  std::string note;
+};
+
+// Per run the increments with passes that --inc asks for (the one a run stopped in too), every
+// k-th of many; a run left with none is refused.
+DrawnIncrements drawn_increments(const PlotInput& in) {
+  DrawnIncrements d;
+  d.rows.resize(in.runs.size());
   for (size_t s = 0; s < in.runs.size(); ++s) {
     const Path& p = in.runs[s];
     std::vector<const Row*> rows;
@@ -112,56 +121,85 @@ Chart convergence_chart(const PlotInput& in) {
     }
     size_t every = (rows.size() + kMaxConvIncrements - 1) / kMaxConvIncrements;
     if (every > 1) {
-      c.note = "runs of many increments: every " + std::to_string(every) + "-th increment drawn";
+      d.note = "runs of many increments: every " + std::to_string(every) + "-th increment drawn";
     }
     for (size_t k = 0; k < rows.size(); k += every) {
-      drawn[s].push_back(rows[k]);
-      incs.insert(rows[k]->inc);
+      d.rows[s].push_back(rows[k]);
+      d.incs.insert(rows[k]->inc);
     }
   }
-  // Increments told apart: one run's by sequential colours and a colour bar of the increment
-  // numbers; several runs' by shades of each run's colour, lighter the earlier.
+  return d;
+}
+
+// How the drawn increments are told apart: one run's by sequential colours over the increment
+// numbers first to last (no legend entry each); several runs' by shades of each run's colour,
+// lighter the earlier, the run's legend entry on its last increment.
+struct Shading {
+  bool by_increment;
+  double first, last;
+};
+
+void shade(Series& se, const Shading& sh, const Row& row, size_t k, size_t m) {
+  if (sh.by_increment) {
+    se.colour =
+        sequential_colour(sh.last > sh.first ? (row.inc - sh.first) / (sh.last - sh.first) : 1.0);
+    se.legend = false;
+  } else if (m > 1) {
+    se.colour = lighter(se.colour, 0.6 * (1.0 - double(k) / double(m - 1)));
+    se.legend = se.legend && k + 1 == m;
+  }
+}
+
+// An increment's passes as one line of factors against pass numbers, a failed increment's
+// last point marked.
+void add_passes(Series& se, const Row& row, double zero) {
+  std::vector<Point> l;
+  for (const Pass& q : row.passes)
+    l.push_back({double(q.pass), q.conv_factor > 0 ? q.conv_factor : zero});
+  se.lines.push_back(std::move(l));
+  if (row.failed) se.failed.push_back(se.lines.back().back());
+}
+
+// Each distinct tolerance once, as a labelled horizontal line.
+void add_tolerance(Chart& c, std::vector<double>& seen, double betok) {
+  if (std::find(seen.begin(), seen.end(), betok) != seen.end()) return;
+  seen.push_back(betok);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "BETOK = %g", betok);
+  c.hlines.push_back({betok, buf});
+}
+
+Chart convergence_chart(const PlotInput& in) {
+  Chart c;
+  c.x.label = "Pass (0: the test after the predictor)", c.y.label = "Convergence factor";
+  c.x.integer = true, c.y.log = true;
+  const double zero = zero_level(in.runs);
+  const DrawnIncrements d = drawn_increments(in);
+  if (!d.note.empty()) c.note = d.note;
   const RunLook look = look_of(in.names);
-  const bool by_increment = in.runs.size() == 1 && incs.size() > 1;
-  const double first = *incs.begin(), last = *incs.rbegin();
+  const Shading sh{in.runs.size() == 1 && d.incs.size() > 1, double(*d.incs.begin()),
+                   double(*d.incs.rbegin())};
   std::vector<double> tolerances;
   for (size_t s = 0; s < in.runs.size(); ++s) {
-    const Path& p = in.runs[s];
-    const size_t m = drawn[s].size();
-    for (size_t k = 0; k < m; ++k) {
-      const Row& row = *drawn[s][k];
+    const std::vector<const Row*>& rows = d.rows[s];
+    for (size_t k = 0; k < rows.size(); ++k) {
       Series se;
       se.name = in.names[s];
       look.dress(se, s);
-      if (by_increment) {
-        se.colour = sequential_colour(last > first ? (row.inc - first) / (last - first) : 1.0);
-        se.legend = false;
-      } else if (m > 1) {
-        se.colour = lighter(se.colour, 0.6 * (1.0 - double(k) / double(m - 1)));
-        se.legend = se.legend && k + 1 == m;
-      }
-      std::vector<Point> l;
-      for (const Pass& q : row.passes)
-        l.push_back({double(q.pass), q.conv_factor > 0 ? q.conv_factor : zero});
-      se.lines.push_back(std::move(l));
-      if (row.failed) se.failed.push_back(se.lines.back().back());
+      shade(se, sh, *rows[k], k, rows.size());
+      add_passes(se, *rows[k], zero);
       c.series.push_back(std::move(se));
     }
-    if (p.betok && std::find(tolerances.begin(), tolerances.end(), *p.betok) == tolerances.end()) {
-      tolerances.push_back(*p.betok);
-      char buf[40];
-      std::snprintf(buf, sizeof buf, "BETOK = %g", *p.betok);
-      c.hlines.push_back({*p.betok, buf});
-    }
+    if (const Path& p = in.runs[s]; p.betok) add_tolerance(c, tolerances, *p.betok);
   }
-  if (by_increment) {
-    c.colour_bar = ColourBar{"Increment", first, last, true};
+  if (sh.by_increment) {
+    c.colour_bar = ColourBar{"Increment", sh.first, sh.last, true};
   } else {
     look.finish(c);
-    if (incs.size() > 1) c.legend_text.push_back("shade: lighter, the earlier increment");
+    if (d.incs.size() > 1) c.legend_text.push_back("shade: lighter, the earlier increment");
   }
-  c.title = std::string("Convergence, increment") + (incs.size() > 1 ? "s " : " ") +
-            inc_text(incs) + (in.runs.size() == 1 ? ": " + in.names[0] : std::string());
+  c.title = std::string("Convergence, increment") + (d.incs.size() > 1 ? "s " : " ") +
+            inc_text(d.incs) + (in.runs.size() == 1 ? ": " + in.names[0] : std::string());
   return c;
 }
 

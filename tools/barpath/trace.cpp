@@ -86,6 +86,12 @@ class TraceReader {
     throw ReportError(in_.name() + ", line " + std::to_string(in_.number()) + ": " + what);
   }
   void constant(std::string_view name, std::string_view value);
+  // A constant of one value, and one of a list of them: false when `name` is none of its kind.
+  bool single_constant(std::string_view name, std::string_view value);
+  void list_constant(std::string_view name, std::string_view value);
+  [[noreturn]] void bad_constant(std::string_view name, std::string_view value) const {
+    fail("cannot read \"" + std::string(value) + "\" as " + std::string(name));
+  }
   using Cells = std::vector<std::string_view>;
   const std::string_view* cell(const Cells& row, TraceCol col) const;
   std::optional<double> real(const Cells& row, TraceCol col) const;
@@ -129,7 +135,44 @@ std::optional<double> parse_real(std::string_view t) {
   return v;
 }
 
+// One "# name = value" line of the trace's head; a name neither kind knows is passed over.
 void TraceReader::constant(std::string_view name, std::string_view value) {
+  if (!single_constant(name, value)) list_constant(name, value);
+}
+
+bool TraceReader::single_constant(std::string_view name, std::string_view value) {
+  if (name == "program") {
+    const std::optional<Program> program = program_named(value);
+    if (!program) bad_constant(name, value);
+    p_.program = *program;
+    if (is_truss(p_)) p_.nv = 0;  // its displacements are the monitored ones
+  } else if (name == "NV") {
+    if (value != "4" && value != "5") bad_constant(name, value);
+    p_.nv = value == "4" ? 4 : 5;
+  } else if (name == "BETOK") {
+    p_.betok = parse_real(value);
+    if (!p_.betok) bad_constant(name, value);
+  } else if (name == "input") {
+    p_.input = std::string(value);
+  } else if (name == "ANIT") {
+    p_.anit = parse_real(value);
+    if (!p_.anit) bad_constant(name, value);
+  } else if (name == "IAUTO" || name == "IARC" || name == "ISWCH") {
+    switches_[std::string(name)] = value == "1";
+  } else if (name == "IRES") {
+    p_.restart = value == "1";
+  } else if (name == "K15") {
+    p_.k15 = parse_real(value);
+    if (!p_.k15) bad_constant(name, value);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The lists, their values separated by blanks: the load and restraint vectors, the nodes'
+// co-ordinates (AL: the bar's length, node 1 at x = 0), the springs and the RESIN record.
+void TraceReader::list_constant(std::string_view name, std::string_view value) {
   std::vector<std::string_view> items;
   for (size_t start = 0; start <= value.size();) {
     size_t sp = value.find(' ', start);
@@ -137,71 +180,36 @@ void TraceReader::constant(std::string_view name, std::string_view value) {
     if (sp > start) items.push_back(value.substr(start, sp - start));
     start = sp + 1;
   }
-  auto bad = [&] { fail("cannot read \"" + std::string(value) + "\" as " + std::string(name)); };
-  if (name == "program") {
-    const std::optional<Program> program = program_named(value);
-    if (!program) bad();
-    p_.program = *program;
-    if (is_truss(p_)) p_.nv = 0;  // its displacements are the monitored ones
-  } else if (name == "NV") {
-    if (value != "4" && value != "5") bad();
-    p_.nv = value == "4" ? 4 : 5;
-  } else if (name == "QFI") {
-    for (size_t k = 0; k < items.size() && k < 5; ++k) {
-      std::optional<double> v = parse_real(items[k]);
-      if (!v) bad();
-      p_.qfi[k] = v;
-    }
+  auto real = [&](size_t k) {
+    std::optional<double> v = parse_real(items[k]);
+    if (!v) bad_constant(name, value);
+    return *v;
+  };
+  if (name == "QFI") {
+    for (size_t k = 0; k < items.size() && k < 5; ++k) p_.qfi[k] = real(k);
   } else if (name == "IBC") {
-    for (size_t k = 0; k < items.size() && k < 5; ++k) {
-      std::optional<double> v = parse_real(items[k]);
-      if (!v) bad();
-      p_.ibc[k] = static_cast<int>(*v);
-    }
-  } else if (name == "BETOK") {
-    p_.betok = parse_real(value);
-    if (!p_.betok) bad();
-  } else if (name == "input") {
-    p_.input = std::string(value);
+    for (size_t k = 0; k < items.size() && k < 5; ++k) p_.ibc[k] = static_cast<int>(real(k));
   } else if (name == "X" || name == "Z" || name == "AL") {
     std::array<double, 2>& to = name == "Z" ? p_.z : p_.x;
     const size_t want = name == "AL" ? 1 : 2;
-    if (items.size() != want) bad();
-    for (size_t k = 0; k < want; ++k) {
-      std::optional<double> v = parse_real(items[k]);
-      if (!v) bad();
-      to[k + 2 - want] = *v;  // AL: node 1 at x = 0, node 2 at x = AL
-    }
+    if (items.size() != want) bad_constant(name, value);
+    for (size_t k = 0; k < want; ++k) to[k + 2 - want] = real(k);
   } else if (name == "IVSPR" || name == "SPRK") {
-    if (items.size() > 4) bad();
+    if (items.size() > 4) bad_constant(name, value);
     if (p_.springs.size() < items.size()) p_.springs.resize(items.size());
     for (size_t k = 0; k < items.size(); ++k) {
-      std::optional<double> v = parse_real(items[k]);
-      if (!v || (name == "IVSPR" && (*v < 1 || *v > 4 || *v != std::floor(*v)))) bad();
+      const double v = real(k);
+      if (name == "IVSPR" && (v < 1 || v > 4 || v != std::floor(v))) bad_constant(name, value);
       if (name == "IVSPR")
-        p_.springs[k].first = static_cast<int>(*v);
+        p_.springs[k].first = static_cast<int>(v);
       else
-        p_.springs[k].second = *v;
+        p_.springs[k].second = v;
     }
-  } else if (name == "ANIT") {
-    p_.anit = parse_real(value);
-    if (!p_.anit) bad();
-  } else if (name == "IAUTO" || name == "IARC" || name == "ISWCH") {
-    switches_[std::string(name)] = value == "1";
-  } else if (name == "IRES") {
-    p_.restart = value == "1";
   } else if (name == "RESIN") {
     std::array<double, 10> rec{};
-    if (items.size() != rec.size()) bad();
-    for (size_t k = 0; k < rec.size(); ++k) {
-      std::optional<double> v = parse_real(items[k]);
-      if (!v) bad();
-      rec[k] = *v;
-    }
+    if (items.size() != rec.size()) bad_constant(name, value);
+    for (size_t k = 0; k < rec.size(); ++k) rec[k] = real(k);
     p_.resin = rec;
-  } else if (name == "K15") {
-    p_.k15 = parse_real(value);
-    if (!p_.k15) bad();
   }
 }
 

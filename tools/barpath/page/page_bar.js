@@ -30,16 +30,11 @@ const nlbarBar = (function () {
       originY: height / 2 + (s * (za + zb)) / 2,
     };
   }
-  function draw(svg, r, i, f, { el, fmt }) {
-    svg.replaceChildren();
-    svg.setAttribute('width', WIDTH);
-    svg.setAttribute('height', f.height);
-    svg.setAttribute('viewBox', `0 0 ${WIDTH} ${f.height}`);
-    Object.assign(svg.dataset, { scale: f.scale, ox: f.originX, oy: f.originY });
+  // Screen positions of the two nodes, before and after increment i's displacements.
+  function nodePositions(r, i, f) {
     const X = (x) => f.originX + f.scale * x,
       Z = (z) => f.originY - f.scale * z,
       dt = (v) => (r.c['dt' + v] ? r.c['dt' + v][i] : 0);
-    // Screen positions of the two nodes, before and after the increment's displacements.
     const undeformed = [
       [X(r.x[0]), Z(r.z[0])],
       [X(r.x[1]), Z(r.z[1])],
@@ -48,10 +43,11 @@ const nlbarBar = (function () {
       [X(r.x[0] + dt(1)), Z(r.z[0] + dt(3))],
       [X(r.x[1] + dt(2)), Z(r.z[1] + dt(4))],
     ];
-    const [[ux1, uy1], [ux2, uy2]] = undeformed;
-    el(svg, 'line', { class: 'undeformed', x1: ux1, y1: uy1, x2: ux2, y2: uy2 });
-    // Supports at the nodes where the increment puts them (a prescribed displacement moves a
-    // held node): a pin when both directions are held, a roller otherwise.
+    return { undeformed, deformed };
+  }
+  // Supports at the nodes where the increment puts them (a prescribed displacement moves a
+  // held node): a pin when both directions are held, a roller otherwise.
+  function drawSupports(svg, r, deformed, el) {
     for (const n of [0, 1]) {
       const heldX = r.ibc[n] !== 0,
         heldZ = r.ibc[2 + n] !== 0,
@@ -78,8 +74,10 @@ const nlbarBar = (function () {
         });
       }
     }
-    // Springs to ground, drawn from a fixed ground point to the moving node as a zigzag of 8
-    // segments whose corners stand off the straight line by 6 pixels.
+  }
+  // Springs to ground, drawn from a fixed ground point to the moving node as a zigzag of 8
+  // segments whose corners stand off the straight line by 6 pixels.
+  function drawSprings(svg, r, { undeformed, deformed }, { el, fmt }) {
     for (const [v, k] of r.springs) {
       const n = (v - 1) % 2,
         alongX = v <= 2,
@@ -106,8 +104,10 @@ const nlbarBar = (function () {
       const label = { x: groundX, y: groundY + 26, 'text-anchor': 'middle' };
       el(svg, 'text', label, 'k = ' + fmt(k, 4));
     }
-    // The load's direction at each free variable that carries a load (its sign follows the
-    // load factor): an arrow of 44 pixels from the node, its head two strokes of 8 by 4.
+  }
+  // The load's direction at each free variable that carries a load (its sign follows the
+  // load factor): an arrow of 44 pixels from the node, its head two strokes of 8 by 4.
+  function drawLoads(svg, r, i, deformed, { el, fmt }) {
     const lam = r.c.lambda[i];
     for (let v = 1; v <= 4; ++v) {
       const q = r.qfi[v - 1] || 0;
@@ -135,6 +135,10 @@ const nlbarBar = (function () {
         (prescribed ? 'prescribed ' : 'load ') + fmt(lam * q, 4),
       );
     }
+  }
+  // The deformed bar coloured by the sign of its axial force, its nodes, and the force's label;
+  // gives the force and its kind.
+  function drawBar(svg, r, i, { undeformed, deformed }, { el, fmt }) {
     const force = r.c.force[i],
       kind = force > 0 ? 'tension' : force < 0 ? 'compression' : 'no force';
     el(svg, 'line', {
@@ -159,6 +163,22 @@ const nlbarBar = (function () {
       deformed,
     );
     return { force, kind };
+  }
+  // Increment i of run r in `svg`, at the run's frame f (frame()); h: the page's el and fmt.
+  // The undeformed bar goes first, under everything; the deformed bar and its nodes last.
+  function draw(svg, r, i, f, h) {
+    svg.replaceChildren();
+    svg.setAttribute('width', WIDTH);
+    svg.setAttribute('height', f.height);
+    svg.setAttribute('viewBox', `0 0 ${WIDTH} ${f.height}`);
+    Object.assign(svg.dataset, { scale: f.scale, ox: f.originX, oy: f.originY });
+    const nodes = nodePositions(r, i, f);
+    const [[ux1, uy1], [ux2, uy2]] = nodes.undeformed;
+    h.el(svg, 'line', { class: 'undeformed', x1: ux1, y1: uy1, x2: ux2, y2: uy2 });
+    drawSupports(svg, r, nodes.deformed, h.el);
+    drawSprings(svg, r, nodes, h);
+    drawLoads(svg, r, i, nodes.deformed, h);
+    return drawBar(svg, r, i, nodes, h);
   }
 
   // The force label beside the middle of the deformed bar, on the side away from the undeformed

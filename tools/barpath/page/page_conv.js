@@ -5,12 +5,13 @@
 const nlbarConv = (function () {
   const { NS, el, fmt, drawFrame, WIDTH: PLOT_WIDTH } = nlbarPlot;
   const $ = (id) => document.getElementById(id);
-  // The runs, the current run and its index, and that index's increment number.
-  function draw({ runs, current, index, inc }) {
-    const svg = $('conv'),
-      CONV_HEIGHT = 260,
-      convMargin = { left: 64, right: 16, top: 12, bottom: 40 };
-    svg.replaceChildren();
+  // The plot's height and the room its axes keep around it.
+  const CONV_HEIGHT = 260,
+    CONV_MARGIN = { left: 64, right: 16, top: 12, bottom: 40 };
+  // The factors of every shown run's passes in the increment numbered `inc`: the current run's
+  // at the current index, another's at its increment of that number (its place when the run
+  // keeps no numbers).
+  function passSeries(runs, current, index, inc) {
     const series = [];
     for (const r of runs) {
       if (!r.shown || !r.pass) continue;
@@ -23,24 +24,24 @@ const nlbarConv = (function () {
         f: r.pass.conv.slice(at, at + r.pass.count[i]),
       });
     }
-    if (!series.length) {
-      svg.style.display = 'none';
-      $('noconv').hidden = false;
-      $('noconv').textContent =
-        inc === 0
-          ? 'Increment 0 is the state the run started from: it has no passes.'
-          : !current.pass
-            ? `${current.name} has no pass data (${current.program} makes no iterations ` +
-              'or the source held none).'
-            : `No shown run has passes in increment ${inc}.`;
-      return;
-    }
-    svg.style.display = '';
-    $('noconv').hidden = true;
-    svg.setAttribute('width', PLOT_WIDTH);
-    svg.setAttribute('height', CONV_HEIGHT);
-    svg.setAttribute('viewBox', `0 0 ${PLOT_WIDTH} ${CONV_HEIGHT}`);
-    const tols = [...new Set(series.map((s) => s.r.betok).filter((b) => b > 0))];
+    return series;
+  }
+  // The plot hidden and a line in its place saying why no run has passes to draw.
+  function explainEmpty(svg, current, inc) {
+    svg.style.display = 'none';
+    $('noconv').hidden = false;
+    $('noconv').textContent =
+      inc === 0
+        ? 'Increment 0 is the state the run started from: it has no passes.'
+        : !current.pass
+          ? `${current.name} has no pass data (${current.program} makes no iterations ` +
+            'or the source held none).'
+          : `No shown run has passes in increment ${inc}.`;
+  }
+  // The logarithmic axis spans whole decades from below the smallest positive factor or
+  // tolerance (and below 1) to above the largest (and 1), at most 24 of them; the passes axis
+  // spans the passes drawn, with half a pass to spare either side.
+  function scales(series, tols) {
     const pos = [...tols];
     for (const s of series) for (const v of s.f) if (v > 0 && isFinite(v)) pos.push(v);
     let lo = Infinity,
@@ -55,25 +56,30 @@ const nlbarConv = (function () {
     const first = Math.min(...series.map((s) => s.first)),
       last = Math.max(1, ...series.map((s) => s.first + s.f.length - 1)) - first;
     const X = (k) =>
-      convMargin.left +
-      ((k - first + 0.25) / (last + 0.5)) * (PLOT_WIDTH - convMargin.left - convMargin.right);
+      CONV_MARGIN.left +
+      ((k - first + 0.25) / (last + 0.5)) * (PLOT_WIDTH - CONV_MARGIN.left - CONV_MARGIN.right);
     const Y = (v) =>
       CONV_HEIGHT -
-      convMargin.bottom -
-      ((Math.log10(v) - e0) / (e1 - e0)) * (CONV_HEIGHT - convMargin.top - convMargin.bottom);
+      CONV_MARGIN.bottom -
+      ((Math.log10(v) - e0) / (e1 - e0)) * (CONV_HEIGHT - CONV_MARGIN.top - CONV_MARGIN.bottom);
+    return { e0, e1, first, last, X, Y };
+  }
+  // Grid lines with their labels at whole decades, nine at most, labels under at most twelve
+  // of the passes, and the frame with its titles.
+  function drawAxes(svg, { e0, e1, first, last, X, Y }, inc) {
     const estep = Math.ceil((e1 - e0) / 8);
     for (let e = e0; e <= e1; e += estep) {
       el(svg, 'line', {
         class: 'grid',
-        x1: convMargin.left,
-        x2: PLOT_WIDTH - convMargin.right,
+        x1: CONV_MARGIN.left,
+        x2: PLOT_WIDTH - CONV_MARGIN.right,
         y1: Y(10 ** e),
         y2: Y(10 ** e),
       });
       el(
         svg,
         'text',
-        { x: convMargin.left - 6, y: Y(10 ** e) + 4, 'text-anchor': 'end' },
+        { x: CONV_MARGIN.left - 6, y: Y(10 ** e) + 4, 'text-anchor': 'end' },
         '1e' + e,
       );
     }
@@ -81,30 +87,37 @@ const nlbarConv = (function () {
       el(
         svg,
         'text',
-        { x: X(k), y: CONV_HEIGHT - convMargin.bottom + 16, 'text-anchor': 'middle' },
+        { x: X(k), y: CONV_HEIGHT - CONV_MARGIN.bottom + 16, 'text-anchor': 'middle' },
         String(k),
       );
-    drawFrame(svg, convMargin, CONV_HEIGHT, {
+    drawFrame(svg, CONV_MARGIN, CONV_HEIGHT, {
       x: `pass of increment ${inc}`,
       y: 'convergence factor',
       yMid: CONV_HEIGHT / 2,
     });
+  }
+  // Each distinct tolerance a line across the plot, labelled at its right, the labels of
+  // several side by side.
+  function drawTolerances(svg, tols, Y) {
     tols.forEach((b, k) => {
       el(svg, 'line', {
         class: 'tol',
-        x1: convMargin.left,
-        x2: PLOT_WIDTH - convMargin.right,
+        x1: CONV_MARGIN.left,
+        x2: PLOT_WIDTH - CONV_MARGIN.right,
         y1: Y(b),
         y2: Y(b),
       });
       el(
         svg,
         'text',
-        { x: PLOT_WIDTH - convMargin.right - 4 - 120 * k, y: Y(b) - 4, 'text-anchor': 'end' },
+        { x: PLOT_WIDTH - CONV_MARGIN.right - 4 - 120 * k, y: Y(b) - 4, 'text-anchor': 'end' },
         'BETOK = ' + fmt(b),
       );
     });
-    // A factor of zero (an exact solution) has no logarithm: it sits on the floor, hollow.
+  }
+  // Each run's factors as a line and points in its colour, each point titled with its value.
+  // A factor of zero (an exact solution) has no logarithm: it sits on the floor, hollow.
+  function drawPasses(svg, series, { e0, X, Y }) {
     const floor = 10 ** e0;
     for (const { r, first: f0, f } of series) {
       const g = el(svg, 'g', { 'data-run': r.index, stroke: r.colour, fill: r.colour });
@@ -128,6 +141,23 @@ const nlbarConv = (function () {
             `${r.name}, pass ${f0 + k}: ${fmt(f[k], 8)}`),
       );
     }
+  }
+  // The runs, the current run and its index, and that index's increment number.
+  function draw({ runs, current, index, inc }) {
+    const svg = $('conv');
+    svg.replaceChildren();
+    const series = passSeries(runs, current, index, inc);
+    if (!series.length) return explainEmpty(svg, current, inc);
+    svg.style.display = '';
+    $('noconv').hidden = true;
+    svg.setAttribute('width', PLOT_WIDTH);
+    svg.setAttribute('height', CONV_HEIGHT);
+    svg.setAttribute('viewBox', `0 0 ${PLOT_WIDTH} ${CONV_HEIGHT}`);
+    const tols = [...new Set(series.map((s) => s.r.betok).filter((b) => b > 0))];
+    const sc = scales(series, tols);
+    drawAxes(svg, sc, inc);
+    drawTolerances(svg, tols, sc.Y);
+    drawPasses(svg, series, sc);
   }
   return { draw };
 })();
