@@ -24,7 +24,7 @@ const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'nlbar-truss-'));
 const at = (f) => path.join(dir, f);
 const run = (exe, args) => execFileSync(exe, args, { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] }).toString();
 fs.copyFileSync(path.join(source, 'examples/bartruss/two_bar.dat'), at('two_bar.dat'));
-run(bartruss, ['--trace', 't.csv', 'two_bar.dat', 'r.txt']);
+run(bartruss, ['--trace', 't.csv', '--fields', 'f.csv', 'two_bar.dat', 'r.txt']);
 // The same trace with a probable bifurcation point passed in increment 7.
 const lines = fs.readFileSync(at('t.csv'), 'utf8').split('\n');
 const head = lines.find((l) => l.startsWith('kind,')).split(','), bif = head.indexOf('bifurcation');
@@ -35,6 +35,8 @@ fs.writeFileSync(at('b.csv'), lines.map((l) => {
 }).join('\n'));
 run(barpath, ['r.txt', 't.csv', '--label', 'report', '--label', 'trace', '--html', 'two.html']);
 run(barpath, ['b.csv', '--html', 'bif.html']);
+// The quantities asked for from the fields file join the menus.
+run(barpath, ['t.csv', 'f.csv', '--x', 'force1', '--y', 'reac1z', '--html', 'fields.html']);
 
 // The trace's increments: u2z and the passes of each.
 const incs = [];
@@ -119,6 +121,28 @@ test('a screenshot of the page is not blank', async () => {
   assert.ok(Math.max(...counts.values()) / (w * h) < 0.97, 'more than the background');
   // The trace's line (its colour, the second run's) lies over the report's, which has the same points.
   assert.ok((counts.get(0xd55e00) || 0) > 100, 'the trace drawn');
+});
+
+test('quantities asked for from the fields file are in the menus: the reaction is half the load', async () => {
+  const p = await newPage(browser, errors);
+  await open(p, pathToFileURL(at('fields.html')).href);
+  const options = await p.locator('#yq option').evaluateAll((o) => o.map((e) => [e.value, e.textContent]));
+  assert.deepEqual(options.slice(4), [['force1', 'force1, axial force of bar 1'], ['reac1z', 'reac1z, z-reaction at node 1']]);
+  // The page's data: node 1 carries half the load factor in z at every converged increment
+  // (the two-bar truss's symmetry), the bar force as the closed form EA (L^2 - L0^2) / (2 L0^2).
+  const cols = await p.evaluate(() => {
+    const r = nlbarRuns.decode(JSON.parse(document.getElementById('data').textContent))[0];
+    return { lambda: r.c.lambda, reac: r.c.reac1z, force: r.c.force1, u: r.c.u2z };
+  });
+  assert.equal(cols.reac.length, incs.length + 1);
+  for (let i = 0; i < cols.reac.length; ++i) {
+    assert.ok(Math.abs(cols.reac[i] - cols.lambda[i] / 2) < 1e-9 * 600, `increment ${i}`);
+    const w = -cols.u[i], L2 = 2500 + (10 - w) ** 2;
+    assert.ok(Math.abs(cols.force[i] - (2e5 * (L2 - 2600)) / 5200) < 1e-6 * 4000, `force ${i}`);
+  }
+  await p.selectOption('#yq', 'reac1z');
+  assert.match(await p.locator('#path').textContent(), /reac1z, z-reaction at node 1/);
+  await p.close();
 });
 
 test('no console errors, page errors or network requests', () => {

@@ -142,6 +142,8 @@ void run_head(std::string& o, const PageRun& r) {
   if (r.program == "bartruss") {
     o += ",\"monitors\":[";
     for (std::size_t k = 0; k < r.monitors.size(); ++k) o += (k ? "," : "") + quoted(r.monitors[k]);
+    o += "],\"fields\":[";
+    for (std::size_t k = 0; k < r.fields.size(); ++k) o += (k ? "," : "") + quoted(r.fields[k]);
     o += "]";
   }
   o += ",\"x\":[" + real_text(r.x[0], false) + "," + real_text(r.x[1], false) + "]";
@@ -184,6 +186,13 @@ void state_columns(std::string& o, const PageRun& r, bool single) {
            real_column(gather<double>(incs,
                                       [k](const PageIncrement& i) -> Real {
                                         return k < i.mon.size() ? Real(i.mon[k]) : std::nullopt;
+                                      }),
+                       single));
+  for (std::size_t k = 0; k < r.fields.size(); ++k)
+    member(o, r.fields[k],
+           real_column(gather<double>(incs,
+                                      [k](const PageIncrement& i) -> Real {
+                                        return k < i.fields.size() ? i.fields[k] : std::nullopt;
                                       }),
                        single));
   if (r.program != "bartruss")

@@ -43,6 +43,9 @@ struct PageIncrement {
   // bifurcation point was passed.
   std::vector<double> mon;
   std::optional<int> bifurcation;
+  // A truss: the quantities read from its fields file (PageRun::fields); empty where the file
+  // has no state of the increment.
+  std::vector<std::optional<double>> fields;
 };
 
 struct PageSpring {
@@ -59,6 +62,7 @@ struct PageRun {
   std::string date;     // when the run was made, as the page shows it
   int nv = 4;           // a truss: 0, its displacements are the monitored ones
   std::vector<std::string> monitors;  // a truss's monitored displacements: u13z, ...
+  std::vector<std::string> fields;    // a truss's quantities asked for from its fields file
   std::array<double, 2> x{0.0, 0.0};  // node x co-ordinates (shallow bar: 0 and AL)
   std::array<double, 2> z{0.0, 0.0};
   std::vector<int> ibc;     // NV boundary codes

@@ -52,6 +52,8 @@ PageIncrement increment(const Path& p, const Row& r, bool switching) {
   for (const Pass& s : r.passes) i.pass_rows.push_back({s.pass, s.conv_factor});
   if (is_truss(p)) {
     for (const std::optional<double>& m : r.mon) i.mon.push_back(m.value_or(0.0));
+    i.fields = r.fields;
+    i.fields.resize(p.fields.size());
     if (r.inc > 0) i.bifurcation = r.bifurcation ? 1 : 0;
   }
   return i;
@@ -78,6 +80,7 @@ PageRun page_run(const Path& p, const std::string& name) {
   r.date = file_date(p.name);
   r.nv = p.nv;
   r.monitors = p.monitors;
+  r.fields = p.fields;
   r.x = p.x;
   r.z = p.z;
   for (int k = 0; k < p.nv; ++k) {

@@ -1,7 +1,7 @@
 // The quantities of the page's path axes, for the menus: the load factor and the increment,
 // a bar's variables (displacement, load, reaction, sign flipped or not) and axial force, a
-// truss's monitored displacements; and the default horizontal axis, chosen as barpath's
-// plots choose it.
+// truss's monitored displacements and the quantities its fields file gave; and the default
+// horizontal axis, chosen as barpath's plots choose it.
 'use strict';
 const nlbarQuantities = (function () {
   const VARS = ['x of node 1', 'x of node 2', 'z of node 1', 'z of node 2', 'extra variable 5'];
@@ -20,6 +20,16 @@ const nlbarQuantities = (function () {
       { key: m, label: `${m}, ${what}`, get: u },
       { key: '-' + m, label: `-${m}, ${what}, sign flipped`, get: flipped(u) },
     ];
+  }
+  // A truss's quantity from its fields file: any node's displacement (u5x) as a monitored one,
+  // a reaction (reac1x: node 1, x) or a bar's axial force (force7).
+  function fieldQuantities(f) {
+    const get = (r, i) => (r.c[f] ? r.c[f][i] : null),
+      reac = /^reac(\d+)([xyz])$/.exec(f),
+      bar = /^force(\d+)$/.exec(f);
+    if (reac) return [{ key: f, label: `${f}, ${reac[2]}-reaction at node ${reac[1]}`, get }];
+    if (bar) return [{ key: f, label: `${f}, axial force of bar ${bar[1]}`, get }];
+    return monitorQuantities(f);
   }
   // A bar's variable v: its displacement as it is and sign flipped, its load and its reaction;
   // a run with fewer variables has none of them.
@@ -85,6 +95,9 @@ const nlbarQuantities = (function () {
       { key: 'inc', label: 'increment', get: (r, i) => (r.c.inc ? r.c.inc[i] : i + 1) },
     ];
     for (const m of monitors) quantities.push(...monitorQuantities(m));
+    // The quantities asked for from a fields file (barpath --x, --y), after the monitored ones.
+    const fields = [...new Set(runs.flatMap((r) => r.fields || []))];
+    for (const f of fields) if (!monitors.includes(f)) quantities.push(...fieldQuantities(f));
     for (let v = 1; v <= maxNv; ++v) quantities.push(...variableQuantities(v));
     if (bars.length)
       quantities.push({
