@@ -34,9 +34,11 @@ class Picker final : public FieldsVisitor {
       for (const Wanted& k : w->second) p_.states.back().values[k.index] = force;
   }
   void reac(int id, const FieldsVector& r) override {
-    put(reacs_, id, r);
     if (const auto w = reacs_.find(id); w != reacs_.end())
-      for (const Wanted& k : w->second) held_[k.index] = held_[k.index] || r[k.cell].has_value();
+      for (const Wanted& k : w->second) {
+        p_.states.back().values[k.index] = r[k.cell];
+        held_[k.index] = held_[k.index] || r[k.cell].has_value();
+      }
   }
   // Refuses a reaction asked for where no state held one.
   void check_held() const;

@@ -3,13 +3,9 @@
 // run's own and the bar quantities made from them are those the run showed.
 #include "tools/barpath/truss_vtk.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <fstream>
-#include <limits>
 #include <sstream>
 #include <vector>
 
